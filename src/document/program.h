@@ -1,0 +1,64 @@
+// The one program state: current bulletin, settings, design lists, colour-code state and shell services.
+#pragma once
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "document/bulletin.h"
+#include "document/designlib.h"
+#include "kit/files.h"
+#include "kit/kit.h"
+
+namespace tk {
+
+constexpr const char* kVersion = "2.19";
+constexpr const char* kFormFile = "TESSERA2.API";
+constexpr const char* kHelpFile = "TESSERA2.HLP";
+constexpr const char* kConfigFile = "TESSERA2.CFG";
+constexpr const char* kBodyFile = "TESSERA2.DTA";
+constexpr const char* kBackupFile = "TESSERA2.BAK";
+constexpr const char* kLogFile = "TESSERA2.LOG";
+
+// Thrown by the error trap to end an automatic run at once.
+struct ProgramEnd {
+  int status;
+};
+
+struct Program {
+  explicit Program(Kit& k) : kit(k) {}
+  Kit& kit;
+  Bulletin bulletin;
+  Settings settings;
+  DesignList headerList;
+  DesignList footerList;
+  int16_t LastEmittedAttr = -1;
+  std::array<std::string, 5> PreviewLines;
+  std::array<std::string, 30> CommandWords;  // [0] is word 1
+  std::string CommandLine;                   // upper-cased, leading blanks removed
+  HelpRecord helpRecord;
+  int messageWindow = 0;
+  bool mousePresent = false;
+
+  // The log of automatic mode; its presence is what automatic mode means.
+  std::unique_ptr<OutFile> LogChannel;
+  bool automatic() const { return LogChannel != nullptr; }
+  bool trapArmed = false;
+
+  // Shell services, filled in by the shell at start-up.
+  std::function<void(const std::string&)> messageLine;
+  std::function<void()> drawStatusLine;
+  std::function<void(const std::string&)> runExternal;
+
+  void MessageLine(const std::string& text) {
+    if (messageLine) messageLine(text);
+  }
+  void DrawStatusLine() {
+    if (drawStatusLine) drawStatusLine();
+  }
+  void RunExternal(const std::string& command) {
+    if (runExternal) runExternal(command);
+  }
+};
+
+}  // namespace tk

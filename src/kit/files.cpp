@@ -1,0 +1,386 @@
+#include "kit/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace tk {
+
+namespace {
+
+FaultHook& Hook() {
+  static FaultHook hook;
+  return hook;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Trailing blanks of the base name and of the extension are no part of a DOS name.
+std::string TrimDosComponent(std::string_view comp) {
+  std::string c(comp);
+  size_t dot = c.rfind('.');
+  if (dot == std::string::npos || dot == 0) {
+    while (!c.empty() && c.back() == ' ') c.pop_back();
+    return c;
+  }
+  std::string base = c.substr(0, dot), ext = c.substr(dot + 1);
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  while (!ext.empty() && ext.back() == ' ') ext.pop_back();
+  return ext.empty() ? base : base + "." + ext;
+}
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+}  // namespace
+
+FileError::FileError(int number_, int location_, std::string file_, std::string reason_)
+    : std::runtime_error(file_ + ": " + reason_),
+      number(number_), location(location_), file(std::move(file_)), reason(std::move(reason_)) {}
+
+int ErrorNumberFromErrno(int err) {
+  switch (err) {
+    case ENOENT: return kErrFileNotFound;
+    case ENOTDIR: return kErrPathNotFound;
+    case EACCES: case EPERM: case EROFS: return kErrPermission;
+    case ENOSPC: case EDQUOT: return kErrDiskFull;
+    case EIO: return kErrDeviceIO;
+    case EEXIST: return kErrFileExists;
+    case EMFILE: case ENFILE: return kErrTooManyFiles;
+    case ENAMETOOLONG: case EINVAL: return kErrBadFileName;
+    case EISDIR: case EBUSY: return kErrPathAccess;
+    case ENOMEM: return kErrOutOfMemory;
+    case ENXIO: case ENODEV: return kErrDeviceUnavailable;
+    default: return kErrDeviceIO;
+  }
+}
+
+void ThrowFileError(int location, const std::string& file, int err) {
+  int number = ErrorNumberFromErrno(err);
+  // A file that cannot be found because its folder is missing is "path not found".
+  if (err == ENOENT) {
+    std::string path = ResolveName(file);
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !Exists(path.substr(0, slash)))
+      number = kErrPathNotFound;
+  }
+  throw FileError(number, location, file, ErrnoText(err));
+}
+
+void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
+
+int InjectedFault(FileOp op, const std::string& path) {
+  const FaultHook& h = Hook();
+  return h ? h(op, path) : 0;
+}
+
+std::string ResolveName(std::string_view dosName) {
+  std::string name(dosName);
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  std::vector<std::string> comps;
+  bool absolute = !name.empty() && name[0] == '/';
+  size_t pos = 0;
+  while (pos <= name.size()) {
+    size_t next = name.find('/', pos);
+    if (next == std::string::npos) next = name.size();
+    std::string comp = TrimDosComponent(std::string_view(name).substr(pos, next - pos));
+    if (!comp.empty()) comps.push_back(comp);
+    pos = next + 1;
+  }
+  std::string out = absolute ? "/" : "";
+  bool searching = true;
+  for (size_t i = 0; i < comps.size(); ++i) {
+    const std::string& comp = comps[i];
+    std::string dir = out.empty() ? "." : out;
+    std::string chosen = comp;
+    if (searching && comp != "." && comp != ".." && !Exists(out + comp)) {
+      searching = false;
+      if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+          if (SameIgnoringCase(e->d_name, comp)) {
+            chosen = e->d_name;
+            searching = true;
+            break;
+          }
+        }
+        ::closedir(d);
+      }
+    }
+    out += chosen;
+    if (i + 1 < comps.size()) out += "/";
+  }
+  if (out.empty()) out = name;
+  return out;
+}
+
+bool FileExists(std::string_view name) {
+  struct stat st;
+  std::string path = ResolveName(name);
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void DeleteFile(std::string_view name, int location) {
+  std::string path = ResolveName(name);
+  if (!Exists(path)) return;
+  int err = InjectedFault(FileOp::Delete, path);
+  if (err == 0 && ::unlink(path.c_str()) != 0) err = errno;
+  if (err != 0 && err != ENOENT) ThrowFileError(location, std::string(name), err);
+}
+
+bool CopyFile(std::string_view from, std::string_view to, int location) {
+  InFile in;
+  try {
+    in = InFile(from, location);
+  } catch (const FileError&) {
+    return false;
+  }
+  OutFile out(to, OutFile::Mode::Replace, location);
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    size_t n;
+    try {
+      n = in.Read(buf.data(), buf.size());
+    } catch (const FileError&) {
+      return false;
+    }
+    if (n == 0) break;
+    out.Write(std::string_view(buf.data(), n));
+  }
+  out.Commit();
+  return true;
+}
+
+FileNameParts SplitFileName(std::string_view path) {
+  FileNameParts p;
+  std::string s(path);
+  if (s.size() >= 2 && s[1] == ':') {
+    p.drive = s.substr(0, 2);
+    s = s.substr(2);
+  }
+  size_t sep = s.find_last_of("\\/");
+  std::string file = sep == std::string::npos ? s : s.substr(sep + 1);
+  if (sep != std::string::npos) p.directory = s.substr(0, sep + 1);
+  size_t dot = file.rfind('.');
+  if (dot == std::string::npos) {
+    p.base = file;
+  } else {
+    p.base = file.substr(0, dot);
+    p.extension = file.substr(dot);
+  }
+  return p;
+}
+
+// ---------------------------------------------------------------- InFile
+
+InFile::InFile(std::string_view name, int location) : name_(name), location_(location) {
+  path_ = ResolveName(name);
+  int err = InjectedFault(FileOp::Open, path_);
+  if (err == 0) {
+    struct stat st;
+    if (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      err = EISDIR;
+    } else {
+      f_ = std::fopen(path_.c_str(), "rb");
+      if (!f_) err = errno;
+    }
+  }
+  if (err != 0) ThrowFileError(location, name_, err);
+  std::setvbuf(f_, nullptr, _IOFBF, 1 << 16);
+}
+
+InFile::InFile(InFile&& o) noexcept
+    : f_(o.f_), path_(std::move(o.path_)), name_(std::move(o.name_)), location_(o.location_) {
+  o.f_ = nullptr;
+}
+
+InFile& InFile::operator=(InFile&& o) noexcept {
+  if (this != &o) {
+    if (f_) std::fclose(f_);
+    f_ = o.f_;
+    o.f_ = nullptr;
+    path_ = std::move(o.path_);
+    name_ = std::move(o.name_);
+    location_ = o.location_;
+  }
+  return *this;
+}
+
+InFile::~InFile() {
+  if (f_) std::fclose(f_);
+}
+
+size_t InFile::Read(char* buf, size_t n) {
+  if (!f_ || n == 0) return 0;
+  int err = InjectedFault(FileOp::Read, path_);
+  if (err != 0) ThrowFileError(location_, name_, err);
+  size_t got = std::fread(buf, 1, n, f_);
+  if (got < n && std::ferror(f_)) ThrowFileError(location_, name_, errno ? errno : EIO);
+  return got;
+}
+
+void InFile::ReadExact(char* buf, size_t n) {
+  size_t got = Read(buf, n);
+  if (got != n) throw FileError(kErrPastEnd, location_, name_, "the file ends early");
+}
+
+bool InFile::ReadLine(std::string& line) {
+  line.clear();
+  if (!f_) return false;
+  int err = InjectedFault(FileOp::Read, path_);
+  if (err != 0) ThrowFileError(location_, name_, err);
+  bool any = false;
+  for (;;) {
+    int c = std::getc(f_);
+    if (c == EOF) {
+      if (std::ferror(f_)) ThrowFileError(location_, name_, errno ? errno : EIO);
+      return any && !line.empty();
+    }
+    any = true;
+    if (c == '\n') return true;
+    if (c == '\r') {
+      int d = std::getc(f_);
+      if (d != '\n' && d != EOF) std::ungetc(d, f_);
+      return true;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+}
+
+long long InFile::Size() const {
+  if (!f_) return 0;
+  struct stat st;
+  if (::fstat(fileno(f_), &st) != 0) return 0;
+  return static_cast<long long>(st.st_size);
+}
+
+// ---------------------------------------------------------------- OutFile
+
+OutFile::OutFile(std::string_view name, Mode mode, int location)
+    : mode_(mode), name_(name), location_(location) {
+  path_ = ResolveName(name);
+  int err = InjectedFault(FileOp::Open, path_);
+  if (err == 0) {
+    if (mode == Mode::Append) {
+      f_ = std::fopen(path_.c_str(), "ab");
+      if (!f_) err = errno;
+    } else {
+      size_t slash = path_.rfind('/');
+      std::string dir = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
+      std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+      std::string templ = dir + "." + base + ".XXXXXX";
+      std::vector<char> buf(templ.begin(), templ.end());
+      buf.push_back('\0');
+      int fd = ::mkstemp(buf.data());
+      if (fd < 0) {
+        err = errno;
+      } else {
+        temp_ = buf.data();
+        struct stat st;
+        mode_t perm = 0644;
+        if (::stat(path_.c_str(), &st) == 0) perm = st.st_mode & 07777;
+        ::fchmod(fd, perm);
+        f_ = ::fdopen(fd, "wb");
+        if (!f_) {
+          err = errno;
+          ::close(fd);
+          ::unlink(temp_.c_str());
+          temp_.clear();
+        }
+      }
+    }
+  }
+  if (err != 0) ThrowFileError(location, name_, err);
+  std::setvbuf(f_, nullptr, _IOFBF, 1 << 16);
+}
+
+OutFile::OutFile(OutFile&& o) noexcept
+    : f_(o.f_), mode_(o.mode_), path_(std::move(o.path_)), temp_(std::move(o.temp_)),
+      name_(std::move(o.name_)), location_(o.location_) {
+  o.f_ = nullptr;
+  o.temp_.clear();
+}
+
+OutFile& OutFile::operator=(OutFile&& o) noexcept {
+  if (this != &o) {
+    Abandon();
+    f_ = o.f_;
+    o.f_ = nullptr;
+    mode_ = o.mode_;
+    path_ = std::move(o.path_);
+    temp_ = std::move(o.temp_);
+    o.temp_.clear();
+    name_ = std::move(o.name_);
+    location_ = o.location_;
+  }
+  return *this;
+}
+
+OutFile::~OutFile() { Abandon(); }
+
+void OutFile::Abandon() noexcept {
+  if (f_) std::fclose(f_);
+  f_ = nullptr;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+void OutFile::Write(std::string_view bytes) {
+  if (!f_) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
+  if (bytes.empty()) return;
+  int err = InjectedFault(FileOp::Write, path_);
+  if (err == 0 && std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size())
+    err = errno ? errno : EIO;
+  if (err != 0) {
+    Abandon();
+    ThrowFileError(location_, name_, err);
+  }
+}
+
+void OutFile::Flush() {
+  if (!f_) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
+  int err = InjectedFault(FileOp::Flush, path_);
+  if (err == 0 && std::fflush(f_) != 0) err = errno ? errno : EIO;
+  if (err != 0) {
+    Abandon();
+    ThrowFileError(location_, name_, err);
+  }
+}
+
+void OutFile::Commit() {
+  if (!f_) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
+  int err = InjectedFault(FileOp::Flush, path_);
+  if (err == 0 && std::fflush(f_) != 0) err = errno ? errno : EIO;
+  std::FILE* f = f_;
+  f_ = nullptr;
+  if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
+  if (err == 0 && mode_ == Mode::Replace) {
+    err = InjectedFault(FileOp::Rename, path_);
+    if (err == 0 && ::rename(temp_.c_str(), path_.c_str()) != 0) err = errno;
+    if (err == 0) temp_.clear();
+  }
+  if (err != 0) {
+    Abandon();
+    ThrowFileError(location_, name_, err);
+  }
+}
+
+}  // namespace tk

@@ -1,0 +1,251 @@
+// The text-window kit: virtual screen, windows, compositor, events, menus, forms, dialogs, help.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/apifile.h"
+#include "kit/cells.h"
+
+namespace tk {
+
+// What a terminal (or the scripted test screen) provides to the kit.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Shows the composed screen (rows x cols cells, row order) with the cursor.
+  virtual void Present(const std::vector<Cell>& cells, int rows, int cols, int cursorRow,
+                       int cursorCol, bool cursorVisible) = 0;
+  // Waits up to timeoutMs for input; false when the time ran out.
+  virtual bool Poll(InputEvent& event, int timeoutMs) = 0;
+  virtual void Beep() = 0;
+  // Hands the terminal to an outside program and takes it back.
+  virtual void Suspend() = 0;
+  virtual void Resume() = 0;
+  virtual bool MouseAvailable() = 0;
+  virtual std::time_t Now() = 0;
+};
+
+// Parameters of ShowHelp.
+struct HelpRecord {
+  int16_t displayMode = 2;
+  int16_t perTopicFiles = 0;
+  std::string file = "TESSERA2.HLP";
+  std::string directory;
+  std::string extension = ".TK2";
+};
+
+// Window option bits.
+namespace wopt {
+constexpr int CloseBox = 1, Resizable = 2, Movable = 4, VScroll = 8, HScroll = 16,
+              MouseActive = 64, NoBorder = 128, CloseBoxCloses = 512, HelpWindow = 4096;
+}
+
+// Event codes of GetEvent(0).
+namespace ev {
+constexpr int Key = 1, FormButton = 12, Menu = 14, Enter = 15, Esc = 16, Idle = 17, F1 = 18,
+              Bound = 19, Left = 101, Right = 102, Up = 103, Down = 104, PgUp = 105, PgDn = 106,
+              Home = 107, End = 108, Ins = 109, Del = 110, CtrlHome = 111, CtrlEnd = 112,
+              RightButton = 200, WindowClosed = 21;
+}
+
+// A form item at run time: its record plus the kit's working state.
+struct FormItem {
+  FormItemRecord rec;
+  std::string edit;        // text being edited in an entry field
+  int cursor = 0;          // cursor position in edit
+  bool dirty = false;      // edit differs from the bound value
+  int groupIndex = 0;      // number within its group (option buttons, push buttons, check boxes)
+};
+
+struct Window {
+  bool open = false;
+  bool shown = false;
+  int rows = 0, cols = 0;  // text buffer size
+  std::vector<Cell> buf;
+  int attr = 7;
+  int border = 0, shadow = 0, effect = 0, options = 0;
+  int row = 1, col = 1;         // screen position of the top-left corner (border included)
+  int height = 0, width = 0;    // visible text area
+  int topRow = 1, leftCol = 1;  // first buffer row and column shown
+  int curRow = 1, curCol = 1;
+  int color = 7;
+  std::array<std::string, 7> titles;  // places 1-6
+  // Form bound to the window.
+  std::vector<FormItem> items;
+  uint8_t* block = nullptr;
+  size_t blockSize = 0;
+  int focus = -1;  // index into items
+  bool hasForm() const { return !items.empty(); }
+  bool bordered() const { return border != 0 && !(options & wopt::NoBorder); }
+  Cell& at(int r, int c) { return buf[static_cast<size_t>((r - 1) * cols + (c - 1))]; }
+};
+
+class ScriptExhausted : public std::exception {
+ public:
+  const char* what() const noexcept override { return "the script has no more input"; }
+};
+
+class Kit {
+ public:
+  explicit Kit(Backend& backend);
+  ~Kit();
+  Backend& backend() { return backend_; }
+
+  // ---- start-up
+  void SetKitCapacity(int windows, int stack, int menus, int menuItems, int formItems,
+                      int firstPicture, int lastPicture, int memory) {}
+  void KitInit();
+  void ClearMenuZones() {}
+  void FormInit() {}
+  void SetVideoPageSaving(int on) { pageSaving_ = on; }
+  void SetIdleTicks(int ticks) { idleTicks_ = ticks; }
+  // Shadows take attribute attr; charMode -1 keeps the characters beneath.
+  void SetShadowStyle(int attr, int charMode) { shadowAttr_ = attr; shadowChar_ = charMode; }
+  void SetWindowOptions(int a, int b, int c) {}
+  void SetMenuOptions(int hotChoosesAtOnce, int keepOpen);
+  // where 0: the screen. The clock shows hh:mm:ss at row, col while GetEvent waits.
+  void SetClock(int where, int row, int col, int attr, bool on);
+  bool MouseReset();
+  void MouseShow() { mouseShown_ = true; }
+  void MouseHide() { mouseShown_ = false; }
+  void Tone() { backend_.Beep(); }
+  int SnowCheck = 0;
+
+  // ---- windows
+  int FreeWindowHandle() const;  // 0 when all 30 are in use
+  void OpenWindow(int h, int rows, int cols, int attr, int border, int shadow, int effect,
+                  int options);
+  // row/col 0 centre the window; height/width are clamped to the window's own size.
+  void ShowWindow(int h, int row, int col, int height, int width);
+  void SelectWindow(int h);
+  void CloseWindow(int h);
+  int CurrentWindow() const { return current_; }
+  Window* GetWindow(int h);
+  void SetWindowTitle(int place, const std::string& text);  // current window
+  void RedrawScreen();
+  // Current window.
+  void PrintAt(int row, int col, int attr, const std::string& text);
+  void PrintAtWindowColor(int row, int col, const std::string& text);
+  void HomeCursor();
+  void SetWindowColor(int fg, int bg);
+  void SetWindowAttr(int attr);
+  void LocateCursor(int row, int col);
+  void PrintAtCursor(const std::string& text);
+  void NewLine();
+  // Moves or resizes a window (mouse drag, keyboard).
+  void MoveWindow(int h, int dRow, int dCol);
+  void ResizeWindow(int h, int dRows, int dCols);
+
+  // ---- screen (base layer)
+  void FillRect(int row, int col, int rows, int cols, int attr, uint8_t ch);
+  void WriteDirect(int row, int col, int attr, const std::string& text);
+  void ClearScreen(int attr);
+  // The composed screen, as the backend last got it.
+  const std::vector<Cell>& Composed();
+
+  // ---- menus
+  // part -1: the bar's appearance record; 0: the pull-down menus of the set.
+  bool LoadMenu(const std::string& file, int set, int part);
+  void MenuBarOn();
+  void MenuBarOff();
+  // cmd "ap": open the pull-down of menu code / 100; "move": highlight entry code % 100.
+  void MenuBarCommand(int code, const std::string& cmd);
+  int LastMenuCode = 0;
+  int CurrentHelpTopic = 0;
+
+  // ---- events
+  int GetEvent(int mode);
+  void BindKey(int code, const std::string& keyString);
+  // The last key GetEvent read.
+  Key LastKey() const { return lastKey_; }
+
+  // ---- forms
+  bool LoadForm(const std::string& file, int form, int window);
+  void BindFormData(int window, void* block, size_t size);
+  void SetFormEnterExits(int on) { enterExits_ = on; }
+  void GotoField(int item);
+  void ShowFormFields();
+  int CurrentField() const;
+  std::array<std::string, 33> Pictures;  // pictures 11-32
+  int ErrorValue = 0;                    // 53 file, 63 entry
+
+  // ---- dialogs
+  // Buttons given as (text, hot letter); returns 1-3, 0 for Esc.
+  int MessageBox(int row, int col, int attr, int hotAttr, const std::string& text,
+                 const std::string& b1, char h1, const std::string& b2 = "", char h2 = 0,
+                 const std::string& b3 = "", char h3 = 0);
+  std::vector<std::string> ListItems;  // the pick list's entries, [0] is entry 1
+  // Returns the chosen index (1-based) or -1.
+  int PickList(int row, int col, int height, int width, int mode, int selection, int count);
+  // Returns the chosen path or "".
+  std::string PickFile(int row, int col, int attr, int hotAttr, int barAttr,
+                       const std::string& path, const std::string& mask, const std::string& title);
+  // Edits value (an attribute); true when accepted.
+  bool PickColor(int row, int col, int attr, int16_t& value, const std::string& title, int border,
+                 int shadow);
+  // Edits text in place (its length is the field width); 1 on Enter, 0 on Esc.
+  int InputLine(int row, int col, int attr, std::string& text, int mode);
+  // Opens stored screen topic of the help file as a new current window; 0 when nothing loaded.
+  int ShowHelp(int topic, const HelpRecord& record);
+  // Runs the current help window as a help page and closes it.
+  void ContextHelp();
+
+  // ---- internals shared by the kit's own files
+  struct MenuState;
+  struct ClockState {
+    bool on = false;
+    int row = 0, col = 0, attr = 0;
+  };
+
+ private:
+  friend struct KitInternals;
+  void Compose();
+  void Present();
+  void DrawWindow(const Window& w);
+  void PutScreen(int row, int col, Cell c);
+  // Waits for one input event, keeping the clock running; false on an idle tick.
+  bool WaitInput(InputEvent& e);
+  int HandleKey(const Key& k);
+  int HandleMouse(const InputEvent& e);
+  // Menu hooks (menu.cpp): return an event code, 0 when consumed, -1 when not the menu's.
+  int MenuKey(const Key& k);
+  int MenuMouse(const InputEvent& e);
+  void DrawMenus();
+  // Form hooks (form.cpp).
+  int FormKey(Window& w, const Key& k);
+  int FormMouse(Window& w, const InputEvent& e);
+  void DrawForm(Window& w);
+  void StoreField(Window& w, FormItem& item);
+  // Runs a modal loop of a dialog: returns the next input, keeping the screen and clock up to date.
+  InputEvent NextInput();
+
+  Backend& backend_;
+  std::vector<Cell> base_;
+  std::vector<Cell> screen_;
+  std::array<Window, 31> windows_{};
+  std::vector<int> stack_;  // shown windows, bottom to top
+  int current_ = 0;
+  int pageSaving_ = 1, idleTicks_ = 3, shadowAttr_ = 8, shadowChar_ = -1;
+  bool mouseShown_ = false;
+  ClockState clock_;
+  std::string clockText_;
+  std::vector<std::pair<std::string, int>> bindings_;
+  int pendingBound_ = 0;
+  int pendingMenu_ = 0;
+  Key lastKey_;
+  int enterExits_ = 0;
+  int idleCount_ = 0;
+  std::unique_ptr<MenuState> menu_;
+  int cursorRow_ = 0, cursorCol_ = 0;
+  bool cursorVisible_ = false;
+};
+
+// Reads a whole file of the kit's (form, menu or help); empty when it cannot be read.
+std::vector<uint8_t> ReadKitFile(const std::string& name);
+
+}  // namespace tk

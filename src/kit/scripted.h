@@ -1,0 +1,52 @@
+// The scripted backend: a queue of input events in, the virtual screen out. For tests.
+#pragma once
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+
+namespace tk {
+
+class ScriptedBackend : public Backend {
+ public:
+  void Present(const std::vector<Cell>& cells, int rows, int cols, int cursorRow, int cursorCol,
+               bool cursorVisible) override;
+  // Throws ScriptExhausted when the queue is empty, so a test never hangs.
+  bool Poll(InputEvent& event, int timeoutMs) override;
+  void Beep() override { ++beeps; }
+  void Suspend() override { ++suspends; }
+  void Resume() override {}
+  bool MouseAvailable() override { return mouse; }
+  std::time_t Now() override { return now; }
+
+  // ---- script
+  ScriptedBackend& Push(Key k);
+  ScriptedBackend& Type(const std::string& text);  // one key per byte
+  ScriptedBackend& Click(int row, int col);
+  ScriptedBackend& RightClick(int row = 1, int col = 1);
+  ScriptedBackend& Tick();  // one idle tick
+  size_t Pending() const { return queue_.size(); }
+
+  // ---- screen as last presented
+  std::string RowText(int row) const;  // CP437 bytes of screen row (1-based)
+  std::string RowUtf8(int row) const;
+  Cell At(int row, int col) const;
+  std::string Text(int row, int col, int len) const;
+  std::string Dump() const;  // the whole screen in UTF-8, one line a row
+  bool Contains(const std::string& cp437) const;
+
+  int beeps = 0;
+  int suspends = 0;
+  int presents = 0;
+  bool mouse = true;
+  std::time_t now = 1766264400;  // a fixed moment, so screens are repeatable
+  int cursorRow = 0, cursorCol = 0;
+  bool cursorVisible = false;
+
+ private:
+  std::deque<InputEvent> queue_;
+  std::vector<Cell> cells_ = std::vector<Cell>(kScreenRows * kScreenCols);
+};
+
+}  // namespace tk

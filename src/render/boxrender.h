@@ -1,0 +1,59 @@
+// The header/footer box renderer and its two sinks.
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "document/designlib.h"
+#include "document/program.h"
+
+namespace tk {
+
+struct BoxColors {
+  int text = 0, fill = 0, border = 0, shadow = 0;  // attributes
+};
+
+class BoxSink {
+ public:
+  virtual ~BoxSink() = default;
+  virtual void SetColor(int fg, int bg) = 0;
+  virtual void Put(std::string_view text) = 0;
+  virtual void EndLine() = 0;
+  // The window sink colours every character of an open field.
+  virtual bool PerCharacterColors() const { return false; }
+};
+
+// Writes into a display file; colour changes become colour codes.
+class FileSink : public BoxSink {
+ public:
+  FileSink(Program& program, OutFile& out) : program_(program), out_(out) {}
+  void SetColor(int fg, int bg) override;
+  void Put(std::string_view text) override;
+  void EndLine() override;
+
+ private:
+  Program& program_;
+  OutFile& out_;
+};
+
+// Draws into the kit's current window.
+class WindowSink : public BoxSink {
+ public:
+  explicit WindowSink(Kit& kit) : kit_(kit) {}
+  void SetColor(int fg, int bg) override;
+  void Put(std::string_view text) override;
+  void EndLine() override;
+  bool PerCharacterColors() const override { return true; }
+
+ private:
+  Kit& kit_;
+};
+
+// Fill fields are aligned by bulletin.Header.Alignment, bracketed fields by
+// bulletin.Footer.Alignment, whichever box is drawn.
+void DrawRow(const Bulletin& bulletin, BoxSink& sink, const DesignRecord& record, int k,
+             const BoxColors& colors, int fillChar, const std::array<std::string, 5>& lines);
+void DrawBox(const Bulletin& bulletin, BoxSink& sink, const DesignRecord& record,
+             const BoxColors& colors, int fillChar, const std::array<std::string, 5>& lines);
+
+}  // namespace tk
