@@ -1,0 +1,123 @@
+#include "document/blocks.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace tk {
+
+namespace {
+using T = BlockField::Type;
+
+BlockLayout Lines(int form, const char* prefix, int count, int width, int start,
+                  std::vector<BlockField> before) {
+  BlockLayout l{form, std::move(before), 0};
+  static std::vector<std::string> names;  // keeps the generated names alive
+  for (int i = 0; i < count; ++i) {
+    names.push_back(std::string(prefix) + std::to_string(i + 1));
+    l.fields.push_back({names.back().c_str(), start + i * width, width, T::Text});
+  }
+  l.statusOffset = start + count * width;
+  return l;
+}
+
+const std::array<BlockLayout, 8>& Layouts() {
+  static const std::array<BlockLayout, 8> layouts = [] {
+    std::array<BlockLayout, 8> a;
+    // 1: new bulletin and save as.
+    a[0] = BlockLayout{1,
+                       {{"name", 0, 8, T::Text},
+                        {"color mode", 8, 1, T::Text},
+                        {"output directory", 9, 2, T::Int16},
+                        {"clear screen", 11, 2, T::Int16},
+                        {"no pause", 13, 2, T::Int16},
+                        {"no stop", 15, 2, T::Int16},
+                        {"pause at end", 17, 2, T::Int16}},
+                       19};
+    // 2: box colours.
+    a[1] = BlockLayout{2,
+                       {{"text color", 0, 2, T::Int16},
+                        {"fill color", 2, 2, T::Int16},
+                        {"border color", 4, 2, T::Int16},
+                        {"shadow color", 6, 2, T::Int16}},
+                       8};
+    // 3: box style.
+    a[2] = BlockLayout{3,
+                       {{"design number", 0, 2, T::Int16},
+                        {"alignment", 2, 2, T::Int16},
+                        {"fill character", 4, 2, T::Int16}},
+                       6};
+    // 4: box text.
+    a[3] = Lines(4, "line ", 5, 70, 0, {});
+    // 5: text colours.
+    a[4] = BlockLayout{5, {{"text color", 0, 2, T::Int16}, {"highlight color", 2, 2, T::Int16}}, 4};
+    // 6: box defaults.
+    a[5] = Lines(6, "default line ", 5, 70, 14,
+                 {{"text color", 0, 2, T::Int16},
+                  {"fill color", 2, 2, T::Int16},
+                  {"border color", 4, 2, T::Int16},
+                  {"shadow color", 6, 2, T::Int16},
+                  {"design number", 8, 2, T::Int16},
+                  {"alignment", 10, 2, T::Int16},
+                  {"fill character", 12, 2, T::Int16}});
+    // 7: output directories.
+    a[6] = Lines(7, "directory ", 9, 60, 0, {});
+    // 8: output settings.
+    a[7] = BlockLayout{8,
+                       {{"color extension", 0, 3, T::Text},
+                        {"plain extension", 3, 3, T::Text},
+                        {"code style", 6, 2, T::Int16},
+                        {"editor command", 8, 40, T::Text},
+                        {"default directory", 48, 2, T::Int16}},
+                       50};
+    return a;
+  }();
+  return layouts;
+}
+}  // namespace
+
+const BlockLayout& LayoutOf(int form) {
+  if (form < 1 || form > 8) throw std::out_of_range("no block layout for form " + std::to_string(form));
+  return Layouts()[static_cast<size_t>(form - 1)];
+}
+
+FormBlock::FormBlock(int form) : layout_(&LayoutOf(form)), bytes_(static_cast<size_t>(LayoutOf(form).size()), 0) {}
+
+int16_t FormBlock::Int(int field) const {
+  const BlockField& f = layout_->fields.at(static_cast<size_t>(field - 1));
+  return static_cast<int16_t>(bytes_[static_cast<size_t>(f.offset)] |
+                              (bytes_[static_cast<size_t>(f.offset + 1)] << 8));
+}
+
+void FormBlock::SetInt(int field, int16_t value) {
+  const BlockField& f = layout_->fields.at(static_cast<size_t>(field - 1));
+  bytes_[static_cast<size_t>(f.offset)] = static_cast<uint8_t>(value & 0xFF);
+  bytes_[static_cast<size_t>(f.offset + 1)] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+
+std::string FormBlock::Text(int field) const {
+  const BlockField& f = layout_->fields.at(static_cast<size_t>(field - 1));
+  std::string s(reinterpret_cast<const char*>(bytes_.data()) + f.offset, static_cast<size_t>(f.size));
+  for (char& c : s)
+    if (c == '\0') c = ' ';
+  return s;
+}
+
+void FormBlock::SetText(int field, std::string_view text) {
+  const BlockField& f = layout_->fields.at(static_cast<size_t>(field - 1));
+  for (int i = 0; i < f.size; ++i)
+    bytes_[static_cast<size_t>(f.offset + i)] =
+        static_cast<uint8_t>(i < static_cast<int>(text.size()) ? text[static_cast<size_t>(i)] : ' ');
+}
+
+int16_t FormBlock::Status() const {
+  int o = layout_->statusOffset;
+  return static_cast<int16_t>(bytes_[static_cast<size_t>(o)] | (bytes_[static_cast<size_t>(o + 1)] << 8));
+}
+
+void FormBlock::SetStatus(int16_t value) {
+  int o = layout_->statusOffset;
+  bytes_[static_cast<size_t>(o)] = static_cast<uint8_t>(value & 0xFF);
+  bytes_[static_cast<size_t>(o + 1)] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+
+}  // namespace tk
