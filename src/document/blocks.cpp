@@ -11,11 +11,8 @@ using T = BlockField::Type;
 BlockLayout Lines(int form, const char* prefix, int count, int width, int start,
                   std::vector<BlockField> before) {
   BlockLayout l{form, std::move(before), 0};
-  static std::vector<std::string> names;  // keeps the generated names alive
-  for (int i = 0; i < count; ++i) {
-    names.push_back(std::string(prefix) + std::to_string(i + 1));
-    l.fields.push_back({names.back().c_str(), start + i * width, width, T::Text});
-  }
+  for (int i = 0; i < count; ++i)
+    l.fields.push_back({std::string(prefix) + std::to_string(i + 1), start + i * width, width, T::Text});
   l.statusOffset = start + count * width;
   return l;
 }

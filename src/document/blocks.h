@@ -12,7 +12,7 @@ namespace tk {
 
 struct BlockField {
   enum class Type { Text, Int16 };
-  const char* name;
+  std::string name;
   int offset;
   int size;  // bytes: the text length, or 2
   Type type;
