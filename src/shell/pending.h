@@ -1,4 +1,4 @@
-// TEMPORARY: commands of other subsystems that have not landed yet.
+// TEMPORARY: commands of other subsystems that have not landed yet (see pending.cpp).
 #pragma once
 #include "document/program.h"
 namespace tk {
