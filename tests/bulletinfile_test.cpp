@@ -149,9 +149,7 @@ TEST_F(BulletinFile, VersionsLoadWithTheFieldsTheyHold) {
     Spit(kBodyFile, "old body\r\n");
     TestProgram t;
     t.program.bulletin = Before();
-    LoadOutcome r = LoadBulletin(t.program, "NEWS.TK");
-    EXPECT_TRUE(r.loaded());
-    EXPECT_EQ(r.errorNumber, 0);
+    EXPECT_EQ(LoadBulletin(t.program, "NEWS.TK"), 0);
     EXPECT_EQ(t.program.bulletin, c.expected);
     EXPECT_EQ(Slurp(kBodyFile), body) << "the body section is copied unchanged";
     EXPECT_EQ(t.messages, std::vector<std::string>{c.message});
@@ -184,7 +182,7 @@ TEST_F(BulletinFile, WrittenAndLoadedAgainGivesTheSameBulletinAndBody) {
 
   b = Bulletin{};
   Spit(kBodyFile, "something else\r\n");
-  ASSERT_TRUE(LoadBulletin(t.program, "news.tk").loaded());
+  ASSERT_EQ(LoadBulletin(t.program, "news.tk"), 0);
   EXPECT_EQ(t.program.bulletin, saved);
   EXPECT_EQ(Slurp(kBodyFile), "one\r\n\r\nthree\r\n");
 }
@@ -216,23 +214,21 @@ TEST_F(BulletinFile, AFailedLoadLeavesBulletinAndBodyAsTheyWere) {
     std::string name;      // file to load
     std::string contents;  // written first unless empty
     FileOp failing;        // made to fail with EIO when not Open
-    LoadResult result;
     int errorNumber;
     int beeps;
     std::string message;   // "" for none; otherwise a part of the one message
   } cases[] = {
-      {"other extension", "NEWS.TXT", good, FileOp::Open, LoadResult::WrongExtension, kErrBadFileName, 1, ""},
-      {"no extension", "NEWS", good, FileOp::Open, LoadResult::WrongExtension, kErrBadFileName, 1, ""},
+      {"other extension", "NEWS.TXT", good, FileOp::Open, kErrBadFileName, 1, ""},
+      {"no extension", "NEWS", good, FileOp::Open, kErrBadFileName, 1, ""},
       {"unknown version", "NEWS.TK", "Tesserak 3.0" + good.substr(12), FileOp::Open,
-       LoadResult::UnknownVersion, kErrBadValue, 3, "Unknown File Type - HEADER<> Tesserak 3.0 <>"},
-      {"ends in the fixed part", "NEWS.TK", good.substr(0, 770), FileOp::Open, LoadResult::Short,
-       kErrPastEnd, 0, "NEWS.TK"},
+       kErrBadValue, 3, "Unknown File Type - HEADER<> Tesserak 3.0 <>"},
+      {"ends in the fixed part", "NEWS.TK", good.substr(0, 770), FileOp::Open, kErrPastEnd, 0, "NEWS.TK"},
       {"1.4 ends in the fixed part", "NEWS.TK", Version14File(1, "").substr(0, 147), FileOp::Open,
-       LoadResult::Short, kErrPastEnd, 0, "ends"},
-      {"shorter than a version text", "NEWS.TK", "Tess", FileOp::Open, LoadResult::Short, kErrPastEnd, 0,
+       kErrPastEnd, 0, "ends"},
+      {"shorter than a version text", "NEWS.TK", "Tess", FileOp::Open, kErrPastEnd, 0,
        "ends early"},
-      {"missing", "GONE.TK", "", FileOp::Open, LoadResult::NotFound, kErrFileNotFound, 0, "GONE.TK"},
-      {"unreadable", "NEWS.TK", good, FileOp::Read, LoadResult::NotReadable, kErrDeviceIO, 0, "NEWS.TK"},
+      {"missing", "GONE.TK", "", FileOp::Open, kErrFileNotFound, 0, "GONE.TK"},
+      {"unreadable", "NEWS.TK", good, FileOp::Read, kErrDeviceIO, 0, "NEWS.TK"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -243,10 +239,9 @@ TEST_F(BulletinFile, AFailedLoadLeavesBulletinAndBodyAsTheyWere) {
     t.program.bulletin = Before();
     if (c.failing == FileOp::Read)
       SetFaultHook([](FileOp op, const std::string& p) { return op == FileOp::Read && p.find(".TK") != std::string::npos ? EIO : 0; });
-    LoadOutcome r = LoadBulletin(t.program, c.name);
+    int errorNumber = LoadBulletin(t.program, c.name);
     SetFaultHook(nullptr);
-    EXPECT_EQ(r.result, c.result);
-    EXPECT_EQ(r.errorNumber, c.errorNumber);
+    EXPECT_EQ(errorNumber, c.errorNumber);
     EXPECT_EQ(t.backend.beeps, c.beeps);
     EXPECT_EQ(t.program.bulletin, Before());
     EXPECT_EQ(Slurp(kBodyFile), "body before\r\n");
@@ -278,7 +273,7 @@ TEST_F(BulletinFile, ANameThatWouldSteerAPathIsMadePlain) {
   Put(file, 12, std::string("../a\\:\x07z", 8));
   Spit("EVIL.TK", file);
   TestProgram t;
-  ASSERT_TRUE(LoadBulletin(t.program, "EVIL.TK").loaded());
+  ASSERT_EQ(LoadBulletin(t.program, "EVIL.TK"), 0);
   EXPECT_EQ(t.program.bulletin.Name, ".._a___z");
   ASSERT_EQ(t.messages.size(), 2u);
   EXPECT_EQ(t.messages[0], "Loaded EVIL.TK...");
@@ -313,9 +308,8 @@ TEST_F(BulletinFile, LoadingThroughThePickerAsksFirstWhenModified) {
     TestProgram t;
     t.program.bulletin.Modified = 1;
     t.backend.Push(c.answer).Push(keys::Esc());
-    LoadOutcome r = LoadBulletin(t.program, "");
-    EXPECT_EQ(r.result, LoadResult::Cancelled);
-    EXPECT_FALSE(r.failed());
+    EXPECT_EQ(LoadBulletin(t.program, ""), 0);
+    EXPECT_EQ(t.program.bulletin, [] { Bulletin b; b.Modified = 1; return b; }());
     EXPECT_EQ(t.messages, c.messages);
   }
 }

@@ -166,7 +166,7 @@ bool MakePlainFileName(std::string& name) {
   return changed;
 }
 
-LoadOutcome LoadBulletin(Program& program, const std::string& givenName) {
+int LoadBulletin(Program& program, const std::string& givenName) {
   Kit& kit = program.kit;
   Bulletin& current = program.bulletin;
   std::string fileName = givenName;
@@ -176,18 +176,18 @@ LoadOutcome LoadBulletin(Program& program, const std::string& givenName) {
                                   "No", 'N', "Yes", 'Y');
       if (answer != 2) {
         program.MessageLine("Nothing Done");
-        return {LoadResult::Cancelled, 0};
+        return 0;
       }
     }
     fileName = kit.PickFile(0, 0, MakeAttr(0, 7), MakeAttr(15, 7), MakeAttr(15, 1), "", "*.TK",
                             "Load Bulletin");
-    if (CleanText(fileName).empty()) return {LoadResult::Cancelled, 0};
+    if (CleanText(fileName).empty()) return 0;
   }
 
   FileNameParts parts = SplitFileName(fileName);
   if (UpperCase(CleanText(parts.extension)) != ".TK") {
     kit.Tone();
-    return {LoadResult::WrongExtension, kErrBadFileName};
+    return kErrBadFileName;
   }
   std::string path = parts.drive + parts.directory;
   if (!path.empty() && path.back() != '\\' && path.back() != '/') path += "\\";
@@ -195,11 +195,6 @@ LoadOutcome LoadBulletin(Program& program, const std::string& givenName) {
 
   // Everything is checked and the body copied to a temporary file before the bulletin or
   // the body work file changes, so a failed load leaves both as they were.
-  auto failed = [&](LoadResult result, const FileError& e) {
-    program.MessageLine("Load Failed - " + fileName + ": " + e.reason);
-    program.DrawStatusLine();
-    return LoadOutcome{result, e.number};
-  };
   Bulletin loaded = current;
   BulletinVersion version;
   try {
@@ -213,7 +208,7 @@ LoadOutcome LoadBulletin(Program& program, const std::string& givenName) {
       program.MessageLine("Unknown File Type - HEADER<> " +
                           std::string(versionText, sizeof versionText) + " <>");
       program.DrawStatusLine();
-      return {LoadResult::UnknownVersion, kErrBadValue};
+      return kErrBadValue;
     }
     std::string fixed(versionText, sizeof versionText);
     fixed.resize(FixedPartSize(version));
@@ -230,10 +225,9 @@ LoadOutcome LoadBulletin(Program& program, const std::string& givenName) {
   } catch (const FileError& e) {
     // A failure to write the body work file is the program's own; only reading is handled.
     if (e.location == kLocBulletinBody) throw;
-    LoadResult result = e.number == kErrPastEnd        ? LoadResult::Short
-                        : e.number == kErrFileNotFound ? LoadResult::NotFound
-                                                       : LoadResult::NotReadable;
-    return failed(result, e);
+    program.MessageLine("Load Failed - " + fileName + ": " + e.reason);
+    program.DrawStatusLine();
+    return e.number;
   }
 
   std::string storedName = loaded.Name;
@@ -247,7 +241,7 @@ LoadOutcome LoadBulletin(Program& program, const std::string& givenName) {
                         " held characters not allowed in a file name; it is now " +
                         TrimRight(loaded.Name));
   program.DrawStatusLine();
-  return {LoadResult::Loaded, 0};
+  return 0;
 }
 
 void WriteBulletinFile(Program& program) {

@@ -45,21 +45,12 @@ ParseResult ParseBulletinBytes(std::string_view bytes, Bulletin& bulletin, std::
 bool IsFileNameChar(char c);
 bool MakePlainFileName(std::string& name);
 
-// What a load came to. errorNumber is the error trap's number of a failed load
-// (53 file not found, 62 a file that ends early, 5 an unknown version, or the number of the
-// failed file operation), 0 otherwise.
-enum class LoadResult { Loaded, Cancelled, WrongExtension, NotFound, UnknownVersion, Short, NotReadable };
-struct LoadOutcome {
-  LoadResult result = LoadResult::Cancelled;
-  int errorNumber = 0;
-  bool loaded() const { return result == LoadResult::Loaded; }
-  bool failed() const { return errorNumber != 0; }
-};
-
 // Loads the bulletin file fileName; with an empty name asks for one with the file picker
 // (after the question when the bulletin was modified). A failed load leaves the bulletin and
-// the body work file exactly as they were and reports why.
-LoadOutcome LoadBulletin(Program& program, const std::string& fileName);
+// the body work file exactly as they were, reports why and returns the error trap's number:
+// 53 file not found, 62 a file that ends early, 5 an unknown version, 64 a name without ".TK",
+// or the number of the failed file operation. 0 when loaded, cancelled or nothing was done.
+int LoadBulletin(Program& program, const std::string& fileName);
 
 // Writes the current bulletin and the body work file to Name + ".TK" (version 2.1) and
 // reports the save. Replaces the file atomically; a failure throws FileError and reports nothing.
