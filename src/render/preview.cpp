@@ -1,5 +1,6 @@
 #include "render/preview.h"
 
+#include "document/body.h"
 #include "document/designlib.h"
 #include "render/boxrender.h"
 
@@ -58,10 +59,7 @@ struct StatusLineRestorer {
 };
 
 void ShowBody(Kit& kit) {
-  if (!FileExists(kBodyFile)) {
-    OutFile empty(kBodyFile, OutFile::Mode::Replace, kLocPreviewCreateBody);
-    empty.Commit();
-  }
+  CreateBodyIfAbsent();
   InFile body(kBodyFile, kLocPreviewReadBody);
   std::string line;
   while (body.ReadLine(line)) {
