@@ -30,8 +30,8 @@ bool RunForm(Program& program, const FormSpec& spec, FormBlock& block) {
   // Without its stored screen the form has no window of its own; binding and closing
   // whatever window happens to be current would take the message window with it.
   if (opened == 0 || window == 0 || window == before) {
-    program.MessageLine("Error: " + std::string(kHelpFile) + " - screen " +
-                        std::to_string(spec.number) + " cannot be shown");
+    program.MessageLine("Form Screen " + std::to_string(spec.number) + " Not Found in " +
+                        program.helpRecord.file + "!");
     return false;
   }
   WindowCloser closer{kit, window};
