@@ -6,10 +6,6 @@
 #include "document/designlib.h"
 
 namespace tk {
-void LoadSettings(Program&) {}
-void NewBulletin(Program&) {}
-int LoadBulletin(Program&, const std::string&) { return 0; }
 void SaveAndGenerate(Program&) {}
 void SaveBulletinAs(Program&) {}
-void ImportBody(Program&) {}
 }  // namespace tk
