@@ -49,6 +49,11 @@ BorderChars BorderStyle(int style) {
 Kit::Kit(Backend& backend) : backend_(backend), menu_(std::make_unique<MenuState>()) {
   base_.assign(kScreenRows * kScreenCols, Cell{' ', 7});
   screen_ = base_;
+  // The kit's pictures of data types 11-32 (the program sets 18 itself at start-up).
+  const char* standard[] = {"NNNNNNNN", "NNN", "99/99/9999", "99:99:99", "A", "9", "99", "L",
+                            "999", "#####", "XXXXXXXX"};
+  for (int n = 11; n <= 32; ++n)
+    Pictures[static_cast<size_t>(n)] = n - 11 < 11 ? standard[n - 11] : std::string(12, 'X');
 }
 
 Kit::~Kit() = default;
@@ -414,7 +419,10 @@ int Kit::GetEvent(int mode) {
       case InputEvent::Type::Tick: r = 0; break;
       default: r = HandleMouse(e); break;
     }
-    if (r > 0) return r;
+    if (r > 0) {
+      FlushForm();  // the program sees what was typed before it acts on the event
+      return r;
+    }
   }
 }
 

@@ -59,6 +59,7 @@ struct FormItem {
   std::string edit;        // text being edited in an entry field
   int cursor = 0;          // cursor position in edit
   bool dirty = false;      // edit differs from the bound value
+  bool fresh = false;      // focus just arrived: the first key typed into a number replaces it
   int groupIndex = 0;      // number within its group (option buttons, push buttons, check boxes)
 };
 
@@ -239,6 +240,10 @@ class Kit {
   int FormMouse(Window& w, const InputEvent& e);
   void DrawForm(Window& w);
   void StoreField(Window& w, FormItem& item);
+  // Writes the focused field of the current window back to its block when it was changed.
+  void FlushForm();
+  void SetFocus(Window& w, int index);
+  int ActivateItem(Window& w, FormItem& item);
   // Runs a modal loop of a dialog: returns the next input, keeping the screen and clock up to date.
   InputEvent NextInput();
 
