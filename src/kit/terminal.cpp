@@ -426,6 +426,9 @@ void TerminalBackend::Resume() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
       (ws.ws_row != LINES || ws.ws_col != COLS))
     resizeterm(ws.ws_row, ws.ws_col);
+  // ncurses switches its own mouse mode back on with the first refresh; drag reporting must come
+  // after it, or the terminal keeps only plain clicks.
+  refresh();
   if (mouse_) mousemask(kMouseMask, nullptr);
   SetMouseDrag(true);
   clearok(curscr, TRUE);
