@@ -1,0 +1,19 @@
+// TEMPORARY stand-ins for commands whose own files have not landed yet, so that the shell
+// links and runs. Whoever lands the real function deletes its stand-in here (and its
+// declaration in pending.h); when the file is empty, delete both files.
+#include "shell/pending.h"
+
+#include "document/designlib.h"
+
+namespace tk {
+void LoadSettings(Program&) {}
+void NewBulletin(Program&) {}
+int LoadBulletin(Program&, const std::string&) { return 0; }
+void SaveAndGenerate(Program&) {}
+void SaveBulletinAs(Program&) {}
+void ImportBody(Program&) {}
+std::string BuildDesignIndex(DesignList&, DesignList&) {
+  InFile lib(kLibraryFile, 1);
+  return lib.Size() % kDesignRecordSize ? "Corrupt Header File" : "";
+}
+}  // namespace tk
