@@ -6,12 +6,8 @@
 #include "document/designlib.h"
 
 namespace tk {
-void LoadSettings(Program&) {}
-void NewBulletin(Program&) {}
-int LoadBulletin(Program&, const std::string&) { return 0; }
 void SaveAndGenerate(Program&) {}
 void SaveBulletinAs(Program&) {}
-void ImportBody(Program&) {}
 std::string BuildDesignIndex(DesignList&, DesignList&) {
   InFile lib(kLibraryFile, 1);
   return lib.Size() % kDesignRecordSize ? "Corrupt Header File" : "";
