@@ -9,7 +9,7 @@
 namespace tk {
 
 // Location numbers of the preview's file work (see docs/locations.md).
-constexpr int kLocPreviewReadBody = 250;  // reading the body work file
+constexpr int kLocPreviewReadBody = 260;  // reading the body work file
 
 // The whole current bulletin as a caller sees it: header, body with its at-sign colour codes
 // applied, footer. An out-of-range design number falls back to position 2, written back.
