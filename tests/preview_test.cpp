@@ -13,8 +13,8 @@ using testing::Blank;
 using testing::Markers;
 using testing::SetRow;
 
-// A run of cells: text in one attribute.
-struct Run {
+// A span of cells: text in one attribute.
+struct Span {
   std::string text;
   int attr;
 };
@@ -46,10 +46,10 @@ class Preview : public testing::InTempFolder {
   }
   // Runs the bulletin preview until it waits for a key, leaving its screen on the backend.
   void ShowWaiting() { EXPECT_THROW(PreviewBulletin(program), ScriptExhausted); }
-  // The runs from column 1 of a screen row; the rest of the row must be blank.
-  void ExpectRow(int row, const std::vector<Run>& runs, const std::string& what) {
+  // The spans from column 1 of a screen row; the rest of the row must be blank.
+  void ExpectRow(int row, const std::vector<Span>& spans, const std::string& what) {
     int col = 1;
-    for (const Run& r : runs)
+    for (const Span& r : spans)
       for (char c : r.text) {
         const Cell cell = backend.At(row, col);
         EXPECT_EQ(cell.ch, static_cast<uint8_t>(c)) << what << ", row " << row << " col " << col;
@@ -67,7 +67,7 @@ class Preview : public testing::InTempFolder {
 TEST_F(Preview, BodyScanAppliesColourCodesAndDropsMacros) {
   struct Case {
     std::vector<std::string> body;
-    std::vector<std::vector<Run>> rows;  // screen rows 2, 3, ...
+    std::vector<std::vector<Span>> rows;  // screen rows 2, 3, ...
   } cases[] = {
       {{"Hello @1F@World", "next line"}, {{{"Hello ", 0x07}, {"World", 0x1F}}, {{"next line", 0x1F}}}},
       {{"a@0@b@123@c"}, {{{"abc", 0x07}}}},
@@ -116,7 +116,8 @@ TEST_F(Preview, BulletinShowsHeaderBodyAndFooterAndChangesNothing) {
   ExpectRow(3, {}, "the empty line");
   ExpectRow(4, {{"Body", 0x1E}}, "body");
   ExpectRow(5, {{"==========", 0x07}}, "footer");
-  ExpectRow(6, {{"Press [ENTER] or Right Mouse Button...", 0x0E}}, "prompt");
+  ExpectRow(6, {}, "the line before the prompt");
+  ExpectRow(7, {{"Press [ENTER] or Right Mouse Button...", 0x0E}}, "prompt");
   EXPECT_EQ(b, before);
   EXPECT_EQ(statusLines, 1);
   EXPECT_EQ(kit.CurrentWindow(), 0) << "the preview's window is closed";
