@@ -8,8 +8,4 @@
 namespace tk {
 void SaveAndGenerate(Program&) {}
 void SaveBulletinAs(Program&) {}
-std::string BuildDesignIndex(DesignList&, DesignList&) {
-  InFile lib(kLibraryFile, 1);
-  return lib.Size() % kDesignRecordSize ? "Corrupt Header File" : "";
-}
 }  // namespace tk
