@@ -203,7 +203,9 @@ TEST_F(AutomaticRun, AFailedLoadWritesNothingAndEndsThroughTheTrap) {
     EXPECT_FALSE(fs::exists(dir_ / "    .BBS")) << c.what;
     EXPECT_FALSE(fs::exists(dir_ / ".TK")) << c.what;
     EXPECT_EQ(fs::exists(dir_ / "NEWS.TK"), !c.bytes.empty()) << c.what;
-    if (!c.bytes.empty()) EXPECT_EQ(Read(dir_ / "NEWS.TK"), c.bytes) << c.what;
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(Read(dir_ / "NEWS.TK"), c.bytes) << c.what;
+    }
   }
 }
 
