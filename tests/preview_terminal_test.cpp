@@ -207,13 +207,16 @@ class PreviewInTerminal : public testing::InTempFolder {
     const TermScreen term = terminal.Show(file);
     const std::vector<int> fillStarts[] = {FillFieldStarts(header), FillFieldStarts(footer)};
 
-    int previewRow = 1;
+    // The preview's rows are the file's lines; its last two rows hold the prompt.
+    ASSERT_LE(lines.size(), static_cast<size_t>(kScreenRows - 2)) << name << ": the bulletin is too tall for one screen";
     for (size_t i = 0; i < lines.size(); ++i) {
       const int termRow = static_cast<int>(i) + 1;
-      ASSERT_LE(previewRow, kScreenRows - 2) << name << ": the bulletin is too tall for one screen";
+      // A line of 80 characters ends on the last column in both: the next line starts on
+      // the next row, with no empty row between.
+      ASSERT_LE(VisibleWidth(lines[i]), kScreenCols) << name << " line " << termRow;
       int excused = -1;  // the colour in force when a fill field opened with text
       for (int col = 1; col <= kScreenCols; ++col) {
-        const Cell p = backend.At(previewRow, col);
+        const Cell p = backend.At(termRow, col);
         const TermCell& t = term[static_cast<size_t>(termRow - 1)][static_cast<size_t>(col - 1)];
         const std::string where = name + " line " + std::to_string(termRow) + " column " + std::to_string(col);
         EXPECT_EQ(Cp437ToUtf8(std::string(1, static_cast<char>(p.ch))), t.ch) << where;
@@ -234,11 +237,6 @@ class PreviewInTerminal : public testing::InTempFolder {
         if (p.attr == t.attr || excused >= 0) continue;
         ADD_FAILURE() << where << ": preview attribute " << int(p.attr) << ", terminal " << t.attr;
       }
-      // Where the two differ by definition: a line of 80 characters leaves the cursor of the
-      // preview window at the start of the next row, so its line end adds an empty row; a
-      // terminal keeps the cursor on the 80th column and its CR LF only moves to the next line.
-      const int width = VisibleWidth(lines[i]);
-      previewRow += width / kScreenCols + 1;
     }
     // Nothing else on the terminal.
     for (size_t r = lines.size(); r < kScreenRows; ++r)
