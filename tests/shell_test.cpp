@@ -186,7 +186,11 @@ TEST_F(ShellTest, MenuCodesDispatchToTheirCommands) {
   };
   for (auto [code, name] : table) {
     ran.clear();
-    RunMenuCommand(program, code);
+    try {
+      RunMenuCommand(program, code);
+    } catch (const ScriptExhausted&) {
+      // a command that waits for the operator has run far enough
+    }
     EXPECT_EQ(ran, name ? std::vector<std::string>{name} : std::vector<std::string>{}) << code;
   }
 }

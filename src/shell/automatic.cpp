@@ -1,5 +1,5 @@
 // Automatic mode: load, swap in a body, save and generate, log every step, end.
-#include "shell/pending.h"
+#include "render/output.h"
 #include "shell/shell.h"
 
 namespace tk {

@@ -7,7 +7,9 @@
 #include "forms/defaults.h"
 #include "forms/forms.h"
 #include "render/preview.h"
-#include "shell/pending.h"
+#include "document/body.h"
+#include "document/newbulletin.h"
+#include "render/output.h"
 #include "shell/shell.h"
 
 namespace tk {

@@ -9,7 +9,7 @@
 #include "document/designlib.h"
 #include "forms/defaults.h"
 #include "shell/headless.h"
-#include "shell/pending.h"
+#include "document/config.h"
 
 namespace tk {
 
