@@ -156,7 +156,8 @@ TEST_F(ShellTest, HotKeysDispatchToTheirCommands) {
       {keys::F(4), "EditHeaderText"},    {keys::F(5), "EditFooterColors"},
       {keys::F(6), "EditFooterStyle"},   {keys::F(7), "EditFooterText"},
       {keys::F(9), nullptr},             {keys::Ctrl('N'), "NewBulletin"},
-      {keys::Ctrl('L'), "LoadBulletin"}, {keys::Ctrl('S'), "SaveAndGenerate"},
+      {keys::Ctrl('L'), "LoadBulletin"}, {keys::Esc(), nullptr},  // Esc leaves its file picker
+      {keys::Ctrl('S'), "SaveAndGenerate"},
       {keys::Ctrl('V'), "PreviewBulletin"},
   };
   std::vector<std::string> expected;
