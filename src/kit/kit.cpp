@@ -210,9 +210,12 @@ void AdvanceRow(Window& w) {
 void Kit::PrintAtCursor(const std::string& text) {
   Window* w = GetWindow(current_);
   if (!w) return;
+  // The line wraps when a character needs the space, so a text that ends exactly at the last
+  // column does not scroll the window before anything follows it.
   for (char ch : text) {
+    if (w->curCol > w->cols) AdvanceRow(*w);
     w->at(w->curRow, w->curCol) = Cell{static_cast<uint8_t>(ch), static_cast<uint8_t>(w->color)};
-    if (++w->curCol > w->cols) AdvanceRow(*w);
+    ++w->curCol;
   }
 }
 
@@ -351,14 +354,16 @@ void Kit::DrawWindow(const Window& w) {
 void Kit::Compose() {
   screen_ = base_;
   cursorVisible_ = false;
-  // A switched-off bar stays visible beneath the windows; a live one is drawn above them.
+  // A switched-off bar stays visible beneath the windows; a live one is drawn above them,
+  // except while a dialog or help page waits: those stand in front of an open pull-down.
   DrawMenuBar();
+  if (inDialog_) DrawMenus();
   for (int h : stack_) {
     Window& w = windows_[h];
     if (w.hasForm()) DrawForm(w);
     DrawWindow(w);
   }
-  DrawMenus();
+  if (!inDialog_) DrawMenus();
   if (dialogCursor_) {
     cursorRow_ = dialogCursorRow_;
     cursorCol_ = dialogCursorCol_;
@@ -400,8 +405,15 @@ bool Kit::WaitInput(InputEvent& e) {
 
 InputEvent Kit::NextInput() {
   InputEvent e;
-  while (!WaitInput(e)) {
+  inDialog_ = true;
+  try {
+    while (!WaitInput(e)) {
+    }
+  } catch (...) {
+    inDialog_ = false;
+    throw;
   }
+  inDialog_ = false;
   return e;
 }
 
