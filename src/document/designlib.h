@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tk {
@@ -40,8 +41,17 @@ std::string BuildDesignIndex(DesignList& header, DesignList& footer);
 
 // Looks a design up by position in its list (kind 'H' or 'F'); the fall-back position
 // (2 for drawing, 1 for the browsers) is written back into designNumber when the entry
-// points outside the library.
+// points outside the library or the list. A record of the other kind is replaced by
+// record 2 of the file; when there is no record to fall back on, the result is
+// EmptyDesign(), which draws nothing.
 DesignRecord LookupDesign(const DesignList& list, char kind, int16_t& designNumber,
                           int fallbackPosition);
+
+// A design whose rows are all kind 0, with every text field blank.
+DesignRecord EmptyDesign();
+
+// Every record of a library file, in record order (for the dumper and the tests);
+// bytes after the last whole record are not read.
+std::vector<DesignRecord> ReadDesignFile(std::string_view name);
 
 }  // namespace tk

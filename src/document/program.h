@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/bulletin.h"
 #include "document/designlib.h"
@@ -44,11 +45,19 @@ struct Program {
   std::unique_ptr<OutFile> LogChannel;
   bool automatic() const { return LogChannel != nullptr; }
   bool trapArmed = false;
+  std::string AutoBulletinFile;  // named by /A, with ".TK"
+  std::string AutoBodyFile;      // named by /T
+
+  // Lines printed on the plain screen once the terminal is given back (fatal
+  // start-up messages, the exit banner).
+  std::vector<std::string> finalOutput;
 
   // Shell services, filled in by the shell at start-up.
   std::function<void(const std::string&)> messageLine;
   std::function<void()> drawStatusLine;
   std::function<void(const std::string&)> runExternal;
+  // Told the name of each command the shell runs (tests watch the dispatch with it).
+  std::function<void(const char*)> onCommand;
 
   void MessageLine(const std::string& text) {
     if (messageLine) messageLine(text);

@@ -1,19 +1,755 @@
-// Data-entry forms. (Placeholder until the form runtime lands.)
+// Data-entry forms: items loaded into a window, bound to a block of program variables.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "kit/kit.h"
 
 namespace tk {
-bool Kit::LoadForm(const std::string&, int, int) { return false; }
+
+namespace {
+constexpr int kField = 1, kButton = 2, kCheckBox = 3, kOption = 4, kArea = 5, kVScroll = 6,
+              kHScroll = 7, kFramedButton = 8, kListBox = 9, kShadowButton = 10;
+
+bool KnownDataType(int t) { return (t >= 1 && t <= 9) || (t >= 11 && t <= 32); }
+bool IsNumber(int t) { return t >= 6 && t <= 9; }
+bool IsPushButton(int kind) {
+  return kind == kButton || kind == kFramedButton || kind == kShadowButton;
+}
+bool IsActivated(int kind) { return IsPushButton(kind) || kind == kCheckBox || kind == kOption; }
+
+bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+uint8_t ToUpper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+uint8_t ToLower(uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c; }
+
+bool Editable(char p) { return std::strchr("Aa9#NLX", p) != nullptr && p != 0; }
+
+// Whether c may stand at a position of picture character p; letters may become capitals.
+bool PictureFits(char p, uint8_t& c) {
+  switch (p) {
+    case 'X': return c >= 32 && c != 127;
+    case 'A':
+      c = ToUpper(c);
+      return IsLetter(c) || c == ' ';
+    case 'a': return IsLetter(c) || c == ' ';
+    case '9': return IsDigit(c);
+    case '#': return IsDigit(c) || c == ' ' || c == '+' || c == '-' || c == '.';
+    case 'N': return IsLetter(c) || IsDigit(c) || c == '_' || c == '-' || c == ' ';
+    case 'L':
+      c = ToUpper(c);
+      return IsLetter(c);
+    default: return false;
+  }
+}
+
+std::string Trimmed(const std::string& s) {
+  size_t e = s.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+// ---- the bound block, little-endian, every access checked against its size
+
+bool InBlock(const Window& w, int offset, int bytes) {
+  return w.block && offset >= 0 && bytes >= 0 &&
+         static_cast<size_t>(offset) + static_cast<size_t>(bytes) <= w.blockSize;
+}
+uint64_t ReadLE(const Window& w, int offset, int bytes) {
+  uint64_t v = 0;
+  if (!InBlock(w, offset, bytes)) return 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | w.block[offset + i];
+  return v;
+}
+void WriteLE(Window& w, int offset, int bytes, uint64_t v) {
+  if (!InBlock(w, offset, bytes)) return;
+  for (int i = 0; i < bytes; ++i, v >>= 8) w.block[offset + i] = static_cast<uint8_t>(v & 255);
+}
+int16_t ReadInt16(const Window& w, int offset) {
+  return static_cast<int16_t>(static_cast<uint16_t>(ReadLE(w, offset, 2)));
+}
+void WriteInt16(Window& w, int offset, int v) { WriteLE(w, offset, 2, static_cast<uint16_t>(v)); }
+
+double ReadNumber(const Window& w, const FormItemRecord& r) {
+  switch (r.dataType) {
+    case 6: return ReadInt16(w, r.offset);
+    case 7: return static_cast<int32_t>(static_cast<uint32_t>(ReadLE(w, r.offset, 4)));
+    case 8: {
+      uint32_t bits = static_cast<uint32_t>(ReadLE(w, r.offset, 4));
+      float f;
+      std::memcpy(&f, &bits, 4);
+      return f;
+    }
+    default: {
+      uint64_t bits = ReadLE(w, r.offset, 8);
+      double d;
+      std::memcpy(&d, &bits, 8);
+      return d;
+    }
+  }
+}
+
+void WriteNumber(Window& w, const FormItemRecord& r, double v) {
+  switch (r.dataType) {
+    case 6: WriteInt16(w, r.offset, static_cast<int>(std::clamp(std::round(v), -32768.0, 32767.0))); break;
+    case 7:
+      WriteLE(w, r.offset, 4,
+              static_cast<uint32_t>(static_cast<int32_t>(
+                  std::clamp(std::round(v), -2147483648.0, 2147483647.0))));
+      break;
+    case 8: {
+      float f = static_cast<float>(std::clamp(v, -3.4e38, 3.4e38));
+      uint32_t bits;
+      std::memcpy(&bits, &f, 4);
+      WriteLE(w, r.offset, 4, bits);
+      break;
+    }
+    default: {
+      uint64_t bits;
+      std::memcpy(&bits, &v, 8);
+      WriteLE(w, r.offset, 8, bits);
+      break;
+    }
+  }
+}
+
+int FieldWidth(const FormItemRecord& r) { return std::clamp<int>(r.width, 1, 200); }
+
+// Decimals of a number field that leave room for the point and one digit; 0 otherwise.
+int Decimals(const FormItemRecord& r) {
+  if (!IsNumber(r.dataType) || r.decimals <= 0 || r.decimals > FieldWidth(r) - 2) return 0;
+  return r.decimals;
+}
+
+// A number right-aligned in the field; stars when it does not fit.
+std::string FormatNumber(const FormItemRecord& r, double v) {
+  int width = FieldWidth(r), dec = Decimals(r);
+  char buf[400];
+  if (dec > 0 || r.dataType == 6 || r.dataType == 7) {
+    std::snprintf(buf, sizeof buf, "%.*f", dec, v);
+  } else {
+    for (int prec = std::min(width, 15); prec >= 1; --prec) {
+      std::snprintf(buf, sizeof buf, "%.*g", prec, v);
+      if (static_cast<int>(std::strlen(buf)) <= width) break;
+    }
+  }
+  std::string s = buf;
+  if (static_cast<int>(s.size()) > width) return std::string(static_cast<size_t>(width), '*');
+  return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
+}
+
+std::string TitleCase(std::string s) {
+  bool start = true;
+  for (char& ch : s) {
+    uint8_t c = static_cast<uint8_t>(ch);
+    ch = static_cast<char>(start ? ToUpper(c) : ToLower(c));
+    start = (c == ' ');
+  }
+  return s;
+}
+}  // namespace
+
+// ------------------------------------------------------------------ pictures and values
+
+namespace {
+struct FieldView {
+  std::string picture;  // one character per position of the field
+  bool literals = false;
+};
+
+FieldView ViewOf(const FormItemRecord& r, const std::array<std::string, 33>& pictures) {
+  FieldView v;
+  int width = FieldWidth(r);
+  int t = r.dataType;
+  if (t >= 11 && t <= 32) {
+    const std::string& pic = pictures[static_cast<size_t>(t)];
+    v.picture.assign(static_cast<size_t>(width), 'X');
+    v.picture.replace(0, std::min(pic.size(), v.picture.size()), pic, 0, std::min(pic.size(), v.picture.size()));
+  } else if (t >= 5 && t <= 9) {
+    v.picture.assign(static_cast<size_t>(width), '#');
+    if (int dec = Decimals(r)) v.picture[static_cast<size_t>(width - dec - 1)] = '.';
+  } else {
+    v.picture.assign(static_cast<size_t>(width), 'X');
+  }
+  for (char p : v.picture)
+    if (!Editable(p)) v.literals = true;
+  return v;
+}
+
+// The field's text as the block holds it, one character per position.
+std::string ValueText(const Window& w, const FormItemRecord& r, const FieldView& view) {
+  int width = FieldWidth(r);
+  if (IsNumber(r.dataType)) return FormatNumber(r, ReadNumber(w, r));
+  std::string s(static_cast<size_t>(width), ' ');
+  for (int i = 0; i < width && i < r.length; ++i)
+    if (InBlock(w, r.offset + i, 1) && w.block[r.offset + i] != 0)
+      s[static_cast<size_t>(i)] = static_cast<char>(w.block[r.offset + i]);
+  // Fixed literals of a picture always show.
+  for (int i = 0; i < width; ++i)
+    if (!Editable(view.picture[static_cast<size_t>(i)])) s[static_cast<size_t>(i)] = view.picture[static_cast<size_t>(i)];
+  return s;
+}
+
+int NextEditable(const FieldView& v, int from) {
+  int n = static_cast<int>(v.picture.size());
+  for (int i = std::max(from, 0); i < n; ++i)
+    if (Editable(v.picture[static_cast<size_t>(i)])) return i;
+  return n;
+}
+int PrevEditable(const FieldView& v, int from) {
+  for (int i = std::min(from, static_cast<int>(v.picture.size()) - 1); i >= 0; --i)
+    if (Editable(v.picture[static_cast<size_t>(i)])) return i;
+  return -1;
+}
+
+// The item's area for the mouse, in window rows and columns.
+void ItemArea(const FormItemRecord& r, int& rows, int& cols) {
+  int cap = static_cast<int>(Trimmed(r.caption).size());
+  switch (r.kind) {
+    case kVScroll: rows = r.width; cols = 1; break;
+    case kHScroll: rows = 1; cols = r.width; break;
+    case kFramedButton: rows = 3; cols = std::max<int>(r.width, cap + 4); break;
+    case kArea:
+    case kListBox: rows = r.width; cols = r.decimals; break;
+    case kButton:
+    case kShadowButton:
+    case kCheckBox:
+    case kOption: rows = 1; cols = std::max<int>(r.width, cap + 4); break;
+    default: rows = 1; cols = FieldWidth(r); break;
+  }
+}
+}  // namespace
+
+// ------------------------------------------------------------------ loading
+
+bool Kit::LoadFormRecords(int window, const std::vector<FormItemRecord>& records) {
+  Window* w = GetWindow(window);
+  if (!w) return false;
+  w->items.clear();
+  w->focus = -1;
+  for (const auto& r : records)
+    if (!KnownDataType(r.dataType)) {
+      TypeError = true;
+      throw FormTypeError();
+    }
+  for (const auto& r : records) {
+    FormItem item;
+    item.rec = r;
+    item.rec.window = static_cast<int16_t>(window);
+    item.rec.redisplay = 0;
+    w->items.push_back(std::move(item));
+  }
+  std::stable_sort(w->items.begin(), w->items.end(), [](const FormItem& a, const FormItem& b) {
+    return a.rec.itemNumber < b.rec.itemNumber;
+  });
+  // Runs of the same nonzero group are numbered 1, 2, 3...; list boxes keep out of the runs.
+  int group = 0, number = 0;
+  for (auto& item : w->items) {
+    if (item.rec.kind == kListBox) continue;
+    if (item.rec.group == 0) {
+      group = 0;
+      item.groupIndex = 1;  // an item of its own
+      continue;
+    }
+    number = item.rec.group == group ? number + 1 : 1;
+    group = item.rec.group;
+    item.groupIndex = number;
+  }
+  for (size_t i = 0; i < w->items.size(); ++i)
+    if (w->items[i].rec.state > 0) {
+      SetFocus(*w, static_cast<int>(i));
+      break;
+    }
+  return true;
+}
+
+bool Kit::LoadForm(const std::string& file, int form, int window) {
+  Window* w = GetWindow(window);
+  if (w) {
+    w->items.clear();
+    w->focus = -1;
+  }
+  ErrorValue = 0;
+  std::vector<uint8_t> data = ReadKitFile(file);
+  if (data.empty()) {
+    ErrorValue = static_cast<int>(ApiError::File);
+    return false;
+  }
+  ApiError error = ApiError::None;
+  bool typeError = false;
+  auto rec = ReadFormEntry(data, form, error, typeError);
+  if (typeError) {
+    TypeError = true;
+    throw FormTypeError();
+  }
+  if (!rec) {
+    ErrorValue = static_cast<int>(error == ApiError::None ? ApiError::Entry : error);
+    return false;
+  }
+  return LoadFormRecords(window, rec->items);
+}
+
 void Kit::BindFormData(int window, void* block, size_t size) {
   if (Window* w = GetWindow(window)) {
     w->block = static_cast<uint8_t*>(block);
-    w->blockSize = size;
+    w->blockSize = block ? size : 0;
   }
 }
-void Kit::GotoField(int) {}
-void Kit::ShowFormFields() {}
-int Kit::CurrentField() const { return 0; }
-int Kit::FormKey(Window&, const Key&) { return -1; }
-int Kit::FormMouse(Window&, const InputEvent&) { return -1; }
-void Kit::DrawForm(Window&) {}
-void Kit::StoreField(Window&, FormItem&) {}
+
+// ------------------------------------------------------------------ focus and values
+
+void Kit::StoreField(Window& w, FormItem& item) {
+  if (item.rec.kind != kField || !item.dirty) return;
+  const FormItemRecord& r = item.rec;
+  if (IsNumber(r.dataType)) {
+    std::string digits;
+    for (char c : item.edit)
+      if (c != ' ') digits += c;
+    WriteNumber(w, r, digits.empty() ? 0.0 : std::strtod(digits.c_str(), nullptr));
+    // The number shows as stored; typing over it starts afresh.
+    item.edit = FormatNumber(r, ReadNumber(w, r));
+    item.cursor = 0;
+    item.fresh = true;
+  } else {
+    std::string text = item.edit;
+    if (r.dataType == 2) text = TitleCase(text);
+    // The field's own positions are written; bytes of a longer value beyond them are kept.
+    int width = FieldWidth(r);
+    for (int i = 0; i < r.length && i < width; ++i) {
+      if (!InBlock(w, r.offset + i, 1)) break;
+      w.block[r.offset + i] =
+          static_cast<uint8_t>(i < static_cast<int>(text.size()) ? text[static_cast<size_t>(i)] : ' ');
+    }
+  }
+  item.dirty = false;
+}
+
+void Kit::FlushForm() {
+  Window* w = GetWindow(current_);
+  if (!w || w->focus < 0 || w->focus >= static_cast<int>(w->items.size())) return;
+  StoreField(*w, w->items[static_cast<size_t>(w->focus)]);
+}
+
+void Kit::SetFocus(Window& w, int index) {
+  if (w.focus >= 0 && w.focus < static_cast<int>(w.items.size())) {
+    FormItem& old = w.items[static_cast<size_t>(w.focus)];
+    StoreField(w, old);
+  }
+  w.focus = index;
+  if (index < 0 || index >= static_cast<int>(w.items.size())) {
+    w.focus = -1;
+    return;
+  }
+  FormItem& item = w.items[static_cast<size_t>(index)];
+  FieldView view = ViewOf(item.rec, Pictures);
+  item.edit = ValueText(w, item.rec, view);
+  item.cursor = NextEditable(view, 0);
+  item.dirty = false;
+  item.fresh = true;
+  CurrentHelpTopic = item.rec.helpTopic;
+}
+
+namespace {
+// The next item after from (step +1 or -1, with wrap) that can take the focus; -1 none.
+int NextFocusable(const Window& w, int from, int step) {
+  int n = static_cast<int>(w.items.size());
+  if (n == 0) return -1;
+  int i = from;
+  for (int tries = 0; tries < n; ++tries) {
+    i = ((i + step) % n + n) % n;
+    if (w.items[static_cast<size_t>(i)].rec.state > 0) return i;
+  }
+  return -1;
+}
+}  // namespace
+
+void Kit::GotoField(int number) {
+  Window* w = GetWindow(current_);
+  if (!w) return;
+  for (size_t i = 0; i < w->items.size(); ++i)
+    if (w->items[i].rec.itemNumber == number) {
+      int target = w->items[i].rec.state > 0 ? static_cast<int>(i)
+                                             : NextFocusable(*w, static_cast<int>(i), 1);
+      if (target >= 0) SetFocus(*w, target);
+      return;
+    }
+}
+
+void Kit::ShowFormFields() {
+  if (Window* w = GetWindow(current_); w && w->focus >= 0) {
+    FormItem& item = w->items[static_cast<size_t>(w->focus)];
+    FieldView view = ViewOf(item.rec, Pictures);
+    item.edit = ValueText(*w, item.rec, view);
+    item.cursor = std::min(item.cursor, static_cast<int>(item.edit.size()));
+    item.dirty = false;
+  }
+  RedrawScreen();
+}
+
+int Kit::CurrentField() const {
+  if (current_ < 1 || current_ > 30) return 0;
+  const Window& w = windows_[static_cast<size_t>(current_)];
+  if (!w.open || w.focus < 0 || w.focus >= static_cast<int>(w.items.size())) return 0;
+  return w.items[static_cast<size_t>(w.focus)].rec.itemNumber;
+}
+
+int Kit::ActivateItem(Window& w, FormItem& item) {
+  const FormItemRecord& r = item.rec;
+  int n = item.groupIndex;
+  if (IsPushButton(r.kind)) {
+    // Pressed again while its minus value stands, a button stores the plus value.
+    WriteInt16(w, r.offset, ReadInt16(w, r.offset) == -n ? n : -n);
+  } else if (r.kind == kCheckBox) {
+    WriteInt16(w, r.offset, ReadInt16(w, r.offset) ? 0 : 1);
+  } else if (r.kind == kOption) {
+    WriteInt16(w, r.offset, n);
+  } else {
+    return 0;
+  }
+  return ev::FormButton;
+}
+
+// ------------------------------------------------------------------ keyboard
+
+namespace {
+void ShiftLeft(std::string& s, int at) {
+  if (at < 0 || at >= static_cast<int>(s.size())) return;
+  s.erase(static_cast<size_t>(at), 1);
+  s.push_back(' ');
+}
+}  // namespace
+
+int Kit::FormKey(Window& w, const Key& k) {
+  if (w.focus < 0 || w.focus >= static_cast<int>(w.items.size())) return -1;
+  FormItem& item = w.items[static_cast<size_t>(w.focus)];
+  const FormItemRecord& r = item.rec;
+  bool fresh = item.fresh;
+  item.fresh = false;
+  auto move = [&](int step) {
+    int next = NextFocusable(w, w.focus, step);
+    if (next >= 0) SetFocus(w, next);
+    return 0;
+  };
+
+  // Hot letters: Alt+letter anywhere, a plain letter while the focus is not in a text field.
+  uint8_t letter = 0;
+  if (k.extended())
+    letter = static_cast<uint8_t>(scan::LetterOfAlt(k.scan));
+  else if (r.kind != kField && k.ascii > ' ')
+    letter = ToUpper(k.ascii);
+  if (letter) {
+    for (size_t i = 0; i < w.items.size(); ++i) {
+      FormItem& other = w.items[i];
+      if (other.rec.state > 0 && other.rec.hot && ToUpper(other.rec.hot) == letter) {
+        SetFocus(w, static_cast<int>(i));
+        return IsActivated(other.rec.kind) ? ActivateItem(w, other) : 0;
+      }
+    }
+    if (k.extended()) return -1;
+  }
+
+  if (!k.extended()) {
+    if (k.ascii == '\t') return move(1);
+    if (k.ascii == '\r') {
+      if (IsPushButton(r.kind)) return ActivateItem(w, item);
+      StoreField(w, item);
+      if (!enterExits_) move(1);
+      return ev::Enter;
+    }
+    if (k.ascii == 27) return -1;
+    if (k.ascii == ' ' && IsActivated(r.kind)) return ActivateItem(w, item);
+  } else {
+    switch (k.scan) {
+      case scan::ShiftTab: return move(-1);
+      default: break;
+    }
+  }
+
+  if (r.kind == kListBox) {
+    int count = static_cast<int>(ListItems.size());
+    int rows = std::max<int>(r.width, 1);
+    int sel = ReadInt16(w, r.offset);
+    int to = sel;
+    if (k.extended()) {
+      switch (k.scan) {
+        case scan::Up: to = sel - 1; break;
+        case scan::Down: to = sel + 1; break;
+        case scan::PgUp: to = sel - rows; break;
+        case scan::PgDn: to = sel + rows; break;
+        case scan::Home: to = 1; break;
+        case scan::End: to = count; break;
+        default: return -1;
+      }
+      if (count > 0) WriteInt16(w, r.offset, std::clamp(to, 1, count));
+      return 0;
+    }
+    return -1;
+  }
+  if (r.kind == kVScroll || r.kind == kHScroll) {
+    if (!k.extended()) return -1;
+    int dec = r.kind == kVScroll ? scan::Up : scan::Left;
+    int inc = r.kind == kVScroll ? scan::Down : scan::Right;
+    if (k.scan != dec && k.scan != inc) return move(k.scan == scan::Up || k.scan == scan::Left ? -1 : 1);
+    int top = std::max(0, r.width - 3);
+    WriteInt16(w, r.offset, std::clamp(ReadInt16(w, r.offset) + (k.scan == inc ? 1 : -1), 0, top));
+    return 0;
+  }
+  if (r.kind != kField) {
+    if (k.extended() && (k.scan == scan::Up || k.scan == scan::Left)) return move(-1);
+    if (k.extended() && (k.scan == scan::Down || k.scan == scan::Right)) return move(1);
+    return -1;
+  }
+
+  // ---- editing an entry field
+  FieldView view = ViewOf(r, Pictures);
+  int width = static_cast<int>(view.picture.size());
+  std::string& e = item.edit;
+  int& cur = item.cursor;
+  if (k.extended()) {
+    switch (k.scan) {
+      case scan::Up: return move(-1);
+      case scan::Down: return move(1);
+      case scan::Left: {
+        int p = PrevEditable(view, cur - 1);
+        if (p >= 0) cur = p;
+        return 0;
+      }
+      case scan::Right: cur = NextEditable(view, cur + 1); return 0;
+      case scan::Home: cur = NextEditable(view, 0); return 0;
+      case scan::End: {
+        int last = static_cast<int>(Trimmed(e).size());
+        cur = NextEditable(view, std::min(last, width - 1));
+        if (last < width) cur = std::min(cur, NextEditable(view, last));
+        return 0;
+      }
+      case scan::Ins: insert_ = !insert_; return 0;
+      case scan::Del:
+        if (cur < width) {
+          if (view.literals)
+            e[static_cast<size_t>(cur)] = ' ';
+          else
+            ShiftLeft(e, cur);
+          item.dirty = true;
+        }
+        return 0;
+      default: return -1;
+    }
+  }
+  if (k.ascii == 8) {
+    int p = PrevEditable(view, cur - 1);
+    if (p < 0) return 0;
+    cur = p;
+    if (view.literals)
+      e[static_cast<size_t>(cur)] = ' ';
+    else
+      ShiftLeft(e, cur);
+    item.dirty = true;
+    return 0;
+  }
+  if (k.ascii < 32 || k.ascii == 127) return -1;
+  uint8_t c = k.ascii;
+  if (r.dataType == 3) c = ToUpper(c);
+  if (r.dataType == 4) c = ToLower(c);
+  // The point of a field with decimals jumps to the decimals.
+  if (c == '.' && Decimals(r) > 0) {
+    size_t dot = view.picture.find('.');
+    if (fresh && cur == NextEditable(view, 0)) {
+      for (int i = 0; i < width; ++i)
+        if (Editable(view.picture[static_cast<size_t>(i)])) e[static_cast<size_t>(i)] = ' ';
+      item.dirty = true;
+    }
+    // The whole part stands right-aligned before the point.
+    std::string whole;
+    for (size_t i = 0; i < dot; ++i)
+      if (e[i] != ' ') whole += e[i];
+    if (whole.size() <= dot) {
+      e.replace(0, dot, std::string(dot - whole.size(), ' ') + whole);
+      item.dirty = true;
+    }
+    cur = NextEditable(view, static_cast<int>(dot) + 1);
+    return 0;
+  }
+  int at = NextEditable(view, cur);
+  if (at >= width || !PictureFits(view.picture[static_cast<size_t>(at)], c)) {
+    Tone();
+    return 0;
+  }
+  if (IsNumber(r.dataType) && fresh && at == NextEditable(view, 0)) {
+    // Typing over a number starts it afresh.
+    for (int i = 0; i < width; ++i)
+      if (Editable(view.picture[static_cast<size_t>(i)])) e[static_cast<size_t>(i)] = ' ';
+  }
+  if (IsNumber(r.dataType) && (c == '-' || c == '+')) {
+    for (int i = 0; i < at; ++i)
+      if (e[static_cast<size_t>(i)] != ' ' && Editable(view.picture[static_cast<size_t>(i)])) {
+        Tone();
+        return 0;
+      }
+  }
+  if (insert_ && !view.literals) {
+    if (e.back() != ' ') {  // the field is full: inserting would push a character out
+      Tone();
+      return 0;
+    }
+    e.insert(e.begin() + at, static_cast<char>(c));
+    e.pop_back();
+  } else {
+    e[static_cast<size_t>(at)] = static_cast<char>(c);
+  }
+  item.dirty = true;
+  cur = NextEditable(view, at + 1);
+  return 0;
+}
+
+// ------------------------------------------------------------------ mouse
+
+int Kit::FormMouse(Window& w, const InputEvent& e) {
+  if (e.type != InputEvent::Type::MouseLeft) return -1;
+  int b = w.bordered() ? 1 : 0;
+  int br = e.row - w.row - b + w.topRow, bc = e.col - w.col - b + w.leftCol;
+  for (size_t i = 0; i < w.items.size(); ++i) {
+    FormItem& item = w.items[i];
+    const FormItemRecord& r = item.rec;
+    if (r.state <= 0) continue;
+    int rows, cols;
+    ItemArea(r, rows, cols);
+    if (br < r.row || br >= r.row + rows || bc < r.col || bc >= r.col + cols) continue;
+    if (w.focus != static_cast<int>(i)) SetFocus(w, static_cast<int>(i));
+    if (IsActivated(r.kind)) return ActivateItem(w, item);
+    if (r.kind == kField) {
+      FieldView view = ViewOf(r, Pictures);
+      item.cursor = NextEditable(view, bc - r.col);
+      item.fresh = false;
+    } else if (r.kind == kListBox) {
+      int line = std::max<int>(r.firstLine, 1) + (br - r.row);
+      if (line >= 1 && line <= static_cast<int>(ListItems.size())) WriteInt16(w, r.offset, line);
+    }
+    return 0;
+  }
+  return -1;
+}
+
+// ------------------------------------------------------------------ drawing
+
+void Kit::DrawForm(Window& w) {
+  auto put = [&](int row, int col, uint8_t ch, int attr) {
+    if (row >= 1 && row <= w.rows && col >= 1 && col <= w.cols)
+      w.at(row, col) = Cell{ch, static_cast<uint8_t>(attr)};
+  };
+  auto text = [&](int row, int col, const std::string& s, int attr) {
+    for (size_t i = 0; i < s.size(); ++i)
+      put(row, col + static_cast<int>(i), static_cast<uint8_t>(s[i]), attr);
+  };
+  auto hotAttr = [](int attr) { return (attr & 8) ? (attr & 0xF0) | 0x0E : attr | 8; };
+  // The caption at col, its hot letter brightened where it first occurs.
+  auto caption = [&](int row, int col, const std::string& s, uint8_t hot, int attr) {
+    text(row, col, s, attr);
+    if (!hot) return;
+    for (size_t i = 0; i < s.size(); ++i)
+      if (ToUpper(static_cast<uint8_t>(s[i])) == ToUpper(hot)) {
+        put(row, col + static_cast<int>(i), static_cast<uint8_t>(s[i]), hotAttr(attr));
+        break;
+      }
+  };
+  bool current = GetWindow(current_) == &w;
+  int b = w.bordered() ? 1 : 0;
+  for (size_t i = 0; i < w.items.size(); ++i) {
+    FormItem& item = w.items[i];
+    const FormItemRecord& r = item.rec;
+    if (r.state < 0) continue;
+    bool focused = static_cast<int>(i) == w.focus;
+    int normal = r.attr ? r.attr : w.attr;
+    int attr = focused ? (r.focusAttr ? r.focusAttr : normal) : normal;
+    std::string cap = Trimmed(r.caption);
+    int value = ReadInt16(w, r.offset);
+    switch (r.kind) {
+      case kField: {
+        FieldView view = ViewOf(r, Pictures);
+        std::string s = focused ? item.edit : ValueText(w, r, view);
+        text(r.row, r.col, s, attr);
+        if (focused && current) {
+          int sr = w.row + b + (r.row - w.topRow), sc = w.col + b + (r.col + std::min(item.cursor, static_cast<int>(s.size()) - 1) - w.leftCol);
+          if (r.row >= w.topRow && r.row < w.topRow + w.height && sc >= w.col + b &&
+              sc < w.col + b + w.width) {
+            cursorRow_ = sr;
+            cursorCol_ = sc;
+            cursorVisible_ = true;
+          }
+        }
+        break;
+      }
+      case kButton:
+        text(r.row, r.col, "< ", attr);
+        caption(r.row, r.col + 2, cap, r.hot, attr);
+        text(r.row, r.col + 2 + static_cast<int>(cap.size()), " >", attr);
+        break;
+      case kShadowButton: {
+        int len = static_cast<int>(cap.size()) + 4;
+        text(r.row, r.col, "< ", attr);
+        caption(r.row, r.col + 2, cap, r.hot, attr);
+        text(r.row, r.col + 2 + static_cast<int>(cap.size()), " >", attr);
+        int shade = w.attr & 0x70;
+        put(r.row, r.col + len, 220, shade);
+        for (int c = 1; c <= len; ++c) put(r.row + 1, r.col + c, 223, shade);
+        break;
+      }
+      case kFramedButton: {
+        int width = std::max<int>(r.width, static_cast<int>(cap.size()) + 4);
+        put(r.row, r.col, 218, attr);
+        put(r.row + 1, r.col, 179, attr);
+        put(r.row + 2, r.col, 192, attr);
+        for (int c = 1; c < width - 1; ++c) {
+          put(r.row, r.col + c, 196, attr);
+          put(r.row + 1, r.col + c, ' ', attr);
+          put(r.row + 2, r.col + c, 196, attr);
+        }
+        put(r.row, r.col + width - 1, 191, attr);
+        put(r.row + 1, r.col + width - 1, 179, attr);
+        put(r.row + 2, r.col + width - 1, 217, attr);
+        caption(r.row + 1, r.col + (width - static_cast<int>(cap.size())) / 2, cap, r.hot, attr);
+        break;
+      }
+      case kCheckBox:
+        text(r.row, r.col, value ? "[X] " : "[ ] ", attr);
+        caption(r.row, r.col + 4, cap, r.hot, attr);
+        break;
+      case kOption:
+        text(r.row, r.col, "( ) ", attr);
+        if (value == item.groupIndex) put(r.row, r.col + 1, 7, attr);
+        caption(r.row, r.col + 4, cap, r.hot, attr);
+        break;
+      case kVScroll:
+      case kHScroll: {
+        int len = std::max<int>(r.width, 2);
+        bool v = r.kind == kVScroll;
+        int thumb = 1 + std::clamp(value, 0, std::max(0, len - 3));
+        for (int p = 0; p < len; ++p) {
+          uint8_t ch = p == 0 ? (v ? 30 : 17) : p == len - 1 ? (v ? 31 : 16) : p == thumb && len > 2 ? 254 : 176;
+          put(r.row + (v ? p : 0), r.col + (v ? 0 : p), ch, attr);
+        }
+        break;
+      }
+      case kListBox: {
+        int rows = std::max<int>(r.width, 1), cols = std::max<int>(r.decimals, 1);
+        int count = static_cast<int>(ListItems.size());
+        int top = std::max<int>(r.firstLine, 1);
+        if (value >= 1 && value < top) top = value;
+        if (value >= top + rows) top = value - rows + 1;
+        item.rec.firstLine = static_cast<int16_t>(top);
+        for (int line = 0; line < rows; ++line) {
+          int n = top + line;
+          std::string s = n <= count ? ListItems[static_cast<size_t>(n - 1)] : "";
+          s.resize(static_cast<size_t>(cols), ' ');
+          int a = n == value ? (r.focusAttr ? r.focusAttr : normal) : normal;
+          text(r.row + line, r.col, s, a);
+        }
+        break;
+      }
+      case kArea:
+      default: break;
+    }
+  }
+}
+
 }  // namespace tk

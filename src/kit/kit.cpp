@@ -34,6 +34,7 @@ struct BorderChars {
   uint8_t tl, t, tr, l, r, bl, b, br;
 };
 BorderChars BorderStyle(int style) {
+  if (style >= 9 && style <= 12) style -= 8;  // the pointer styles frame like 1-4
   switch (style) {
     case 2: return {201, 205, 187, 186, 186, 200, 205, 188};
     case 3: return {213, 205, 184, 179, 179, 212, 205, 190};
@@ -48,6 +49,11 @@ BorderChars BorderStyle(int style) {
 Kit::Kit(Backend& backend) : backend_(backend), menu_(std::make_unique<MenuState>()) {
   base_.assign(kScreenRows * kScreenCols, Cell{' ', 7});
   screen_ = base_;
+  // The kit's pictures of data types 11-32 (the program sets 18 itself at start-up).
+  const char* standard[] = {"NNNNNNNN", "NNN", "99/99/9999", "99:99:99", "A", "9", "99", "L",
+                            "999", "#####", "XXXXXXXX"};
+  for (int n = 11; n <= 32; ++n)
+    Pictures[static_cast<size_t>(n)] = n - 11 < 11 ? standard[n - 11] : std::string(12, 'X');
 }
 
 Kit::~Kit() = default;
@@ -269,39 +275,48 @@ void Kit::PutScreen(int row, int col, Cell c) {
     screen_[static_cast<size_t>((row - 1) * kScreenCols + col - 1)] = c;
 }
 
+void Kit::DrawShadow(int top, int left, int oh, int ow, int shadow) {
+  // Two columns to the right and one row below (shadow 1), or towards the other corners (2-4).
+  if (shadow <= 0) return;
+  int dr = (shadow == 3 || shadow == 4) ? -1 : 1;
+  int dc = (shadow == 2 || shadow == 4) ? -2 : 2;
+  for (int r = 0; r < oh; ++r)
+    for (int c = 0; c < ow; ++c) {
+      int sr = top + r + dr, sc = left + c + dc;
+      bool inside = (r + dr >= 0 && r + dr < oh && c + dc >= 0 && c + dc < ow);
+      if (inside || sr < 1 || sr > kScreenRows || sc < 1 || sc > kScreenCols) continue;
+      Cell& cell = screen_[static_cast<size_t>((sr - 1) * kScreenCols + sc - 1)];
+      if (shadowChar_ >= 0) cell.ch = static_cast<uint8_t>(shadowChar_);
+      cell.attr = static_cast<uint8_t>(shadowAttr_);
+    }
+}
+
+void Kit::DrawFrame(int top, int left, int oh, int ow, int attr, int border, int shadow) {
+  DrawShadow(top, left, oh, ow, shadow);
+  uint8_t a = static_cast<uint8_t>(attr);
+  BorderChars bc = border == 0 ? BorderChars{32, 32, 32, 32, 32, 32, 32, 32} : BorderStyle(border);
+  int bottom = top + oh - 1, right = left + ow - 1;
+  for (int c = left + 1; c < right; ++c) {
+    PutScreen(top, c, {bc.t, a});
+    PutScreen(bottom, c, {bc.b, a});
+  }
+  for (int r = top + 1; r < bottom; ++r) {
+    PutScreen(r, left, {bc.l, a});
+    PutScreen(r, right, {bc.r, a});
+  }
+  PutScreen(top, left, {bc.tl, a});
+  PutScreen(top, right, {bc.tr, a});
+  PutScreen(bottom, left, {bc.bl, a});
+  PutScreen(bottom, right, {bc.br, a});
+}
+
 void Kit::DrawWindow(const Window& w) {
   int b = w.bordered() ? 1 : 0;
   int oh = w.height + 2 * b, ow = w.width + 2 * b;
-  // Shadow: two columns to the right, one row below (or the other corners for 2-4).
-  if (w.shadow > 0) {
-    int dr = (w.shadow == 3 || w.shadow == 4) ? -1 : 1;
-    int dc = (w.shadow == 2 || w.shadow == 4) ? -2 : 2;
-    for (int r = 0; r < oh; ++r)
-      for (int c = 0; c < ow; ++c) {
-        int sr = w.row + r + dr, sc = w.col + c + dc;
-        bool inside = (r + dr >= 0 && r + dr < oh && c + dc >= 0 && c + dc < ow);
-        if (inside || sr < 1 || sr > kScreenRows || sc < 1 || sc > kScreenCols) continue;
-        Cell& cell = screen_[static_cast<size_t>((sr - 1) * kScreenCols + sc - 1)];
-        if (shadowChar_ >= 0) cell.ch = static_cast<uint8_t>(shadowChar_);
-        cell.attr = static_cast<uint8_t>(shadowAttr_);
-      }
-  }
   uint8_t a = static_cast<uint8_t>(w.attr);
   if (b) {
-    BorderChars bc = BorderStyle(w.border);
+    DrawFrame(w.row, w.col, oh, ow, w.attr, w.border, w.shadow);
     int top = w.row, bottom = w.row + oh - 1, left = w.col, right = w.col + ow - 1;
-    for (int c = left + 1; c < right; ++c) {
-      PutScreen(top, c, {bc.t, a});
-      PutScreen(bottom, c, {bc.b, a});
-    }
-    for (int r = top + 1; r < bottom; ++r) {
-      PutScreen(r, left, {bc.l, a});
-      PutScreen(r, right, {bc.r, a});
-    }
-    PutScreen(top, left, {bc.tl, a});
-    PutScreen(top, right, {bc.tr, a});
-    PutScreen(bottom, left, {bc.bl, a});
-    PutScreen(bottom, right, {bc.br, a});
     int firstCol = left + 2;
     if (w.options & wopt::CloseBox) {
       PutScreen(top, left + 1, {'[', a});
@@ -321,6 +336,8 @@ void Kit::DrawWindow(const Window& w) {
       for (int i = 0; i < len && c0 + i < right; ++i)
         PutScreen(row, c0 + i, {static_cast<uint8_t>(s[static_cast<size_t>(i)]), a});
     }
+  } else {
+    DrawShadow(w.row, w.col, oh, ow, w.shadow);
   }
   for (int r = 1; r <= w.height; ++r)
     for (int c = 1; c <= w.width; ++c) {
@@ -334,6 +351,8 @@ void Kit::DrawWindow(const Window& w) {
 void Kit::Compose() {
   screen_ = base_;
   cursorVisible_ = false;
+  // A switched-off bar stays visible beneath the windows; a live one is drawn above them.
+  DrawMenuBar();
   for (int h : stack_) {
     Window& w = windows_[h];
     if (w.hasForm()) DrawForm(w);
@@ -400,7 +419,10 @@ int Kit::GetEvent(int mode) {
       case InputEvent::Type::Tick: r = 0; break;
       default: r = HandleMouse(e); break;
     }
-    if (r > 0) return r;
+    if (r > 0) {
+      FlushForm();  // the program sees what was typed before it acts on the event
+      return r;
+    }
   }
 }
 

@@ -59,6 +59,7 @@ struct FormItem {
   std::string edit;        // text being edited in an entry field
   int cursor = 0;          // cursor position in edit
   bool dirty = false;      // edit differs from the bound value
+  bool fresh = false;      // focus just arrived: the first key typed into a number replaces it
   int groupIndex = 0;      // number within its group (option buttons, push buttons, check boxes)
 };
 
@@ -88,6 +89,12 @@ struct Window {
 class ScriptExhausted : public std::exception {
  public:
   const char* what() const noexcept override { return "the script has no more input"; }
+};
+
+// A form item of a data type the kit does not know: the program prints "TYPE Error" and ends.
+class FormTypeError : public std::exception {
+ public:
+  const char* what() const noexcept override { return "TYPE Error"; }
 };
 
 class Kit {
@@ -151,6 +158,8 @@ class Kit {
   // ---- menus
   // part -1: the bar's appearance record; 0: the pull-down menus of the set.
   bool LoadMenu(const std::string& file, int set, int part);
+  // The same from records in memory.
+  void LoadMenuRecords(const MenuLook& look, const std::vector<MenuRecord>& menus);
   void MenuBarOn();
   void MenuBarOff();
   // cmd "ap": open the pull-down of menu code / 100; "move": highlight entry code % 100.
@@ -165,7 +174,11 @@ class Kit {
   Key LastKey() const { return lastKey_; }
 
   // ---- forms
+  // Throws FormTypeError (and sets TypeError) for an item of an unknown data type.
   bool LoadForm(const std::string& file, int form, int window);
+  // The same from records in memory; replaces the items the window has.
+  bool LoadFormRecords(int window, const std::vector<FormItemRecord>& items);
+  bool TypeError = false;
   void BindFormData(int window, void* block, size_t size);
   void SetFormEnterExits(int on) { enterExits_ = on; }
   void GotoField(int item);
@@ -192,6 +205,8 @@ class Kit {
   int InputLine(int row, int col, int attr, std::string& text, int mode);
   // Opens stored screen topic of the help file as a new current window; 0 when nothing loaded.
   int ShowHelp(int topic, const HelpRecord& record);
+  // Opens a decoded stored screen as a new current window (mode 2 marks help pages); its handle.
+  int ShowScreen(const StoredScreen& screen, int mode = 2);
   // Runs the current help window as a help page and closes it.
   void ContextHelp();
 
@@ -207,6 +222,9 @@ class Kit {
   void Compose();
   void Present();
   void DrawWindow(const Window& w);
+  // A frame of oh x ow cells at top/left in attr: border style (0 none) and shadow.
+  void DrawFrame(int top, int left, int oh, int ow, int attr, int border, int shadow);
+  void DrawShadow(int top, int left, int oh, int ow, int shadow);
   void PutScreen(int row, int col, Cell c);
   // Waits for one input event, keeping the clock running; false on an idle tick.
   bool WaitInput(InputEvent& e);
@@ -216,11 +234,16 @@ class Kit {
   int MenuKey(const Key& k);
   int MenuMouse(const InputEvent& e);
   void DrawMenus();
+  void DrawMenuBar();
   // Form hooks (form.cpp).
   int FormKey(Window& w, const Key& k);
   int FormMouse(Window& w, const InputEvent& e);
   void DrawForm(Window& w);
   void StoreField(Window& w, FormItem& item);
+  // Writes the focused field of the current window back to its block when it was changed.
+  void FlushForm();
+  void SetFocus(Window& w, int index);
+  int ActivateItem(Window& w, FormItem& item);
   // Runs a modal loop of a dialog: returns the next input, keeping the screen and clock up to date.
   InputEvent NextInput();
 
@@ -239,6 +262,7 @@ class Kit {
   int pendingMenu_ = 0;
   Key lastKey_;
   int enterExits_ = 0;
+  bool insert_ = false;  // insert (true) or overwrite mode of entry fields
   int idleCount_ = 0;
   std::unique_ptr<MenuState> menu_;
   int cursorRow_ = 0, cursorCol_ = 0;

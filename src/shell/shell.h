@@ -1,16 +1,60 @@
-// Start-up, the event loop and the shell's shared services.
+// Start-up, the event loop, automatic mode, the exit and the shell's shared services.
 #pragma once
+#include <array>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "document/program.h"
 
 namespace tk {
 
-// Runs the program with the terminal (or headless in automatic mode); the exit status.
+// Location numbers of the shell's file work (see docs/locations.md).
+namespace loc {
+constexpr int kStartupDeleteBody = 200;
+constexpr int kLogOpen = 201;
+constexpr int kLogWrite = 202;
+constexpr int kExitDeleteBody = 203;
+constexpr int kExitDeleteBackup = 204;
+constexpr int kAutoDeleteBody = 205;
+constexpr int kAutoCopyBody = 206;
+constexpr int kAutoLoad = 207;
+constexpr int kEditorRun = 208;
+}  // namespace loc
+
+// Runs the program on the terminal (or headless in automatic mode); the exit status.
 int RunProgram(int argc, char** argv);
-// Runs start-up and the event loop on a given kit; the exit status. Tests call it.
+// Start-up and the event loop on the program's kit; the exit status. Tests call it with a
+// scripted kit; what the program would print on the plain screen lands in finalOutput.
 int RunShell(Program& program, const std::string& commandLine);
 
+// Fills words 1-30 from line; words without a word stay as they were.
 void SplitWords(const std::string& line, std::array<std::string, 30>& words);
+// Fills in MessageLine, DrawStatusLine and RunExternal.
+void InstallShellServices(Program& program);
+
+struct CommandEntry {
+  int code;
+  const char* name;
+  void (*run)(Program&);
+};
+// The menu table (codes menu * 100 + item; 501-599 all preview) and the hot-key table.
+const std::vector<CommandEntry>& MenuCommands();
+const std::vector<CommandEntry>& HotKeyCommands();
+void RunMenuCommand(Program& program, int code);
+void RunHotKey(Program& program, int code);
+// Ends the program (throws ProgramEnd); returns only when the exit question is answered "No".
+void ExitProgram(Program& program);
+// Writes the trap's four lines to the log and ends the run (throws ProgramEnd).
+[[noreturn]] void ErrorTrap(Program& program, int number, int location);
+// Scans the command words for /A and /T; true when automatic mode was selected.
+bool ScanAutomaticWords(Program& program);
+// The automatic run; does not return.
+[[noreturn]] void RunAutomaticMode(Program& program);
+
+std::string DateText(std::time_t t);  // MM-DD-YYYY
+std::string TimeText(std::time_t t);  // HH:MM:SS
+// A signed decimal as the trap writes it: "-" or a blank, the digits, a blank.
+std::string TrapNumber(int value);
 
 }  // namespace tk

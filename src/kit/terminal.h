@@ -1,0 +1,64 @@
+// The terminal backend: draws the virtual screen with ncursesw and turns terminal input into kit events.
+#pragma once
+#include <chrono>
+#include <vector>
+
+#include "kit/kit.h"
+
+namespace tk {
+
+class TerminalBackend : public Backend {
+ public:
+  // Takes over the terminal; throws std::runtime_error when the terminal cannot be used.
+  TerminalBackend();
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  void Present(const std::vector<Cell>& cells, int rows, int cols, int cursorRow, int cursorCol,
+               bool cursorVisible) override;
+  bool Poll(InputEvent& event, int timeoutMs) override;
+  void Beep() override;
+  void Suspend() override;
+  void Resume() override;
+  bool MouseAvailable() override;
+  std::time_t Now() override;
+
+  // Standard input and output are terminals and TERM names a terminal that can draw a screen.
+  static bool TerminalAvailable();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  bool TooSmall() const;
+  // Follows a new terminal size: the enlarge request, or the whole screen drawn again.
+  void Relayout();
+  void DrawCell(int row, int col, Cell c);
+  void DrawAll();
+  void PlaceCursor();
+  void SetMouseDrag(bool on);
+  // One raw code from ncurses, waiting until the deadline; false when none came in time.
+  bool ReadCode(int& code, Clock::time_point deadline);
+  // Turns one code (and what follows it) into an event; false for input the kit has no use for.
+  bool Translate(int code, InputEvent& event);
+  bool TranslateMouse(InputEvent& event);
+  int AttrOf(uint8_t pcAttr, short& pair) const;
+  short PairOf(int fg, int bg) const;
+
+  struct Impl;
+  Impl* impl_;
+  std::vector<Cell> shown_;  // what the terminal shows of the virtual screen
+  std::vector<Cell> last_;   // the screen as the kit last presented it
+  int rows_ = kScreenRows, cols_ = kScreenCols;
+  int cursorRow_ = 0, cursorCol_ = 0;
+  bool cursorVisible_ = false;
+  bool small_ = false;
+  bool suspended_ = false;
+  bool leftDown_ = false;
+  bool mouse_ = false;
+  int colors_ = 0;
+  bool pairsFixed_ = false;
+  int keyCtrlHome_ = 0, keyCtrlEnd_ = 0, keyCtrlLeft_ = 0, keyCtrlRight_ = 0, keyCtrlUp_ = 0,
+      keyCtrlDown_ = 0;
+};
+
+}  // namespace tk

@@ -1,0 +1,93 @@
+#include "render/output.h"
+
+#include "document/body.h"
+#include "render/boxrender.h"
+#include "render/colorcode.h"
+
+namespace tk {
+
+namespace {
+
+// The screen-control codes at the top of a display file, by code style.
+std::string ScreenControlCodes(const Bulletin& b, int16_t style) {
+  std::string codes;
+  if (style == 1) {
+    if (b.ClearScreen) codes += "@07@@CLS@";
+    if (b.NoPause) codes += "@NOPAUSE@";
+    if (b.NoStop) codes += "@NOSTOP@";
+  } else if (style == 2) {
+    if (b.ClearScreen) codes += "@X07\f";
+  } else if (style == 3) {
+    // The one letter compared as it stands: a lower-case "n" still clears the screen.
+    if (b.ClearScreen && b.ColorMode != 'N') codes += "\x1b[0m\x1b[2J";
+  }
+  return codes;
+}
+
+BoxColors ColorsOf(const BoxSettings& box) {
+  return {box.TextColor, box.FillColor, box.BorderColor, box.ShadowColor};
+}
+
+// The extension field: the first three characters as they stand.
+std::string ExtensionField(const std::string& ext) { return PadTo(ext, 3); }
+
+}  // namespace
+
+std::string OutputPrefix(const Program& program) {
+  int16_t dir = program.bulletin.OutputDir;
+  if (dir >= 1 && dir <= 9) return CleanText(program.settings.Directories[static_cast<size_t>(dir - 1)]);
+  return {};
+}
+
+void SaveAndGenerate(Program& program) {
+  Bulletin& b = program.bulletin;
+  DesignRecord header = LookupDesign(program.headerList, 'H', b.Header.DesignNumber, 2);
+  DesignRecord footer = LookupDesign(program.footerList, 'F', b.Footer.DesignNumber, 2);
+  std::string prefix = OutputPrefix(program);
+
+  std::string ext;
+  switch (UpperChar(b.ColorMode)) {
+    case 'B':
+      b.ColorMode = 'N';
+      SaveAndGenerate(program);
+      b.ColorMode = 'Z';
+      SaveAndGenerate(program);
+      return;
+    case 'N':
+      ext = ExtensionField(program.settings.PlainExt);
+      break;
+    default:
+      ext = ExtensionField(program.settings.ColorExt);
+      if (UpperChar(b.ColorMode) != 'Y') b.ColorMode = 'B';
+      break;
+  }
+
+  WriteBulletinFile(program);
+
+  std::string fileName = prefix + TrimRight(b.Name) + "." + ext;
+  OutFile::Mode mode = OutFile::Mode::Replace;
+  if (FileExists(fileName) && !program.automatic()) {
+    int answer = program.kit.MessageBox(
+        0, 0, MakeAttr(7, 1), MakeAttr(15, 1),
+        "File '" + prefix + PadTo(b.Name, 8) + "." + ext + "' Exists!", "Overwrite", 'O', "Append",
+        'A', "Cancel", 'C');
+    if (answer == 2) mode = OutFile::Mode::Append;
+    else if (answer != 1) return;
+  }
+  OutFile out(fileName, mode, kLocOutputWrite);
+  ResetColorCode(program);
+  out.Write(ScreenControlCodes(b, program.settings.CodeStyle));
+
+  FileSink sink(program, out);
+  DrawBox(b, sink, header, ColorsOf(b.Header), b.Header.FillChar, b.Header.Lines);
+  int fg = 0, bg = 0;
+  SplitAttr(b.BodyColor, fg, bg);
+  out.WriteLine(ColorCode(program, fg, bg));
+  CopyBodyLines(out, false, kLocOutputBody);
+  DrawBox(b, sink, footer, ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
+  out.WriteLine(ColorCode(program, 7, 0));
+  if (b.PauseAtEnd && program.settings.CodeStyle == 1) out.Write("@PAUSE@");
+  out.Commit();
+}
+
+}  // namespace tk

@@ -1,0 +1,27 @@
+// The output writer: saves the bulletin and writes its display files.
+#pragma once
+#include <string>
+
+#include "document/bulletinfile.h"
+#include "document/program.h"
+
+namespace tk {
+
+// Location numbers of the output writer's file work.
+constexpr int kLocOutputWrite = 170;  // creating or writing a display file
+constexpr int kLocOutputBody = 171;   // reading the body work file into it
+
+// The folder prefix of the display files: the cleaned Directories entry of OutputDir 1-9,
+// empty (the current directory) otherwise.
+std::string OutputPrefix(const Program& program);
+
+// Menu code 103 and Ctrl+S: writes the bulletin file, then the display file (both files,
+// plain first, for a "B" bulletin). An existing display file is put to the operator
+// (Overwrite, Append, Cancel) in interactive use and replaced in automatic mode.
+// A file that cannot be created or written throws FileError.
+void SaveAndGenerate(Program& program);
+
+// Menu code 104: the save-as dialog, generating through SaveAndGenerate.
+inline void SaveBulletinAs(Program& program) { SaveBulletinAs(program, SaveAndGenerate); }
+
+}  // namespace tk

@@ -1,0 +1,151 @@
+// The menu table and the hot-key table: each code runs one command.
+#include <sys/stat.h>
+
+#include <new>
+#include <stdexcept>
+
+#include "forms/defaults.h"
+#include "forms/forms.h"
+#include "render/preview.h"
+#include "document/body.h"
+#include "document/newbulletin.h"
+#include "render/output.h"
+#include "shell/shell.h"
+
+namespace tk {
+
+namespace {
+
+// Runs one command; no failure escapes it unreported. In automatic mode a failure
+// ends the run through the error trap.
+template <typename F>
+void Guarded(Program& p, F&& command) {
+  try {
+    command();
+  } catch (const ScriptExhausted&) {
+    throw;
+  } catch (const FileError& e) {
+    if (p.trapArmed) ErrorTrap(p, e.number, e.location);
+    p.MessageLine("Error: " + e.file + " - " + e.reason);
+  } catch (const std::bad_alloc&) {
+    if (p.trapArmed) ErrorTrap(p, kErrOutOfMemory, 0);
+    p.MessageLine("Error: out of memory");
+  } catch (const std::out_of_range& e) {
+    if (p.trapArmed) ErrorTrap(p, kErrIndex, 0);
+    p.MessageLine(std::string("Error: ") + e.what());
+  } catch (const std::exception& e) {
+    if (p.trapArmed) ErrorTrap(p, kErrBadValue, 0);
+    p.MessageLine(std::string("Error: ") + e.what());
+  }
+}
+
+struct BodyStamp {
+  bool exists = false;
+  long long size = 0;
+  long long mtime = 0;
+  bool operator==(const BodyStamp&) const = default;
+};
+
+BodyStamp StampOf(const std::string& name) {
+  BodyStamp s;
+  struct stat st;
+  std::string path = ResolveName(name);
+  if (::stat(path.c_str(), &st) == 0) {
+    s.exists = true;
+    s.size = static_cast<long long>(st.st_size);
+    s.mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  }
+  return s;
+}
+
+// The body goes to the sysop's editor; a body that came back changed marks the bulletin.
+void EditBody(Program& p) {
+  BodyStamp before = StampOf(kBodyFile);
+  p.RunExternal(p.settings.EditorCommand + " " + kBodyFile);
+  if (!(StampOf(kBodyFile) == before)) p.bulletin.Modified = 1;
+}
+
+void Preview(Program& p) {
+  if (p.mousePresent) p.kit.MouseHide();
+  PreviewBulletin(p);
+  if (p.mousePresent) p.kit.MouseShow();
+}
+
+}  // namespace
+
+namespace {
+void LoadWithPicker(Program& p) { LoadBulletin(p, ""); }
+void Bell(Program& p) { p.kit.Tone(); }
+void OsShell(Program& p) { p.RunExternal(""); }
+}  // namespace
+
+const std::vector<CommandEntry>& MenuCommands() {
+  static const std::vector<CommandEntry> table = {
+      {101, "NewBulletin", NewBulletin},
+      {102, "LoadBulletin", LoadWithPicker},
+      {103, "SaveAndGenerate", SaveAndGenerate},
+      {104, "SaveBulletinAs", SaveBulletinAs},
+      {106, "Bell", Bell},
+      {108, "OsShell", OsShell},
+      {109, "ExitProgram", ExitProgram},
+      {201, "EditHeaderColors", EditHeaderColors},
+      {202, "EditHeaderStyle", EditHeaderStyle},
+      {203, "EditHeaderText", EditHeaderText},
+      {205, "ApplyHeaderDefaults", ApplyHeaderDefaults},
+      {301, "EditFooterColors", EditFooterColors},
+      {302, "EditFooterStyle", EditFooterStyle},
+      {303, "EditFooterText", EditFooterText},
+      {305, "ApplyFooterDefaults", ApplyFooterDefaults},
+      {401, "EditTextColors", EditTextColors},
+      {402, "EditBody", EditBody},
+      {404, "ImportBody", ImportBody},
+      {601, "EditHeaderDefaults", EditHeaderDefaults},
+      {602, "EditFooterDefaults", EditFooterDefaults},
+      {603, "EditTextDefaults", EditTextDefaults},
+      {605, "EditDirectories", EditDirectories},
+      {606, "EditOutputSettings", EditOutputSettings},
+  };
+  return table;
+}
+
+const std::vector<CommandEntry>& HotKeyCommands() {
+  static const std::vector<CommandEntry> table = {
+      {2, "EditHeaderColors", EditHeaderColors},
+      {3, "EditHeaderStyle", EditHeaderStyle},
+      {4, "EditHeaderText", EditHeaderText},
+      {5, "EditFooterColors", EditFooterColors},
+      {6, "EditFooterStyle", EditFooterStyle},
+      {7, "EditFooterText", EditFooterText},
+      {8, "EditBody", EditBody},
+      {10, "ExitProgram", ExitProgram},
+      {11, "NewBulletin", NewBulletin},
+      {12, "LoadBulletin", LoadWithPicker},
+      {13, "SaveAndGenerate", SaveAndGenerate},
+      {14, "PreviewBulletin", PreviewBulletin},  // the mouse pointer is left as it is
+  };
+  return table;
+}
+
+namespace {
+void Run(Program& p, const std::vector<CommandEntry>& table, int code) {
+  for (const CommandEntry& c : table)
+    if (c.code == code) {
+      if (p.onCommand) p.onCommand(c.name);
+      Guarded(p, [&] { c.run(p); });
+      return;
+    }
+}
+}  // namespace
+
+void RunMenuCommand(Program& p, int code) {
+  if (code >= 501 && code <= 599) {
+    if (p.onCommand) p.onCommand("PreviewBulletin");
+    Guarded(p, [&] { Preview(p); });
+    return;
+  }
+  Run(p, MenuCommands(), code);
+}
+
+void RunHotKey(Program& p, int code) { Run(p, HotKeyCommands(), code); }
+
+}  // namespace tk

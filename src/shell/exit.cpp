@@ -1,0 +1,39 @@
+// The orderly exit and the error trap of automatic mode.
+#include "shell/shell.h"
+
+namespace tk {
+
+void ExitProgram(Program& p) {
+  Kit& kit = p.kit;
+  if (p.bulletin.Modified == 1 && !p.automatic()) {
+    int answer = kit.MessageBox(0, 0, MakeAttr(0, 7), MakeAttr(15, 7), "Exit Without Saving?", "No",
+                                'N', "Yes", 'Y');
+    if (answer != 2) return;
+  }
+  kit.MouseHide();
+  kit.ClearScreen(MakeAttr(7, 0));
+  DeleteFile(kBodyFile, loc::kExitDeleteBody);
+  DeleteFile(kBackupFile, loc::kExitDeleteBackup);
+  kit.ClearScreen(MakeAttr(7, 0));
+  p.finalOutput.push_back(std::string("Tesserak ") + kVersion +
+                          "  bulletin composer for bulletin-board sysops - goodbye!");
+  throw ProgramEnd{0};
+}
+
+void ErrorTrap(Program& p, int number, int location) {
+  if (p.LogChannel) {
+    try {
+      OutFile& log = *p.LogChannel;
+      log.WriteLine("");
+      log.WriteLine("Error Type " + TrapNumber(number) + " at line " + TrapNumber(location));
+      log.WriteLine("");
+      log.WriteLine("-");
+      log.Flush();
+    } catch (const FileError&) {
+      // Nothing is left to report to.
+    }
+  }
+  throw ProgramEnd{4};
+}
+
+}  // namespace tk

@@ -1,0 +1,134 @@
+// The services every command uses: the message line, the status line, outside programs, the word splitter.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/shell.h"
+
+namespace tk {
+
+std::string DateText(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+  return buf;
+}
+
+std::string TimeText(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return buf;
+}
+
+std::string TrapNumber(int value) {
+  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -static_cast<long>(value) : value) + " ";
+}
+
+void SplitWords(const std::string& line, std::array<std::string, 30>& words) {
+  if (CleanText(line).empty()) return;
+  if (line.find(' ') == std::string::npos) {
+    words[0] = line;
+    return;
+  }
+  auto trim = [](const std::string& s) {
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return std::string();
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+  };
+  const size_t len = line.size();
+  // Positions are 1-based; each part begins at the blank that ended the one before.
+  size_t start = 1, pos = 1;
+  for (size_t i = 1;; ++i) {
+    start = pos;
+    size_t blank = line.find(' ', pos);  // 0-based index pos is 1-based position pos + 1
+    pos = blank == std::string::npos ? len + 1 : blank + 1;
+    words[i - 1] = trim(line.substr(start - 1, pos - start));
+    if (i >= 30 || start >= len) break;
+  }
+}
+
+namespace {
+
+void MessageLineImpl(Program& p, const std::string& text) {
+  Kit& kit = p.kit;
+  kit.SelectWindow(p.messageWindow);
+  if (p.automatic()) {
+    try {
+      p.LogChannel->WriteLine(text);
+      p.LogChannel->Flush();
+    } catch (const FileError& e) {
+      // The log is the only witness of an unattended run: without it the run cannot go on.
+      p.LogChannel.reset();
+      p.finalOutput.push_back("Cannot write " + std::string(kLogFile) + ": " + e.reason);
+      throw ProgramEnd{3};
+    }
+    return;
+  }
+  kit.NewLine();
+  kit.PrintAtCursor(" " + text);
+  kit.NewLine();
+  kit.Tone();
+}
+
+void DrawStatusLineImpl(Program& p) {
+  Kit& kit = p.kit;
+  const int row = kScreenRows;
+  kit.SetClock(0, row, 1, MakeAttr(0, 7), false);
+  kit.WriteDirect(row, 1, MakeAttr(0, 7), std::string(kScreenCols, ' '));
+  kit.WriteDirect(row, kScreenCols - 14, MakeAttr(15, 7), std::string("Tesserak ") + kVersion);
+  kit.WriteDirect(row, 12, MakeAttr(0, 7), DateText(kit.backend().Now()));
+  kit.WriteDirect(row, 24, MakeAttr(0, 7), "Project: " + p.bulletin.Name);
+  kit.WriteDirect(row, 42, MakeAttr(0, 7), std::string("Color: ") + p.bulletin.ColorMode);
+  kit.WriteDirect(row, 52, MakeAttr(0, 7), "Dir: " + std::to_string(p.bulletin.OutputDir));
+  if (kit.SnowCheck == 1) kit.WriteDirect(row, 60, MakeAttr(3, 7), "SNOW");
+  kit.SetClock(0, row, 2, MakeAttr(0, 7), true);
+}
+
+// Runs command through /bin/sh (an empty command starts the user's shell) and waits for it.
+int RunCommand(const std::string& command) {
+  pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (CleanText(command).empty()) {
+      const char* shell = std::getenv("SHELL");
+      if (!shell || !*shell) shell = "/bin/sh";
+      ::execl(shell, shell, static_cast<char*>(nullptr));
+    } else {
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    }
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
+}
+
+void RunExternalImpl(Program& p, const std::string& command) {
+  Kit& kit = p.kit;
+  if (p.mousePresent) kit.MouseHide();
+  kit.backend().Suspend();
+  RunCommand(command);
+  kit.backend().Resume();
+  kit.FillRect(1, 1, 25, 80, MakeAttr(3, 1), 177);
+  p.DrawStatusLine();
+  kit.RedrawScreen();
+  if (p.mousePresent) kit.MouseShow();
+}
+
+}  // namespace
+
+void InstallShellServices(Program& program) {
+  Program* p = &program;
+  program.messageLine = [p](const std::string& text) { MessageLineImpl(*p, text); };
+  program.drawStatusLine = [p] { DrawStatusLineImpl(*p); };
+  program.runExternal = [p](const std::string& command) { RunExternalImpl(*p, command); };
+}
+
+}  // namespace tk

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include "kit/kit.h"
+#include "kit/scripted.h"
+
+namespace tk {
+namespace {
+
+MenuItemRecord Item(uint8_t kind, const std::string& text, char hot = 0, int16_t help = 0) {
+  return MenuItemRecord{kind, help, static_cast<uint8_t>(hot), text};
+}
+
+MenuLook Look(int border = 1) {
+  MenuLook look;
+  look.v[0] = 0x70;   // bar
+  look.v[1] = 0x1F;   // selected title
+  look.v[2] = 0x74;   // title hot letter
+  look.v[3] = 0x30;   // pull-down
+  look.v[4] = 0x4F;   // highlighted entry
+  look.v[5] = 0x3E;   // entry hot letter
+  look.v[6] = 0x31;   // separator (pointer styles)
+  look.v[7] = 0x3C;   // pointer
+  look.v[13] = static_cast<int16_t>(border);
+  look.v[14] = 1;
+  return look;
+}
+
+std::vector<MenuRecord> Menus() {
+  MenuRecord file;
+  file.width = 10;
+  file.title = Item(129, "File", 'F');
+  file.entries = {Item(129, "New", 'N', 31), Item(128, "Open", 'O', 32), Item('}', ""),
+                  Item(130, "Save", 'S', 33), Item('~', ""), Item(0, ""), Item(129, "Quit", 'Q', 34)};
+  MenuRecord edit;
+  edit.width = 8;
+  edit.title = Item(129, "Edit", 'E');
+  edit.entries = {Item(129, "Copy", 'C', 41), Item(129, "Paste", 'P', 42)};
+  return {file, edit};
+}
+
+// A frame row: left end, n middle characters, right end.
+std::string Row(char left, char mid, int n, char right) {
+  std::string s(1, left);
+  s.append(static_cast<size_t>(n), mid);
+  s.push_back(right);
+  return s;
+}
+
+struct MenuFixture : ::testing::Test {
+  ScriptedBackend screen;
+  Kit kit{screen};
+  void SetUp() override {
+    kit.KitInit();
+    kit.LoadMenuRecords(Look(), Menus());
+    kit.SetMenuOptions(1, 0);
+    kit.MenuBarOn();
+  }
+  // Runs GetEvent(0) until it reports something other than an idle tick.
+  int Event() {
+    for (;;) {
+      int e = kit.GetEvent(0);
+      if (e != ev::Idle) return e;
+    }
+  }
+  void Draw() { kit.RedrawScreen(); }
+};
+
+TEST_F(MenuFixture, BarAndPullDownLayout) {
+  kit.MenuBarCommand(100, "ap");
+  Draw();
+  // Titles from column 3, two blank columns after each.
+  EXPECT_EQ(screen.Text(1, 1, 13), "  File  Edit ");
+  EXPECT_EQ(screen.At(1, 2).attr, 0x70);
+  EXPECT_EQ(screen.At(1, 4).attr, 0x1F);  // the open menu's title
+  EXPECT_EQ(screen.At(1, 3).attr, 0x74);  // its hot letter
+  EXPECT_EQ(screen.At(1, 9).attr, 0x74);  // "E" of Edit
+  EXPECT_EQ(screen.At(1, 10).attr, 0x70);
+  // Pull-down under the title: 7 entries -> 9 rows, width 10 -> 14 columns, text under the title.
+  EXPECT_EQ(screen.Text(2, 1, 14), Row('\xDA', '\xC4', 12, '\xBF'));
+  EXPECT_EQ(screen.Text(3, 1, 14), "\xB3 New        \xB3");
+  EXPECT_EQ(screen.Text(5, 1, 14), Row('\xC3', '\xC4', 12, '\xB4'));
+  EXPECT_EQ(screen.Text(6, 1, 14), "\xB3\xFBSave       \xB3");
+  EXPECT_EQ(screen.Text(7, 2, 12), std::string(12, '\xB0'));
+  EXPECT_EQ(screen.Text(8, 2, 12), std::string(12, ' '));
+  EXPECT_EQ(screen.Text(10, 1, 14), Row('\xC0', '\xC4', 12, '\xD9'));
+  EXPECT_EQ(screen.At(3, 3).attr, 0x4F);   // highlighted first entry
+  EXPECT_EQ(screen.At(4, 3).attr, 0x30);   // not selectable: no hot letter
+  EXPECT_EQ(screen.At(6, 3).attr, 0x3E);   // hot letter of Save
+  EXPECT_EQ(screen.At(11, 3).attr, 8);     // shadow below
+  EXPECT_EQ(screen.At(3, 15).attr, 8);     // and to the right
+}
+
+TEST_F(MenuFixture, PointerStyleMarksTheHighlight) {
+  kit.LoadMenuRecords(Look(0), Menus());
+  kit.MenuBarCommand(100, "ap");
+  Draw();
+  EXPECT_EQ(screen.At(3, 2).ch, 16);
+  EXPECT_EQ(screen.At(3, 2).attr, 0x3C);
+  EXPECT_EQ(screen.At(5, 5).attr, 0x31);  // separator in its own attribute
+  EXPECT_EQ(screen.At(2, 1).ch, ' ');     // no frame characters
+}
+
+TEST_F(MenuFixture, ChoosingYieldsTheMenuCode) {
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedBackend&)> script;
+    int code;
+  };
+  const Case cases[] = {
+      {"hot letter", [](ScriptedBackend& s) { s.Type("q"); }, 107},
+      {"click on an entry", [](ScriptedBackend& s) { s.Click(6, 5); }, 104},
+      {"down skips unselectable rows",
+       [](ScriptedBackend& s) { s.Push(keys::Ext(scan::Down)).Push(keys::Enter()); }, 104},
+      {"up wraps to the last entry",
+       [](ScriptedBackend& s) { s.Push(keys::Ext(scan::Up)).Push(keys::Enter()); }, 107},
+      {"right opens the next menu",
+       [](ScriptedBackend& s) {
+         s.Push(keys::Ext(scan::Right)).Push(keys::Ext(scan::Down)).Push(keys::Enter());
+       },
+       202},
+      {"left wraps to the last menu", [](ScriptedBackend& s) {
+         s.Push(keys::Ext(scan::Left)).Push(keys::Enter());
+       }, 201},
+      {"click on a title, then an entry", [](ScriptedBackend& s) { s.Click(1, 10).Click(4, 10); }, 202},
+      {"Alt+title letter", [](ScriptedBackend& s) { s.Push(keys::Alt('e')).Type("P"); }, 202},
+      {"Esc closes, Enter opens again",
+       [](ScriptedBackend& s) { s.Push(keys::Esc()).Push(keys::Enter()).Push(keys::Enter()); }, 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedBackend s;
+    Kit k(s);
+    k.LoadMenuRecords(Look(), Menus());
+    k.SetMenuOptions(1, 0);
+    k.MenuBarOn();
+    k.MenuBarCommand(100, "ap");
+    c.script(s);
+    try {
+      EXPECT_EQ(k.GetEvent(0), ev::Menu);
+    } catch (const ScriptExhausted&) {
+      ADD_FAILURE() << "no menu choice";
+    }
+    EXPECT_EQ(k.GetEvent(14), c.code);
+    EXPECT_EQ(k.LastMenuCode, c.code);
+  }
+}
+
+TEST_F(MenuFixture, ClicksOnUnselectableRowsChooseNothing) {
+  kit.MenuBarCommand(100, "ap");
+  screen.Click(4, 5).Click(5, 5).Click(8, 5).Click(2, 5).Type("o").Type("n");
+  EXPECT_EQ(Event(), ev::Menu);
+  EXPECT_EQ(kit.LastMenuCode, 101);
+}
+
+TEST_F(MenuFixture, ReopensOnTheSameEntryAfterACommand) {
+  kit.MenuBarCommand(100, "ap");
+  screen.Push(keys::Ext(scan::Down));
+  screen.Push(keys::Enter());
+  ASSERT_EQ(Event(), ev::Menu);
+  int code = kit.GetEvent(14);
+  ASSERT_EQ(code, 104);
+  kit.MenuBarOff();
+  Draw();
+  EXPECT_EQ(screen.At(3, 3).ch, ' ');  // no pull-down while a command runs
+  EXPECT_EQ(screen.Text(1, 3, 4), "File");
+  kit.MenuBarOn();
+  kit.MenuBarCommand(code / 100 * 100, "ap");
+  kit.MenuBarCommand(kit.LastMenuCode, "move");
+  Draw();
+  EXPECT_EQ(screen.At(6, 3).attr, 0x4F);
+  EXPECT_EQ(kit.CurrentHelpTopic, 33);
+  screen.Push(keys::Ext(scan::Down)).Push(keys::Enter());
+  EXPECT_EQ(Event(), ev::Menu);
+  EXPECT_EQ(kit.LastMenuCode, 107);
+}
+
+TEST_F(MenuFixture, HelpTopicFollowsTheHighlight) {
+  kit.MenuBarCommand(100, "ap");
+  EXPECT_EQ(kit.CurrentHelpTopic, 31);
+  kit.MenuBarCommand(202, "move");
+  EXPECT_EQ(kit.CurrentHelpTopic, 42);
+  kit.MenuBarCommand(102, "move");  // not selectable: the next one that is
+  EXPECT_EQ(kit.CurrentHelpTopic, 33);
+  screen.Push(keys::Ext(scan::Down)).Push(keys::F(1));
+  EXPECT_EQ(Event(), ev::F1);
+  EXPECT_EQ(kit.CurrentHelpTopic, 34);
+}
+
+TEST_F(MenuFixture, BoundKeysComeBeforeTheMenu) {
+  kit.BindKey(13, keys::Ctrl('s').str());
+  kit.BindKey(2, keys::F(2).str());
+  kit.MenuBarCommand(100, "ap");
+  screen.Push(keys::Ctrl('s')).Push(keys::F(2));
+  EXPECT_EQ(Event(), ev::Bound);
+  EXPECT_EQ(kit.GetEvent(19), 13);
+  EXPECT_EQ(Event(), ev::Bound);
+  EXPECT_EQ(kit.GetEvent(19), 2);
+}
+
+TEST_F(MenuFixture, ASwitchedOffBarIgnoresInput) {
+  kit.MenuBarCommand(100, "ap");
+  kit.MenuBarOff();
+  screen.Type("q").Click(1, 3).Push(keys::Enter());
+  EXPECT_EQ(Event(), ev::Key);
+  EXPECT_EQ(Event(), ev::Enter);
+}
+
+TEST_F(MenuFixture, WideMenusStayOnScreen) {
+  auto menus = Menus();
+  menus[1].width = 200;
+  menus.resize(16, menus[0]);
+  kit.LoadMenuRecords(Look(), menus);
+  kit.MenuBarCommand(200, "ap");
+  Draw();
+  EXPECT_EQ(screen.At(2, 1).ch, 0xDA);
+  EXPECT_EQ(screen.At(2, 80).ch, 0xBF);
+  kit.MenuBarCommand(1600, "ap");  // only 15 menus are kept
+  kit.MenuBarCommand(1500, "ap");
+  Draw();
+}
+
+}  // namespace
+}  // namespace tk

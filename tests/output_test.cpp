@@ -1,0 +1,227 @@
+#include <cerrno>
+#include <map>
+
+#include "docfiles_support.h"
+#include "render/output.h"
+
+namespace tk {
+namespace {
+using testing::Slurp;
+using testing::Spit;
+using testing::TestProgram;
+
+// A library of three small designs: a header (record 1), the neutral fall-back (record 2)
+// and a footer (record 3).
+void WriteLibrary() {
+  DesignRecord header;
+  header.Kind = 'H';
+  header.Description = "test header";
+  header.Template[0] = "/==\\";
+  header.RowKind[0] = 1;
+  header.Markers[0] = "\x81" "1";
+  header.Template[1] = "|............|";
+  header.RowKind[1] = 2;
+  header.Markers[1] = "\x81" "1" "\x82~\x8D" "\x8E" "1";  // border, fill field 2-13, border
+  DesignRecord neutral;
+  neutral.Kind = ' ';
+  neutral.Template[0] = "**";
+  neutral.RowKind[0] = 1;
+  DesignRecord footer;
+  footer.Kind = 'F';
+  footer.Template[0] = "\\__/";
+  footer.RowKind[0] = 1;
+  footer.Markers[0] = "\x81" "2";
+  Spit(kLibraryFile, SerializeDesignRecord(header) + SerializeDesignRecord(neutral) +
+                         SerializeDesignRecord(footer));
+}
+
+class Output : public testing::InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    WriteLibrary();
+    Program& p = t.program;
+    ASSERT_EQ(BuildDesignIndex(p.headerList, p.footerList), "");
+    Bulletin& b = p.bulletin;
+    b.Name = "NEWS";
+    b.ColorMode = 'Y';
+    b.Header = {0x0E, 0x02, 0x0F, 0x08, 1, 1, 177, {"HI", "", "", "", ""}};
+    b.Footer = {0x0E, 0x02, 0x0F, 0x08, 2, 1, 177, {}};
+    b.BodyColor = 0x1E;
+    Spit(kBodyFile, "body one\r\n@0C@two\r\n");
+  }
+  TestProgram t;
+};
+
+// The colour codes the fixture's colours produce, by code style: border, fill, text,
+// shadow, neutral, body colour.
+struct Codes {
+  std::string B, F, T, S, N, Y;
+};
+const std::map<int, Codes> kCodes = {
+    {0, {}},  // without colour codes
+    {1, {"@0F@", "@02@", "@0E@", "@08@", "@07@", "@1E@"}},
+    {2, {"@X0F", "@X02", "@X0E", "@X08", "@X07", "@X1E"}},
+    {3, {"\x1b[0;1;40m", "\x1b[0;32;40m", "\x1b[0;1;33;40m", "\x1b[0;1;30;40m", "\x1b[0;40m",
+         "\x1b[0;1;33;44m"}},
+};
+
+// The whole display file of the fixture.
+std::string Expected(const Codes& c, const std::string& top, const std::string& body,
+                     const std::string& bodyCode, const std::string& end) {
+  const std::string fill(5, '\xB1'), rest(3, '\xB1');
+  return top + c.B + "/==\\" + c.N + "\r\n" +
+         c.B + "|" + c.F + fill + c.T + " HI " + c.F + rest + c.B + "|" + c.N + "\r\n" +
+         bodyCode + "\r\n" + body +
+         c.S + "\\__/" + c.N + "\r\n" +
+         "\r\n" + end;
+}
+
+TEST_F(Output, DisplayFilesByteForByte) {
+  const std::string body = "body one\r\n@0C@two\r\n";
+  struct Case {
+    const char* what;
+    char colorMode;
+    int style;
+    int16_t clear, noPause, noStop, pauseAtEnd, bodyColor;
+    std::string bodyFile;
+    std::string file, top, body, end;
+    int codes;  // key of kCodes
+  } cases[] = {
+      {"style 2 clears the screen; no-pause is style 1's", 'Y', 2, 1, 1, 0, 0, 0x1E, body,
+       "NEWS.BBS", "@X07\f", body, "", 2},
+      {"style 1 codes at the top and the pause at the end", 'Y', 1, 1, 1, 1, 1, 0x1E, body,
+       "NEWS.BBS", "@07@@CLS@@NOPAUSE@@NOSTOP@", body, "@PAUSE@", 1},
+      {"the pause at the end is style 1's", 'Y', 2, 0, 0, 0, 1, 0x1E, body, "NEWS.BBS", "", body, "", 2},
+      {"N with style 3: no clear screen, no codes", 'N', 3, 1, 1, 1, 1, 0x1E, body, "NEWS.BBS", "",
+       body, "", 0},
+      {"n with style 3 still clears the screen", 'n', 3, 1, 0, 0, 0, 0x1E, body, "NEWS.BBS",
+       "\x1b[0m\x1b[2J", body, "", 0},
+      {"ANSI codes", 'y', 3, 0, 0, 0, 0, 0x1E, body, "NEWS.BBS", "", body, "", 3},
+      {"an empty body", 'Y', 1, 0, 0, 0, 0, 0x1E, "", "NEWS.BBS", "", "", "", 1},
+      {"an empty last body line is kept", 'Y', 1, 0, 0, 0, 0, 0x1E, "a\r\n\r\n", "NEWS.BBS", "",
+       "a\r\n\r\n", "", 1},
+      {"a style outside 1-3 writes no codes at all", 'Y', 4, 1, 1, 1, 1, 0x1E, body, "NEWS.BBS", "",
+       body, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      if (e.path().filename() != kLibraryFile) std::filesystem::remove(e.path());
+    Spit(kBodyFile, c.bodyFile);
+    Bulletin& b = t.program.bulletin;
+    b.ColorMode = c.colorMode;
+    t.program.settings.CodeStyle = static_cast<int16_t>(c.style);
+    b.ClearScreen = c.clear;
+    b.NoPause = c.noPause;
+    b.NoStop = c.noStop;
+    b.PauseAtEnd = c.pauseAtEnd;
+    b.BodyColor = c.bodyColor;
+    t.messages.clear();
+    SaveAndGenerate(t.program);
+    const Codes& codes = kCodes.at(c.codes);
+    EXPECT_EQ(Slurp(c.file), Expected(codes, c.top, c.body, codes.Y, c.end));
+    EXPECT_EQ(t.messages, std::vector<std::string>{"Saved NEWS.TK..."});
+  }
+}
+
+TEST_F(Output, BodyColourSevenOnBlackGivesAnEmptyLine) {
+  t.program.bulletin.BodyColor = 7;
+  SaveAndGenerate(t.program);
+  const std::string body = "body one\r\n@0C@two\r\n";
+  EXPECT_EQ(Slurp("NEWS.BBS"), Expected(kCodes.at(1), "", body, "", ""));
+}
+
+TEST_F(Output, BothFilesPlainFirst) {
+  Settings& s = t.program.settings;
+  s.PlainExt = "TXT";
+  s.ColorExt = "ANS   ";  // as a save of the settings leaves it
+  t.program.bulletin.ColorMode = 'b';
+  SaveAndGenerate(t.program);
+  const std::string body = "body one\r\n@0C@two\r\n";
+  EXPECT_EQ(Slurp("NEWS.TXT"), Expected(kCodes.at(0), "", body, "", ""));
+  EXPECT_EQ(Slurp("NEWS.ANS"), Expected(kCodes.at(1), "", body, "@1E@", ""));
+  EXPECT_EQ(t.program.bulletin.ColorMode, 'B');
+  EXPECT_EQ(Slurp("NEWS.TK")[20], 'B') << "the second save writes B";
+  EXPECT_EQ(t.messages, (std::vector<std::string>{"Saved NEWS.TK...", "Saved NEWS.TK..."}));
+}
+
+TEST_F(Output, BothFilesWithOneExtensionInAutomaticModeLeaveTheCodedOne) {
+  t.program.LogChannel = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, 0);
+  t.program.bulletin.ColorMode = 'B';
+  SaveAndGenerate(t.program);
+  EXPECT_EQ(Slurp("NEWS.BBS"), Expected(kCodes.at(1), "", "body one\r\n@0C@two\r\n", "@1E@", ""));
+  EXPECT_EQ(t.backend.presents, 0) << "automatic mode asks nothing";
+}
+
+TEST_F(Output, TheOutputDirectory) {
+  std::filesystem::create_directory("out");
+  Settings& s = t.program.settings;
+  s.Directories[8] = PadTo("OUT\\", 60);
+  s.Directories[3] = std::string(60, ' ');
+  struct Case {
+    int16_t dir;
+    std::string file;
+  } cases[] = {{9, "out/NEWS.BBS"}, {4, "NEWS.BBS"}, {0, "NEWS.BBS"}, {10, "NEWS.BBS"}, {-1, "NEWS.BBS"}};
+  for (const auto& c : cases) {
+    std::filesystem::remove("NEWS.BBS");
+    std::filesystem::remove("out/NEWS.BBS");
+    t.program.bulletin.OutputDir = c.dir;
+    SaveAndGenerate(t.program);
+    EXPECT_TRUE(testing::Exists(c.file)) << c.dir;
+    EXPECT_TRUE(testing::Exists("NEWS.TK")) << "the bulletin file stays in the current folder";
+  }
+}
+
+TEST_F(Output, AnExistingFileIsPutToTheOperator) {
+  const std::string fresh = Expected(kCodes.at(1), "", "body one\r\n@0C@two\r\n", "@1E@", "");
+  struct Case {
+    Key answer;
+    std::string after;
+  } cases[] = {
+      {keys::Ascii('o'), fresh},
+      {keys::Ascii('a'), "old\r\n" + fresh},
+      {keys::Ascii('c'), "old\r\n"},
+      {keys::Esc(), "old\r\n"},
+  };
+  for (const auto& c : cases) {
+    Spit("NEWS.BBS", "old\r\n");
+    t.backend.Push(c.answer);
+    SaveAndGenerate(t.program);
+    EXPECT_EQ(Slurp("NEWS.BBS"), c.after);
+    EXPECT_TRUE(t.backend.Contains("File 'NEWS    .BBS' Exists!"));
+  }
+}
+
+TEST_F(Output, FailuresPropagateAndLeaveWhatWasThere) {
+  // A missing output folder: the bulletin is saved, the display file cannot be made.
+  t.program.settings.Directories[0] = "NOWHERE\\";
+  t.program.bulletin.OutputDir = 1;
+  try {
+    SaveAndGenerate(t.program);
+    ADD_FAILURE() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.number, kErrPathNotFound);
+    EXPECT_EQ(e.location, kLocOutputWrite);
+  }
+  EXPECT_EQ(t.messages, std::vector<std::string>{"Saved NEWS.TK..."});
+
+  // A display file that fails while written keeps its old contents; a bulletin file that
+  // cannot be written is not reported as saved and no display file is begun.
+  t.program.bulletin.OutputDir = 0;
+  Spit("NEWS.BBS", "old\r\n");
+  for (std::string failing : {".BBS", ".TK"}) {
+    t.messages.clear();
+    t.program.LogChannel = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, 0);
+    SetFaultHook([failing](FileOp op, const std::string& path) {
+      return op == FileOp::Write && path.find(failing) != std::string::npos ? ENOSPC : 0;
+    });
+    EXPECT_THROW(SaveAndGenerate(t.program), FileError);
+    SetFaultHook(nullptr);
+    EXPECT_EQ(Slurp("NEWS.BBS"), "old\r\n");
+    EXPECT_EQ(t.messages.empty(), failing == ".TK");
+  }
+}
+
+}  // namespace
+}  // namespace tk

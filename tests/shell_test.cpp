@@ -1,0 +1,226 @@
+#include <set>
+
+#include "shell_fixture.h"
+
+namespace tk {
+namespace {
+
+using testing::ShellFixture;
+
+TEST(SplitWords, SplitsAtEachBlank) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> words;  // the leading words expected; the rest stay empty
+  };
+  std::string forty;
+  for (int i = 0; i < 40; ++i) forty += std::string(i ? " " : "") + static_cast<char>('A' + i % 26);
+  const Case cases[] = {
+      {"A  B", {"A", "", "B"}},
+      {"ONE", {"ONE"}},
+      {"/ANEWS /TBODY.TXT", {"/ANEWS", "/TBODY.TXT"}},
+      {"X /S", {"X", "/S"}},
+  };
+  for (const Case& c : cases) {
+    std::array<std::string, 30> words;
+    SplitWords(c.line, words);
+    for (size_t i = 0; i < 30; ++i)
+      EXPECT_EQ(words[i], i < c.words.size() ? c.words[i] : "") << c.line << " word " << i + 1;
+  }
+  std::array<std::string, 30> words;
+  SplitWords(forty, words);
+  EXPECT_EQ(words[29], "D");  // the thirtieth word; words beyond it are dropped
+  std::array<std::string, 30> kept;
+  kept[0] = "OLD";
+  SplitWords("   ", kept);
+  EXPECT_EQ(kept[0], "OLD");  // a blank line leaves the words as they were
+}
+
+TEST(TrapNumber, SignedWithBlanks) {
+  EXPECT_EQ(TrapNumber(53), " 53 ");
+  EXPECT_EQ(TrapNumber(0), " 0 ");
+  EXPECT_EQ(TrapNumber(-7), "-7 ");
+}
+
+class ShellTest : public ShellFixture {};
+
+TEST_F(ShellTest, StartUpScreen) {
+  EXPECT_EQ(Run(""), -1);
+  // Background of character 177 in cyan on blue.
+  EXPECT_EQ(screen.At(3, 1).ch, 177);
+  EXPECT_EQ(screen.At(3, 1).attr, MakeAttr(3, 1));
+  // The message window: 8 x 60 inside a single border, centred, black on cyan.
+  EXPECT_EQ(screen.At(8, 10).ch, 218);
+  EXPECT_EQ(screen.At(17, 71).ch, 217);
+  EXPECT_NE(screen.RowText(8).find(" Message Window "), std::string::npos);
+  EXPECT_EQ(screen.Text(10, 11, 23), " Header Defaults Loaded");
+  EXPECT_EQ(screen.Text(12, 11, 23), " Footer Defaults Loaded");
+  EXPECT_EQ(screen.At(10, 12).attr, MakeAttr(0, 3));
+  // The status line.
+  std::string status = screen.RowText(25);
+  EXPECT_EQ(status.substr(11, 10), DateText(screen.now));
+  EXPECT_EQ(status.substr(1, 8), TimeText(screen.now));
+  EXPECT_EQ(status.substr(23, 13), "Project: NONE");
+  EXPECT_EQ(status.substr(41, 8), "Color: Y");
+  EXPECT_EQ(status.substr(51, 6), "Dir: 0");
+  EXPECT_EQ(status.substr(65, 13), "Tesserak 2.19");
+  EXPECT_EQ(screen.At(25, 66).attr, MakeAttr(15, 7));
+  EXPECT_EQ(screen.At(25, 24).attr, MakeAttr(0, 7));
+  EXPECT_EQ(status.find("SNOW"), std::string::npos);
+  EXPECT_EQ(screen.beeps, 2);  // one tone for each message
+  EXPECT_EQ(program.bulletin.Modified, 0);
+  EXPECT_EQ(program.bulletin.Header.FillChar, 177);
+}
+
+TEST_F(ShellTest, SnowCheckFromTheCommandLine) {
+  struct Case {
+    const char* line;
+    bool snow;
+  };
+  for (const Case& c : {Case{"x /s", true}, Case{"/NR", false}, Case{"/SNR", true}}) {
+    ScriptedBackend s;
+    Kit k(s);
+    Program p(k);
+    try {
+      RunShell(p, c.line);
+    } catch (const ScriptExhausted&) {
+    }
+    EXPECT_EQ(k.SnowCheck, c.snow ? 1 : 0) << c.line;
+    EXPECT_EQ(s.RowText(25).substr(59, 4) == "SNOW", c.snow) << c.line;
+  }
+}
+
+TEST_F(ShellTest, MissingRequiredFileEndsStartUpWithItsName) {
+  struct Case {
+    std::vector<const char*> missing;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"TESSERA2.API"}, "TESSERA2.API Not Found!"},
+      {{"TESSERA2.API", "TESSERA2.HLP"}, "TESSERA2.API Not Found!"},
+      {{"TESSERA2.HLP"}, "TESSERA2.HLP Not Found!"},
+      {{"TESSERA2.TDL"}, "TESSERA2.TDL Not Found!"},
+  };
+  for (const Case& c : cases) {
+    for (const char* f : {"TESSERA2.API", "TESSERA2.HLP", "TESSERA2.TDL"})
+      std::filesystem::copy_file(std::filesystem::path(TK_DATA_DIR) / f, dir_ / f,
+                                 std::filesystem::copy_options::overwrite_existing);
+    for (const char* f : c.missing) std::filesystem::remove(f);
+    ScriptedBackend s;
+    Kit k(s);
+    Program p(k);
+    EXPECT_EQ(RunShell(p, ""), 1);
+    EXPECT_EQ(p.finalOutput, std::vector<std::string>{c.message});
+    EXPECT_FALSE(std::filesystem::exists("TESSERA2.CFG"));  // nothing written
+  }
+}
+
+TEST_F(ShellTest, CorruptLibraryStopsStartUp) {
+  Write("TESSERA2.TDL", std::string(715, ' '));
+  EXPECT_EQ(Run(""), 1);
+  EXPECT_EQ(program.finalOutput, std::vector<std::string>{"Corrupt Header File"});
+  EXPECT_FALSE(std::filesystem::exists("TESSERA2.CFG"));
+}
+
+TEST_F(ShellTest, F10EndsWithTheBannerAndRemovesTheWorkFiles) {
+  Write("TESSERA2.DTA", "left over\r\n");
+  screen.Push(keys::F(10));
+  Write("TESSERA2.BAK", "backup\r\n");
+  int status = Run("");
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(program.finalOutput.size(), 1u);
+  EXPECT_EQ(program.finalOutput[0].rfind("Tesserak 2.19", 0), 0u);
+  EXPECT_FALSE(std::filesystem::exists("TESSERA2.DTA"));
+  EXPECT_FALSE(std::filesystem::exists("TESSERA2.BAK"));
+}
+
+TEST_F(ShellTest, ExitAsksFirstWhenTheBulletinWasModified) {
+  // Import marks the bulletin; the exit question then decides.
+  program.onCommand = [this](const char* name) {
+    if (std::string(name) == "EditHeaderColors") program.bulletin.Modified = 1;
+  };
+  screen.Push(keys::F(2)).Push(keys::F(10)).Push(keys::Ascii('n')).Push(keys::F(10)).Push(keys::Ascii('y'));
+  EXPECT_EQ(Run(""), 0);
+  EXPECT_EQ(program.finalOutput.size(), 1u);
+  EXPECT_EQ(screen.Pending(), 0u);
+}
+
+TEST_F(ShellTest, HotKeysDispatchToTheirCommands) {
+  std::vector<std::string> ran;
+  program.onCommand = [&](const char* name) { ran.push_back(name); };
+  struct Case {
+    Key key;
+    const char* command;  // nullptr: nothing runs
+  };
+  const Case cases[] = {
+      {keys::F(2), "EditHeaderColors"},  {keys::F(3), "EditHeaderStyle"},
+      {keys::F(4), "EditHeaderText"},    {keys::F(5), "EditFooterColors"},
+      {keys::F(6), "EditFooterStyle"},   {keys::F(7), "EditFooterText"},
+      {keys::F(9), nullptr},             {keys::Ctrl('N'), "NewBulletin"},
+      {keys::Ctrl('L'), "LoadBulletin"}, {keys::Ctrl('S'), "SaveAndGenerate"},
+      {keys::Ctrl('V'), "PreviewBulletin"},
+  };
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    screen.Push(c.key);
+    if (c.command) expected.push_back(c.command);
+  }
+  EXPECT_EQ(Run(""), -1);
+  EXPECT_EQ(ran, expected);
+}
+
+TEST_F(ShellTest, MenuCodesDispatchToTheirCommands) {
+  std::vector<std::string> ran;
+  program.onCommand = [&](const char* name) { ran.push_back(name); };
+  InstallShellServices(program);
+  const std::pair<int, const char*> table[] = {
+      {101, "NewBulletin"},        {102, "LoadBulletin"},        {103, "SaveAndGenerate"},
+      {104, "SaveBulletinAs"},     {106, "Bell"},                {107, nullptr},
+      {108, "OsShell"},            {201, "EditHeaderColors"},    {202, "EditHeaderStyle"},
+      {203, "EditHeaderText"},     {204, nullptr},               {205, "ApplyHeaderDefaults"},
+      {301, "EditFooterColors"},   {302, "EditFooterStyle"},     {303, "EditFooterText"},
+      {304, nullptr},              {305, "ApplyFooterDefaults"}, {401, "EditTextColors"},
+      {402, "EditBody"},           {403, nullptr},               {404, "ImportBody"},
+      {501, "PreviewBulletin"},    {599, "PreviewBulletin"},     {601, "EditHeaderDefaults"},
+      {602, "EditFooterDefaults"}, {603, "EditTextDefaults"},    {604, nullptr},
+      {605, "EditDirectories"},    {606, "EditOutputSettings"},  {999, nullptr},
+  };
+  for (auto [code, name] : table) {
+    ran.clear();
+    RunMenuCommand(program, code);
+    EXPECT_EQ(ran, name ? std::vector<std::string>{name} : std::vector<std::string>{}) << code;
+  }
+}
+
+TEST_F(ShellTest, MessageLineStandsOnEverySecondLineWithATone) {
+  EXPECT_EQ(Run(""), -1);
+  int beeps = screen.beeps;
+  program.MessageLine("Third");
+  EXPECT_EQ(kit.CurrentWindow(), program.messageWindow);
+  EXPECT_EQ(screen.beeps, beeps + 1);
+  kit.RedrawScreen();
+  EXPECT_EQ(screen.Text(14, 11, 6), " Third");
+  for (int i = 0; i < 3; ++i) program.MessageLine("More " + std::to_string(i));
+  kit.RedrawScreen();
+  // The window scrolled: the last message stands on the line above the cursor's empty one.
+  EXPECT_EQ(screen.Text(15, 11, 7), " More 2");
+  EXPECT_EQ(screen.Text(13, 11, 7), " More 1");
+}
+
+TEST_F(ShellTest, EditorRoundTripRebuildsTheScreenAndMarksAChangedBody) {
+  EXPECT_EQ(Run(""), -1);
+  program.settings.EditorCommand = "printf 'Hello\\r\\n' >>";
+  RunMenuCommand(program, 402);
+  EXPECT_EQ(Read("TESSERA2.DTA"), "Hello\r\n");
+  EXPECT_EQ(program.bulletin.Modified, 1);
+  EXPECT_EQ(screen.suspends, 1);
+  std::string status = screen.RowText(25);
+  EXPECT_EQ(status.substr(23, 13), "Project: NONE");
+  EXPECT_EQ(screen.At(2, 1).ch, 177);
+  program.bulletin.Modified = 0;
+  program.settings.EditorCommand = "true";
+  RunMenuCommand(program, 402);
+  EXPECT_EQ(program.bulletin.Modified, 0);  // an unchanged body leaves the flag alone
+}
+
+}  // namespace
+}  // namespace tk

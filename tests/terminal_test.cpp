@@ -1,0 +1,221 @@
+// The terminal backend in a real terminal: the probe runs in a detached tmux session, the test types
+// at it with send-keys and reads the screen back with capture-pane.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  pclose(pipe);
+  return out;
+}
+
+bool Have(const std::string& command) { return Shell(command + " >/dev/null && echo yes") == "yes\n"; }
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// The n-th line (1-based) of a capture.
+std::string LineOf(const std::string& text, int n) {
+  size_t start = 0;
+  for (int i = 1; i < n; ++i) {
+    start = text.find('\n', start);
+    if (start == std::string::npos) return "";
+    ++start;
+  }
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+size_t CodePoints(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Have("command -v tmux")) GTEST_SKIP() << "tmux is not installed: the terminal tests need it";
+    static int serial = 0;
+    socket_ = "tk-terminal-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+  }
+  void TearDown() override {
+    if (!socket_.empty()) Shell(Tmux("kill-server"));
+  }
+
+  std::string Tmux(const std::string& args) const { return "tmux -L " + socket_ + " " + args; }
+
+  // Starts the probe in a session of the given size under the given terminal type.
+  void Start(int width, int height, const std::string& term) {
+    if (!Have("infocmp " + term)) GTEST_SKIP() << "no terminfo entry for " << term;
+    std::string probe = std::string(TK_BINARY_DIR) + "/tk-probe";
+    std::string command = "env TERM=" + term + " " + Quote(probe);
+    std::string out = Shell(Tmux("-f /dev/null new-session -d -s p -x " + std::to_string(width) +
+                               " -y " + std::to_string(height) + " " + Quote(command)));
+    ASSERT_EQ(out, "") << "tmux could not start the probe";
+  }
+
+  std::string Capture(const std::string& options = "") const {
+    return Shell(Tmux("capture-pane -p " + options + " -t p"));
+  }
+  void Send(const std::string& args) const { Shell(Tmux("send-keys -t p " + args)); }
+  std::string Show(const std::string& format) const {
+    return Shell(Tmux("display -p -t p " + Quote(format)));
+  }
+
+  // Polls the screen until it holds the text; the last capture for the failure message.
+  bool WaitFor(const std::string& text, std::string* last = nullptr,
+               const std::string& options = "") const {
+    return WaitUntil([&](const std::string& screen) { return screen.find(text) != std::string::npos; },
+                     last, options);
+  }
+  bool WaitUntil(const std::function<bool(const std::string&)>& ok, std::string* last = nullptr,
+                 const std::string& options = "") const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string screen;
+    do {
+      screen = Capture(options);
+      if (ok(screen)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    } while (std::chrono::steady_clock::now() < deadline);
+    if (last) *last = screen;
+    return false;
+  }
+
+  // Sends input and expects the probe's next event line.
+  void Expect(const std::string& keys, const std::string& event) {
+    std::string want = "EVENT " + std::to_string(++events_) + ": " + event + " ";
+    Send(keys);
+    std::string screen;
+    EXPECT_TRUE(WaitFor(want, &screen)) << "after send-keys " << keys << " expected \"" << want
+                                        << "\", screen:\n" << screen;
+  }
+
+  std::string socket_;
+  int events_ = 0;
+};
+
+struct TermCase {
+  const char* term;
+  const char* brightYellowOnBlue;  // how tmux records the bright foreground
+};
+
+void PrintTo(const TermCase& c, std::ostream* os) { *os << c.term; }
+
+class TerminalKeys : public TerminalTest, public ::testing::WithParamInterface<TermCase> {};
+
+TEST_P(TerminalKeys, DrawsCp437AndColoursAndDeliversKeysAndMouse) {
+  Start(80, 25, GetParam().term);
+  std::string screen;
+  ASSERT_TRUE(WaitFor("RESIZES 0 MOUSE YES", &screen)) << screen;
+  screen = Capture();
+  EXPECT_EQ(LineOf(screen, 1), "TK-PROBE ╔══╗ ▒▒ ░▓█");
+  // The last cell of the screen is drawn although the terminal is no bigger than the screen.
+  std::string bottom = LineOf(screen, 25);
+  EXPECT_EQ(CodePoints(bottom), 80u) << bottom;
+  EXPECT_EQ(bottom.substr(bottom.size() - 3), "■");
+
+  std::string colours = LineOf(Capture("-e"), 2);
+  EXPECT_NE(colours.find(std::string(GetParam().brightYellowOnBlue) + "\033[44mBRIGHT"),
+            std::string::npos) << colours;
+  EXPECT_NE(colours.find("\033[31mRED"), std::string::npos) << colours;
+  EXPECT_NE(colours.find("\033[30m\033[47mINVERSE"), std::string::npos) << colours;
+  size_t blink = colours.find("BLINK");
+  EXPECT_NE(colours.rfind("5m", blink), std::string::npos) << colours;
+  EXPECT_GT(colours.rfind("5m", blink), colours.find("RED")) << colours;
+  EXPECT_EQ(Show("#{cursor_flag} #{mouse_button_flag}"), "0 1\n")
+      << "cursor hidden, drags reported";
+
+  const std::vector<std::pair<std::string, std::string>> keys = {
+      {"F1", "KEY 0 59"},        {"F2", "KEY 0 60"},      {"F10", "KEY 0 68"},
+      {"C-s", "KEY 19 0"},       {"C-v", "KEY 22 0"},     {"C-l", "KEY 12 0"},
+      {"C-n", "KEY 14 0"},       {"C-c", "KEY 3 0"},      {"M-f", "KEY 0 33"},
+      {"M-X", "KEY 0 45"},       {"Escape", "KEY 27 0"},  {"Enter", "KEY 13 0"},
+      {"Tab", "KEY 9 0"},        {"BTab", "KEY 0 15"},    {"BSpace", "KEY 8 0"},
+      {"Up", "KEY 0 72"},        {"Down", "KEY 0 80"},    {"Left", "KEY 0 75"},
+      {"Right", "KEY 0 77"},     {"PPage", "KEY 0 73"},   {"NPage", "KEY 0 81"},
+      {"Home", "KEY 0 71"},      {"End", "KEY 0 79"},     {"IC", "KEY 0 82"},
+      {"DC", "KEY 0 83"},        {"C-Home", "KEY 0 119"}, {"C-End", "KEY 0 117"},
+      {"C-Left", "KEY 0 115"},   {"C-Right", "KEY 0 116"}, {"C-Up", "KEY 0 141"},
+      {"C-Down", "KEY 0 145"},   {"-l a", "KEY 97 0"},    {"-l 'é'", "KEY 130 0"},
+      {"-l '░'", "KEY 176 0"},
+      // A letter typed after a lone Esc has been reported is a key of its own, not Alt+letter.
+      {"Escape", "KEY 27 0"},    {"-l z", "KEY 122 0"},
+  };
+  for (const auto& [send, event] : keys) Expect(send, event);
+
+  // X10 mouse reports (ESC [ M button col+32 row+32): press at row 5 col 10, drag, release;
+  // then a right press.
+  Expect("-H 1b 5b 4d 20 2a 25", "LEFT 5 10");
+  Expect("-H 1b 5b 4d 40 2c 26", "DRAG 6 12");
+  Expect("-H 1b 5b 4d 23 2c 26", "RELEASE 6 12");
+  Expect("-H 1b 5b 4d 22 21 21", "RIGHT 1 1");
+  // A move without a button held is no drag.
+  Send("-H 1b 5b 4d 43 30 30");
+  Expect("-l b", "KEY 98 0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeys,
+                         ::testing::Values(TermCase{"tmux-256color", "\033[93m"},
+                                           TermCase{"screen", "\033[1m\033[33m"}),
+                         [](const auto& info) {
+                           std::string name = info.param.term;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
+TEST_F(TerminalTest, AsksForABiggerWindowUntilItIsLargeEnough) {
+  Start(70, 20, "tmux-256color");
+  std::string screen;
+  ASSERT_TRUE(WaitFor("Please enlarge the terminal to at least 80 x 25 (now 70 x 20)", &screen))
+      << screen;
+  // Typing at the request is not passed on.
+  Send("-l a");
+  Shell(Tmux("resize-window -t p -x 75 -y 22"));
+  EXPECT_TRUE(WaitFor("Please enlarge the terminal to at least 80 x 25 (now 75 x 22)", &screen))
+      << screen;
+  EXPECT_EQ(screen.find("TK-PROBE"), std::string::npos);
+  Shell(Tmux("resize-window -t p -x 80 -y 25"));
+  EXPECT_TRUE(WaitFor("RESIZES 2", &screen)) << screen;
+  screen = Capture();
+  EXPECT_EQ(LineOf(screen, 1), "TK-PROBE ╔══╗ ▒▒ ░▓█");
+  EXPECT_EQ(LineOf(screen, 2), "BRIGHT RED BLINK INVERSE");
+  EXPECT_EQ(screen.find("enlarge"), std::string::npos) << screen;
+  Expect("-l b", "KEY 98 0");
+}
+
+TEST_F(TerminalTest, HandsTheTerminalOverAndTakesItBack) {
+  Start(80, 25, "tmux-256color");
+  std::string screen;
+  ASSERT_TRUE(WaitFor("RESIZES 0", &screen)) << screen;
+  Send("-l x");
+  EXPECT_TRUE(WaitFor("OUTSIDE-RUN", &screen)) << screen;
+  EXPECT_EQ(screen.find("TK-PROBE"), std::string::npos) << "the outside program has the screen";
+  EXPECT_TRUE(WaitFor("EVENT 1: KEY 120 0", &screen)) << screen;
+  ++events_;
+  screen = Capture();
+  EXPECT_EQ(LineOf(screen, 1), "TK-PROBE ╔══╗ ▒▒ ░▓█");
+  EXPECT_EQ(screen.find("OUTSIDE-RUN"), std::string::npos) << screen;
+  EXPECT_EQ(Show("#{cursor_flag} #{mouse_button_flag}"), "0 1\n");
+  Expect("C-v", "KEY 22 0");
+  Expect("-H 1b 5b 4d 20 2a 25", "LEFT 5 10");
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// tk-dump FILE: prints one of the program's binary data files as its readable source.
+// The file's extension picks the printer.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "document/designlib.h"
+#include "document/designsource.h"
+#include "document/bulletin.h"
+#include "kit/files.h"
+
+namespace {
+
+// Prints a design library; bytes after the last whole record make it corrupt.
+int DumpDesigns(const std::string& file) {
+  const long long size = tk::InFile(file, 0).Size();
+  std::fputs(tk::PrintDesignSource(tk::ReadDesignFile(file)).c_str(), stdout);
+  if (size % tk::kDesignRecordSize != 0) {
+    std::fprintf(stderr, "tk-dump: %s: %lld bytes after the last whole record of %d bytes\n",
+                 file.c_str(), size % tk::kDesignRecordSize, tk::kDesignRecordSize);
+    return 1;
+  }
+  return 0;
+}
+
+struct Printer {
+  const char* extension;  // upper case, with its dot
+  int (*print)(const std::string& file);
+};
+
+constexpr Printer kPrinters[] = {
+    {".TDL", DumpDesigns},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: tk-dump FILE\n");
+    return 2;
+  }
+  const std::string file = argv[1];
+  const std::string extension = tk::UpperCase(tk::SplitFileName(file).extension);
+  try {
+    for (const Printer& p : kPrinters)
+      if (extension == p.extension) return p.print(file);
+  } catch (const tk::FileError& e) {
+    std::fprintf(stderr, "tk-dump: %s: %s\n", e.file.c_str(), e.reason.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "tk-dump: %s: no printer for files of type \"%s\"\n", file.c_str(),
+               extension.c_str());
+  return 2;
+}

@@ -1,0 +1,34 @@
+// tk-tdlc SOURCE OUTPUT: compiles a design-library source into the 714-byte records of
+// TESSERA2.TDL. Nothing is written when the source holds an error.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "document/designlib.h"
+#include "document/designsource.h"
+#include "kit/files.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: tk-tdlc SOURCE OUTPUT\n");
+    return 2;
+  }
+  try {
+    std::vector<std::string> lines;
+    {
+      tk::InFile in(argv[1], 0);
+      std::string line;
+      while (in.ReadLine(line)) lines.push_back(line);
+    }
+    const auto designs = tk::ParseDesignSource(lines, argv[1]);
+    tk::OutFile out(argv[2], tk::OutFile::Mode::Replace, 0);
+    for (const auto& d : designs) out.Write(tk::SerializeDesignRecord(d));
+    out.Commit();
+    return 0;
+  } catch (const tk::DesignSourceError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+  } catch (const tk::FileError& e) {
+    std::fprintf(stderr, "tk-tdlc: %s: %s\n", e.file.c_str(), e.reason.c_str());
+  }
+  return 1;
+}
