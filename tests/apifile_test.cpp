@@ -293,42 +293,6 @@ TEST(ApiEntries, ReadsAMenuSet) {
   }
 }
 
-TEST(ApiEntries, GroupNumbersCountRunsInItemNumberOrder) {
-  FormRecord form;
-  // group per item, stored out of item-number order for the last two.
-  const std::vector<std::pair<int, int>> items = {{0, 1}, {1, 2}, {1, 3}, {2, 4}, {1, 5}, {1, 7}, {1, 6}};
-  for (auto [group, number] : items) {
-    FormItemRecord it;
-    it.group = static_cast<int16_t>(group);
-    it.itemNumber = static_cast<int16_t>(number);
-    it.kind = item::Button;
-    form.items.push_back(it);
-  }
-  EXPECT_EQ(GroupNumbers(form), (std::vector<int>{0, 1, 2, 1, 1, 3, 2}));
-}
-
-TEST(Pictures, FileNameCharactersOnly) {
-  struct Case {
-    char picture;
-    char typed;
-    bool accepted;
-    char stored;
-  };
-  for (const Case& c : std::vector<Case>{{'N', 'a', true, 'a'},   {'N', '7', true, '7'},  {'N', '_', true, '_'},
-                                         {'N', '/', false, '/'},  {'N', '\\', false, '\\'}, {'N', '.', false, '.'},
-                                         {'N', ':', false, ':'},  {'L', 'y', true, 'Y'},  {'L', '1', false, '1'},
-                                         {'A', 'b', true, 'B'},   {'9', 'x', false, 'x'}, {'#', '-', true, '-'},
-                                         {'X', '/', true, '/'},   {'-', 'a', false, 'a'}}) {
-    uint8_t ch = static_cast<uint8_t>(c.typed);
-    EXPECT_EQ(PictureAccepts(c.picture, ch), c.accepted) << c.picture << " " << c.typed;
-    if (c.accepted) {
-      EXPECT_EQ(ch, static_cast<uint8_t>(c.stored)) << c.picture << " " << c.typed;
-    }
-  }
-  EXPECT_EQ(StandardPicture(kPictureFileName), "NNNNNNNN");
-  EXPECT_EQ(StandardPicture(kPictureLetter), "L");
-}
-
 // ---------------------------------------------------------------- sources
 
 TEST(Sources, FaultsNameTheirLine) {

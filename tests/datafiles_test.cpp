@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -12,9 +14,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "document/blocks.h"
 #include "kit/apifile.h"
 #include "kit/apisource.h"
+#include "kit/kit.h"
+#include "kit/scripted.h"
 
 namespace tk {
 namespace {
@@ -59,12 +65,6 @@ TEST(FormFile, FormsEditExactlyTheProgramsBlocks) {
   for (int n = 1; n <= 8; ++n) {
     const BlockLayout& block = LayoutOf(n);
     const FormRecord form = Form(n);
-    const std::vector<int> numbers = GroupNumbers(form);
-    const bool preview = n == 2 || n == 3 || n == 4;
-    const std::map<std::string, int> expected =
-        preview ? std::map<std::string, int>{{"Ok", -1}, {"Preview", -2}, {"Cancel", -3}}
-                : std::map<std::string, int>{{"Ok", -1}, {"Cancel", -2}};
-    std::map<std::string, int> stored;
     size_t field = 0;
     for (size_t i = 0; i < form.items.size(); ++i) {
       const FormItemRecord& it = form.items[i];
@@ -74,7 +74,6 @@ TEST(FormFile, FormsEditExactlyTheProgramsBlocks) {
       if (IsButton(it.kind)) {
         EXPECT_EQ(it.offset, block.statusOffset);
         EXPECT_EQ(it.dataType, dtype::Int16);
-        stored[Trimmed(it.caption)] = -numbers[i];
         continue;
       }
       ASSERT_LT(field, block.fields.size());
@@ -91,6 +90,56 @@ TEST(FormFile, FormsEditExactlyTheProgramsBlocks) {
       }
     }
     EXPECT_EQ(field, block.fields.size()) << "form " << n;
+  }
+}
+
+// A form of the built file loaded by the kit into a window shaped like its backdrop.
+struct LoadedForm {
+  ScriptedBackend screen;
+  Kit kit{screen};
+  FormBlock block;
+  int window = 0;
+  explicit LoadedForm(int n) : block(n) {
+    kit.KitInit();
+    kit.Pictures[18] = "L";  // as the program sets it at start-up
+    std::optional<StoredScreen> s = ReadStoredScreen(Hlp(), n);
+    window = kit.FreeWindowHandle();
+    kit.OpenWindow(window, s ? s->rows : 20, s ? s->cols : 76, 0x1F, 1, 0, 0, 0);
+    kit.ShowWindow(window, 0, 0, s ? s->rows : 20, s ? s->cols : 76);
+    kit.BindFormData(window, block.data(), block.size());
+    EXPECT_TRUE(kit.LoadForm(std::string(TK_DATA_DIR) + "/TESSERA2.API", n, window)) << "form " << n;
+    kit.SetFormEnterExits(0);
+    kit.GotoField(1);
+    kit.ShowFormFields();
+  }
+  // Lets the kit take every queued input.
+  void Run() {
+    try {
+      while (screen.Pending() > 0) kit.GetEvent(0);
+    } catch (const ScriptExhausted&) {
+    }
+  }
+};
+
+TEST(FormFile, ButtonsStoreTheStatusOfTheirFormsKind) {
+  for (int n = 1; n <= 8; ++n) {
+    const bool preview = n == 2 || n == 3 || n == 4;
+    const std::map<std::string, int> expected =
+        preview ? std::map<std::string, int>{{"Ok", -1}, {"Preview", -2}, {"Cancel", -3}}
+                : std::map<std::string, int>{{"Ok", -1}, {"Cancel", -2}};
+    LoadedForm f(n);
+    std::map<std::string, int> stored;
+    std::set<char> hots;
+    for (const FormItemRecord& it : Form(n).items) {
+      if (it.hot) {
+        EXPECT_TRUE(hots.insert(static_cast<char>(std::toupper(it.hot))).second) << "form " << n << ": hot letter used twice";
+      }
+      if (!IsButton(it.kind)) continue;
+      f.block.SetStatus(0);
+      f.screen.Push(keys::Alt(static_cast<char>(it.hot)));
+      EXPECT_EQ(f.kit.GetEvent(0), ev::FormButton) << "form " << n << " " << it.caption;
+      stored[Trimmed(it.caption)] = f.block.Status();
+    }
     EXPECT_EQ(stored, expected) << "form " << n;
   }
 }
@@ -118,11 +167,16 @@ TEST(FormFile, ItemsTheProgramActsOnStandWhereItLooks) {
     ASSERT_NE(f, block.fields.end()) << c.field;
     EXPECT_EQ(form.items[static_cast<size_t>(c.item - 1)].offset, f->offset) << "form " << c.form << " item " << c.item;
   }
-  // The bulletin name takes only file-name characters.
-  const FormItemRecord name = Form(1).items.at(0);
-  ASSERT_TRUE(name.dataType >= dtype::FirstPicture && name.dataType <= dtype::LastPicture);
-  EXPECT_EQ(StandardPicture(name.dataType), std::string(8, 'N'));
-  EXPECT_EQ(name.width, 8);
+}
+
+TEST(FormFile, TheBulletinNameTakesOnlyFileNameCharacters) {
+  LoadedForm f(1);
+  f.block.SetText(1, "");
+  f.kit.ShowFormFields();
+  f.screen.Type("ab/.\\:c").Push(keys::Tab()).Type("y").Push(keys::Tab());
+  f.Run();
+  EXPECT_EQ(f.block.Text(1), "abc     ");
+  EXPECT_EQ(f.block.Text(2), "Y") << "the colour mode is one letter, in capitals";
 }
 
 TEST(FormFile, FormsFitTheirBackdrops) {
@@ -306,9 +360,21 @@ TEST(DamagedFiles, RandomDamageNeverReadsOutOfBounds) {
   }
 }
 
-TEST(DataSources, PrintingAndCompilingAgainKeepsEveryByte) {
-  EXPECT_EQ(EncodeApi(ParseApiSource(PrintApiSource(DecodeApi(Api())))), Api());
-  EXPECT_EQ(EncodeHelp(ParseHelpSource(PrintHelpSource(DecodeHelp(Hlp())))), Hlp());
+TEST(DataSources, DumpAndCompileAgainGiveTheSameBytes) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tk-datafiles-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string bin = TK_BINARY_DIR;
+  for (auto [name, compiler] : std::vector<std::pair<std::string, std::string>>{{"TESSERA2.API", "tk-apic"},
+                                                                               {"TESSERA2.HLP", "tk-hlpc"}}) {
+    const std::string source = (dir / (name + ".txt")).string(), again = (dir / name).string();
+    const std::string command = bin + "/tk-dump " + TK_DATA_DIR + "/" + name + " > " + source + " && " + bin + "/" +
+                                compiler + " " + source + " " + again;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(again, std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), Built(name)) << name;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -45,6 +45,9 @@ class ShellTest : public ShellFixture {};
 
 TEST_F(ShellTest, StartUpScreen) {
   EXPECT_EQ(Run(""), -1);
+  // Start-up leaves the File pull-down open over the desktop and the message window.
+  kit.MenuBarOff();
+  kit.RedrawScreen();
   // Background of character 177 in cyan on blue.
   EXPECT_EQ(screen.At(3, 1).ch, 177);
   EXPECT_EQ(screen.At(3, 1).attr, MakeAttr(3, 1));
@@ -208,6 +211,7 @@ TEST_F(ShellTest, MessageLineStandsOnEverySecondLineWithATone) {
 
 TEST_F(ShellTest, EditorRoundTripRebuildsTheScreenAndMarksAChangedBody) {
   EXPECT_EQ(Run(""), -1);
+  kit.MenuBarOff();  // the File pull-down that start-up opens would cover the corner checked below
   program.settings.EditorCommand = "printf 'Hello\\r\\n' >>";
   RunMenuCommand(program, 402);
   EXPECT_EQ(Read("TESSERA2.DTA"), "Hello\r\n");

@@ -2,6 +2,8 @@
 // Usage: tk-apic SOURCE OUTPUT
 // Besides the layout it checks that forms 1-8 edit exactly the program's variable blocks:
 // their data items bound in order to the block's fields, their buttons to the status word.
+// A push button stores minus its number within its run of items of the same group, so the
+// buttons must be consecutive items of one group, in the order of the values they store.
 #include <cstdio>
 #include <string>
 
@@ -25,36 +27,41 @@ bool IsButton(int kind) {
 
 bool IsTextType(int type) { return (type >= 1 && type <= 5) || (type >= 11 && type <= 32); }
 
-// What the buttons of a form store, by caption: the accept/preview/cancel numbering of its kind.
-int ExpectedStatus(int form, const std::string& caption) {
-  const bool preview = form == 2 || form == 3 || form == 4;
-  if (caption == "Ok") return -1;
-  if (caption == "Preview") return preview ? -2 : 0;
-  if (caption == "Cancel") return preview ? -3 : -2;
-  return 0;
+// The buttons of a form in the order of the status values they store (-1, -2, ...).
+std::vector<std::string> ButtonsOf(int form) {
+  if (form == 2 || form == 3 || form == 4) return {"Ok", "Preview", "Cancel"};
+  return {"Ok", "Cancel"};
 }
 
 // Returns an empty text when form n matches its block, else what is wrong.
 std::string CheckForm(int n, const tk::FormRecord& form) {
   const tk::BlockLayout& block = tk::LayoutOf(n);
-  const std::vector<int> numbers = tk::GroupNumbers(form);
-  size_t field = 0;
+  const std::vector<std::string> buttons = ButtonsOf(n);
+  size_t field = 0, button = 0;
+  int group = 0;
   std::string where = "form " + std::to_string(n) + " item ";
   for (size_t i = 0; i < form.items.size(); ++i) {
     const tk::FormItemRecord& it = form.items[i];
     const std::string at = where + std::to_string(i + 1) + ": ";
     if (it.itemNumber != static_cast<int>(i) + 1) return at + "item numbers must run 1, 2, 3, ...";
     if (it.helpTopic == 0) return at + "has no help topic";
+    const bool previousWasButton = i > 0 && IsButton(form.items[i - 1].kind);
     if (IsButton(it.kind)) {
       std::string caption = it.caption.substr(0, it.caption.find_last_not_of(' ') + 1);
-      int expected = ExpectedStatus(n, caption);
-      if (expected == 0) return at + "a button must be Ok, Cancel or (forms 2-4) Preview";
+      if (button >= buttons.size() || caption != buttons[button])
+        return at + "expected button " + (button < buttons.size() ? buttons[button] : std::string("none"));
+      if (button == 0) {
+        group = it.group;
+        if (i > 0 && form.items[i - 1].group == group) return at + "an item before the buttons joins their group";
+      }
+      if (it.group == 0 || it.group != group || (button > 0 && !previousWasButton))
+        return at + "the buttons must be consecutive items of one nonzero group";
       if (it.offset != block.statusOffset || it.dataType != tk::dtype::Int16)
         return at + "a button must be an int16 bound to the status word at offset " + std::to_string(block.statusOffset);
-      if (-numbers[i] != expected)
-        return at + "button " + caption + " stores " + std::to_string(-numbers[i]) + ", not " + std::to_string(expected);
+      ++button;
       continue;
     }
+    if (group != 0 && it.group == group) return at + "an item after the buttons joins their group";
     if (field >= block.fields.size()) return at + "more data items than the block has fields";
     const tk::BlockField& f = block.fields[field++];
     const std::string bound = at + "bound to " + f.name + ": ";
@@ -67,6 +74,7 @@ std::string CheckForm(int n, const tk::FormRecord& form) {
     }
   }
   if (field != block.fields.size()) return where + "missing: the block has " + std::to_string(block.fields.size()) + " fields";
+  if (button != buttons.size()) return "form " + std::to_string(n) + ": the buttons are missing or incomplete";
   return {};
 }
 

@@ -4,7 +4,6 @@
 #include "kit/apifile.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace tk {
 
@@ -162,30 +161,6 @@ std::optional<FormRecord> ReadFormEntry(const std::vector<uint8_t>& file, int fo
   return rec;
 }
 
-std::vector<int> GroupNumbers(const FormRecord& form) {
-  std::vector<size_t> order(form.items.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return form.items[a].itemNumber < form.items[b].itemNumber;
-  });
-  std::vector<int> numbers(form.items.size(), 0);
-  int group = 0, next = 0;
-  for (size_t i : order) {
-    const FormItemRecord& it = form.items[i];
-    if (it.kind == item::ListBox) continue;
-    if (it.group == 0) {
-      group = 0;
-      continue;
-    }
-    if (it.group != group) {
-      group = it.group;
-      next = 0;
-    }
-    numbers[i] = ++next;
-  }
-  return numbers;
-}
-
 std::optional<std::vector<MenuRecord>> ReadMenuSet(const std::vector<uint8_t>& file, int set,
                                                     ApiError& error) {
   std::optional<size_t> body = EntryBody(file, 2, set, error);
@@ -297,36 +272,6 @@ std::optional<StoredScreen> ReadStoredScreen(const std::vector<uint8_t>& file, i
   decode(c.at(), attrLength, kAttrEscape, true);
   decode(c.at() + attrLength, charLength, kCharEscape, false);
   return s;
-}
-
-std::string StandardPicture(int number) {
-  switch (number) {
-    case kPictureFileName: return "NNNNNNNN";
-    case kPictureExtension: return "NNN";
-    case kPictureLetter: return "L";
-    default: return {};
-  }
-}
-
-bool PictureAccepts(char picture, uint8_t& c) {
-  const bool letter = std::isalpha(c) != 0;
-  const bool digit = std::isdigit(c) != 0;
-  switch (picture) {
-    case 'X': return c >= 32;
-    case 'A':
-      if (!letter && c != ' ') return false;
-      c = static_cast<uint8_t>(std::toupper(c));
-      return true;
-    case 'a': return letter || c == ' ';
-    case '9': return digit;
-    case '#': return digit || c == ' ' || c == '-' || c == '+' || c == '.';
-    case 'N': return letter || digit || c == '_' || c == '-' || c == ' ';
-    case 'L':
-      if (!letter) return false;
-      c = static_cast<uint8_t>(std::toupper(c));
-      return true;
-    default: return false;  // a literal position takes no typing
-  }
 }
 
 }  // namespace tk

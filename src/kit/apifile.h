@@ -32,19 +32,6 @@ constexpr int Text = 1, Words = 2, Upper = 3, Lower = 4, Numeric = 5, Int16 = 6,
 // True for the data types a form item may have; any other is the "TYPE Error" case.
 bool ValidDataType(int type);
 
-// Pictures of the kit's picture-checked data types. The kit fills its picture table with
-// StandardPicture(11..32) at start-up (the program then sets picture 18 to "L").
-// Picture characters: 'X' any character, 'A' a letter or blank made upper case, 'a' a letter
-// or blank, '9' a digit, '#' a digit, blank, sign or point, 'N' a character of a file name
-// (letter, digit, '_' or '-') or a blank, 'L' a letter made upper case; any other character
-// is a fixed literal.
-constexpr int kPictureFileName = 11;   // an 8-character bulletin name
-constexpr int kPictureExtension = 12;  // a 3-character file extension
-constexpr int kPictureLetter = 18;     // one letter (colour mode "Y", "N" or "B")
-std::string StandardPicture(int number);
-// Whether c may be typed at a position of picture character picture; may change c (upper case).
-bool PictureAccepts(char picture, uint8_t& c);
-
 // One 55-byte item record of a form entry.
 struct FormItemRecord {
   std::string caption;  // 20 bytes as stored (trailing blanks are ignored when drawn)
@@ -104,12 +91,6 @@ struct FormRecord {
   std::vector<FormItemRecord> items;
   bool operator==(const FormRecord&) const = default;
 };
-// The number of each item within its group, in the order of form.items (0: no group). Items are
-// taken in item-number order; a run of consecutive items with the same nonzero group number
-// (list boxes, which name a kit list there, excepted) is numbered 1, 2, 3, ..., and the numbering
-// starts again whenever the group number changes. An option button stores its number, a push
-// button minus its number.
-std::vector<int> GroupNumbers(const FormRecord& form);
 // Parses form n (section 1). Sets error on failure (53: no form file header; 63: no such entry,
 // or an entry that runs outside the file); a bad data type sets typeError and loads nothing.
 std::optional<FormRecord> ReadFormEntry(const std::vector<uint8_t>& file, int form, ApiError& error,
