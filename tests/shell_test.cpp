@@ -159,7 +159,8 @@ TEST_F(ShellTest, HotKeysDispatchToTheirCommands) {
       {keys::F(4), "EditHeaderText"},    {keys::F(5), "EditFooterColors"},
       {keys::F(6), "EditFooterStyle"},   {keys::F(7), "EditFooterText"},
       {keys::F(9), nullptr},             {keys::Ctrl('N'), "NewBulletin"},
-      {keys::Ctrl('L'), "LoadBulletin"}, {keys::Ctrl('S'), "SaveAndGenerate"},
+      {keys::Ctrl('L'), "LoadBulletin"}, {keys::Esc(), nullptr},  // Esc leaves its file picker
+      {keys::Ctrl('S'), "SaveAndGenerate"},
       {keys::Ctrl('V'), "PreviewBulletin"},
   };
   std::vector<std::string> expected;
@@ -189,7 +190,11 @@ TEST_F(ShellTest, MenuCodesDispatchToTheirCommands) {
   };
   for (auto [code, name] : table) {
     ran.clear();
-    RunMenuCommand(program, code);
+    try {
+      RunMenuCommand(program, code);
+    } catch (const ScriptExhausted&) {
+      // a command that waits for the operator has run far enough
+    }
     EXPECT_EQ(ran, name ? std::vector<std::string>{name} : std::vector<std::string>{}) << code;
   }
 }

@@ -1,12 +1,342 @@
-// Pick list, file picker, colour picker, one-line input. (Placeholder until the dialogs land.)
+// Modal dialogs: pick list, file picker, colour picker and one-line input.
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "kit/files.h"
 #include "kit/kit.h"
+#include "kit/menu.h"
 
 namespace tk {
-int Kit::PickList(int, int, int, int, int, int, int) { return -1; }
-std::string Kit::PickFile(int, int, int, int, int, const std::string&, const std::string&,
-                          const std::string&) {
-  return "";
+
+namespace {
+uint8_t Upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+
+bool IsKey(const InputEvent& e) { return e.type == InputEvent::Type::Key; }
+bool IsExt(const InputEvent& e, uint8_t s) { return IsKey(e) && e.key.extended() && e.key.scan == s; }
+bool IsAscii(const InputEvent& e, uint8_t c) { return IsKey(e) && e.key.ascii == c; }
+
+// The first letter of an entry, for typing ahead.
+uint8_t FirstLetter(const std::string& s) {
+  for (char c : s)
+    if (c != ' ') return Upper(static_cast<uint8_t>(c));
+  return 0;
 }
-bool Kit::PickColor(int, int, int, int16_t&, const std::string&, int, int) { return false; }
-int Kit::InputLine(int, int, int, std::string&, int) { return 0; }
+
+// Matches a name against a mask of "*" and "?" without regard to letter case.
+bool MaskMatches(const std::string& mask, size_t m, const std::string& name, size_t n) {
+  while (m < mask.size()) {
+    char c = mask[m];
+    if (c == '*') {
+      for (size_t k = n; k <= name.size(); ++k)
+        if (MaskMatches(mask, m + 1, name, k)) return true;
+      return false;
+    }
+    if (n >= name.size()) return false;
+    if (c != '?' && Upper(static_cast<uint8_t>(c)) != Upper(static_cast<uint8_t>(name[n])))
+      return false;
+    ++m;
+    ++n;
+  }
+  return n == name.size();
+}
+}  // namespace
+
+// ------------------------------------------------------------------ the list shared by both pickers
+
+namespace {
+struct ListDialog {
+  int row = 0, col = 0, height = 0, width = 0;  // outer size, border included
+  int attr = 0x30, highlight = 0x1F, border = 1, shadow = 1;
+  std::string title;
+  int selection = 1;
+};
+
+// Runs a list in its own window; the chosen entry (1-based) or -1.
+int RunList(Kit& kit, const ListDialog& d, const std::vector<std::string>& items) {
+  int h = kit.FreeWindowHandle();
+  if (h == 0) return -1;
+  int previous = kit.CurrentWindow();
+  int b = d.border ? 1 : 0;
+  int outerRows = std::clamp(d.height, 1 + 2 * b, kScreenRows);
+  int outerCols = std::clamp(d.width, 3 + 2 * b, kScreenCols);
+  int rows = outerRows - 2 * b, cols = outerCols - 2 * b;
+  kit.OpenWindow(h, rows, cols, d.attr, d.border, d.shadow, 0, d.border ? 0 : wopt::NoBorder);
+  if (!d.title.empty()) {
+    kit.SelectWindow(h);
+    kit.SetWindowTitle(2, d.title);
+  }
+  kit.ShowWindow(h, d.row, d.col, rows, cols);
+  int count = static_cast<int>(items.size());
+  int sel = count ? std::clamp(d.selection, 1, count) : 0;
+  int top = 1;
+  int result = 0;
+  std::vector<std::string> shown;
+  while (result == 0) {
+    if (sel && sel < top) top = sel;
+    if (sel && sel >= top + rows) top = sel - rows + 1;
+    Window* w = kit.GetWindow(h);
+    for (int r = 1; r <= rows; ++r) {
+      int n = top + r - 1;
+      std::string s = n <= count ? " " + items[static_cast<size_t>(n - 1)] : "";
+      s.resize(static_cast<size_t>(cols), ' ');
+      kit.SelectWindow(h);
+      kit.PrintAt(r, 1, n == sel ? d.highlight : d.attr, s);
+    }
+    InputEvent e = kit.NextInput();
+    w = kit.GetWindow(h);
+    if (IsAscii(e, 27) || e.type == InputEvent::Type::MouseRight) {
+      result = -1;
+    } else if (IsAscii(e, '\r')) {
+      result = sel ? sel : -1;
+    } else if (IsExt(e, scan::Up)) {
+      sel = std::max(sel - 1, count ? 1 : 0);
+    } else if (IsExt(e, scan::Down)) {
+      sel = std::min(sel + 1, count);
+    } else if (IsExt(e, scan::PgUp)) {
+      sel = std::max(sel - rows, count ? 1 : 0);
+    } else if (IsExt(e, scan::PgDn)) {
+      sel = std::min(sel + rows, count);
+    } else if (IsExt(e, scan::Home)) {
+      sel = count ? 1 : 0;
+    } else if (IsExt(e, scan::End)) {
+      sel = count;
+    } else if (IsKey(e) && !e.key.extended() && e.key.ascii > ' ' && count) {
+      // Typing ahead: the next entry after the highlighted one that starts with the letter.
+      uint8_t letter = Upper(e.key.ascii);
+      for (int k = 1; k <= count; ++k) {
+        int n = (sel - 1 + k) % count + 1;
+        if (FirstLetter(items[static_cast<size_t>(n - 1)]) == letter) {
+          sel = n;
+          break;
+        }
+      }
+    } else if (e.type == InputEvent::Type::MouseLeft && w) {
+      int r = e.row - w->row - b + 1, c = e.col - w->col - b + 1;
+      if (r >= 1 && r <= rows && c >= 1 && c <= cols && top + r - 1 <= count) result = top + r - 1;
+    }
+  }
+  kit.CloseWindow(h);
+  if (kit.GetWindow(previous)) kit.SelectWindow(previous);
+  return result;
+}
+}  // namespace
+
+int Kit::PickList(int row, int col, int height, int width, int mode, int selection, int count) {
+  ListDialog d;
+  d.row = row;
+  d.col = col;
+  d.height = height;
+  d.width = width;
+  d.selection = selection;
+  const MenuLook& look = menu_->look;
+  bool lookLoaded = std::any_of(look.v.begin(), look.v.end(), [](int16_t v) { return v != 0; });
+  if (lookLoaded) {
+    d.attr = look.pickListAttr();
+    d.highlight = look.pickListHighlightAttr();
+    d.border = look.pickListBorder();
+    d.shadow = look.pickListShadow();
+  }
+  count = std::clamp(count, 0, static_cast<int>(ListItems.size()));
+  std::vector<std::string> items(ListItems.begin(), ListItems.begin() + count);
+  return RunList(*this, d, items);
+}
+
+std::string Kit::PickFile(int row, int col, int attr, int hotAttr, int barAttr,
+                          const std::string& path, const std::string& mask,
+                          const std::string& title) {
+  namespace fs = std::filesystem;
+  std::string pattern = mask.empty() ? "*" : mask;
+  // Where the picker starts: the given folder, or the current one.
+  std::string folder;
+  if (!path.empty()) {
+    std::error_code ec;
+    std::string resolved = ResolveName(path);
+    if (fs::is_directory(resolved, ec)) folder = resolved;
+  }
+  for (;;) {
+    std::error_code ec;
+    fs::path here = folder.empty() ? fs::path(".") : fs::path(folder);
+    std::vector<std::string> dirs, files;
+    for (fs::directory_iterator it(here, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code ec2;
+      std::string name = it->path().filename().string();
+      if (it->is_directory(ec2))
+        dirs.push_back(name);
+      else if (MaskMatches(pattern, 0, name, 0))
+        files.push_back(name);
+    }
+    std::sort(dirs.begin(), dirs.end());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> items;
+    bool atRoot = fs::weakly_canonical(here, ec) == fs::weakly_canonical(here, ec).root_path();
+    if (!atRoot) items.push_back("..");
+    for (const auto& d : dirs) items.push_back(d + "/");
+    for (const auto& f : files) items.push_back(f);
+
+    ListDialog d;
+    d.row = row;
+    d.col = col;
+    d.height = 16;
+    d.width = 40;
+    d.attr = attr;
+    d.highlight = barAttr;
+    d.title = title;
+    (void)hotAttr;
+    int chosen = RunList(*this, d, items);
+    if (chosen < 0) return "";
+    const std::string& pick = items[static_cast<size_t>(chosen - 1)];
+    fs::path base = folder.empty() ? fs::path(".") : fs::path(folder);
+    if (pick == "..") {
+      folder = (base / "..").lexically_normal().string();
+    } else if (pick.back() == '/') {
+      folder = (base / pick.substr(0, pick.size() - 1)).lexically_normal().string();
+    } else {
+      return (base / pick).lexically_normal().string();
+    }
+  }
+}
+
+// ------------------------------------------------------------------ colour picker
+
+bool Kit::PickColor(int row, int col, int attr, int16_t& value, const std::string& title,
+                    int border, int shadow) {
+  int h = FreeWindowHandle();
+  if (h == 0) return false;
+  int previous = current_;
+  // A cell of three columns for each of the 16 foregrounds, a row for each of the 8 backgrounds.
+  constexpr int kRows = 13, kCols = 52, kGridRow = 2, kGridCol = 3;
+  OpenWindow(h, kRows, kCols, attr, border, shadow, 0, border ? 0 : wopt::NoBorder);
+  SelectWindow(h);
+  if (!title.empty()) SetWindowTitle(2, title);
+  ShowWindow(h, row, col, kRows, kCols);
+  int fg = value & 15, bg = (value >> 4) & 7;
+  bool blink = (value & 128) != 0;
+  int result = -1;
+  while (result < 0) {
+    SelectWindow(h);
+    HomeCursor();
+    for (int b = 0; b < 8; ++b)
+      for (int f = 0; f < 16; ++f) {
+        bool here = f == fg && b == bg;
+        std::string cell = here ? "[\xFE]" : " \xFE ";
+        PrintAt(kGridRow + b, kGridCol + 3 * f, MakeAttr(f, b), cell);
+      }
+    PrintAt(kGridRow + 9, kGridCol, attr, std::string("Blink: [") + (blink ? "X" : " ") + "]");
+    PrintAt(kGridRow + 9, kGridCol + 14, MakeAttr(fg + (blink ? 16 : 0), bg), " Sample Text ");
+    PrintAt(kGridRow + 10, kGridCol, attr, "Arrows choose, B blinks, Enter accepts, Esc leaves");
+    InputEvent e = NextInput();
+    Window* w = GetWindow(h);
+    if (IsAscii(e, 27) || e.type == InputEvent::Type::MouseRight) {
+      result = 0;
+    } else if (IsAscii(e, '\r')) {
+      result = 1;
+    } else if (IsExt(e, scan::Left)) {
+      fg = (fg + 15) % 16;
+    } else if (IsExt(e, scan::Right)) {
+      fg = (fg + 1) % 16;
+    } else if (IsExt(e, scan::Up)) {
+      bg = (bg + 7) % 8;
+    } else if (IsExt(e, scan::Down)) {
+      bg = (bg + 1) % 8;
+    } else if (IsAscii(e, 'b') || IsAscii(e, 'B') || IsAscii(e, ' ')) {
+      blink = !blink;
+    } else if (e.type == InputEvent::Type::MouseLeft && w) {
+      int b = w->bordered() ? 1 : 0;
+      int r = e.row - w->row - b + 1, c = e.col - w->col - b + 1;
+      int f = (c - kGridCol) / 3, g = r - kGridRow;
+      if (c >= kGridCol && f >= 0 && f < 16 && g >= 0 && g < 8) {
+        if (f == fg && g == bg) result = 1;  // a second click on the chosen colour accepts it
+        fg = f;
+        bg = g;
+      } else if (r == kGridRow + 9 && c >= kGridCol && c < kGridCol + 10) {
+        blink = !blink;
+      }
+    }
+  }
+  CloseWindow(h);
+  if (GetWindow(previous)) current_ = previous;
+  if (result == 1) value = static_cast<int16_t>(fg + 16 * bg + (blink ? 128 : 0));
+  return result == 1;
+}
+
+// ------------------------------------------------------------------ one-line input
+
+int Kit::InputLine(int row, int col, int attr, std::string& text, int mode) {
+  int len = static_cast<int>(text.size());
+  int h = FreeWindowHandle();
+  if (h == 0) return 0;
+  int previous = current_;
+  OpenWindow(h, 1, std::max(len, 1), attr, 0, 0, 0, wopt::NoBorder);
+  ShowWindow(h, std::max(row, 1), std::max(col, 1), 1, std::max(len, 1));
+  std::string edit = text;
+  int cur = 0;
+  int result = -1;
+  while (result < 0) {
+    Window* w = GetWindow(h);
+    // Keep the cursor inside the part of the line that fits on the screen.
+    if (cur < w->leftCol - 1) w->leftCol = cur + 1;
+    if (cur >= w->leftCol - 1 + w->width) w->leftCol = cur - w->width + 2;
+    w->leftCol = std::clamp(w->leftCol, 1, std::max(1, len - w->width + 1));
+    SelectWindow(h);
+    PrintAt(1, 1, attr, edit);
+    dialogCursor_ = len > 0;
+    dialogCursorRow_ = w->row;
+    dialogCursorCol_ = w->col + std::min(cur, len - 1) - (w->leftCol - 1);
+    InputEvent e = NextInput();
+    if (!IsKey(e)) {
+      if (e.type == InputEvent::Type::MouseRight) result = 0;
+      continue;
+    }
+    const Key& k = e.key;
+    if (k.ascii == 27) {
+      result = 0;
+    } else if (k.ascii == '\r') {
+      result = 1;
+    } else if (k.extended()) {
+      switch (k.scan) {
+        case scan::Left: cur = std::max(cur - 1, 0); break;
+        case scan::Right: cur = std::min(cur + 1, std::max(len - 1, 0)); break;
+        case scan::Home: cur = 0; break;
+        case scan::End: {
+          size_t last = edit.find_last_not_of(' ');
+          cur = last == std::string::npos ? 0 : std::min(static_cast<int>(last) + 1, len - 1);
+          break;
+        }
+        case scan::Ins: insert_ = !insert_; break;
+        case scan::Del:
+          if (cur < len) {
+            edit.erase(static_cast<size_t>(cur), 1);
+            edit.push_back(' ');
+          }
+          break;
+        default: break;
+      }
+    } else if (k.ascii == 8) {
+      if (cur > 0) {
+        --cur;
+        edit.erase(static_cast<size_t>(cur), 1);
+        edit.push_back(' ');
+      }
+    } else if (k.ascii >= 32 && k.ascii != 127 && cur < len) {
+      if (insert_) {
+        if (edit.back() != ' ') {
+          Tone();  // the line is full
+          continue;
+        }
+        edit.insert(edit.begin() + cur, static_cast<char>(k.ascii));
+        edit.pop_back();
+      } else {
+        edit[static_cast<size_t>(cur)] = static_cast<char>(k.ascii);
+      }
+      if (cur < len - 1) ++cur;
+    }
+  }
+  dialogCursor_ = false;
+  CloseWindow(h);
+  if (GetWindow(previous)) current_ = previous;
+  if (result == 1) text = edit;
+  return result;
+}
+
 }  // namespace tk

@@ -1,7 +1,114 @@
-// Stored screens of the help file and the help viewer. (Placeholder until the help viewer lands.)
+// Stored screens of the help file as windows, and the help viewer.
+#include <algorithm>
+
 #include "kit/kit.h"
 
 namespace tk {
-int Kit::ShowHelp(int, const HelpRecord&) { return 0; }
-void Kit::ContextHelp() {}
+
+namespace {
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// A screen file of its own (one topic per file) starts with the header: it is read as a help
+// file of one screen.
+std::vector<uint8_t> AsOneScreenFile(const std::vector<uint8_t>& screen) {
+  std::vector<uint8_t> file(80, 0);
+  file.push_back(1);  // one screen
+  file.push_back(0);
+  const uint32_t position = 80 + 2 + 4 + 1;
+  for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>((position >> (8 * i)) & 255));
+  file.insert(file.end(), screen.begin(), screen.end());
+  return file;
+}
+}  // namespace
+
+int Kit::ShowScreen(const StoredScreen& s, int mode) {
+  int h = FreeWindowHandle();
+  if (h == 0) return 0;
+  int options = s.options;
+  if (mode == 2 && s.helpPage()) options |= wopt::HelpWindow;
+  OpenWindow(h, s.rows, s.cols, s.attr, s.border(), s.shadow(), s.effect(), options);
+  Window& w = windows_[static_cast<size_t>(h)];
+  size_t n = std::min(w.buf.size(), s.cells.size());
+  std::copy(s.cells.begin(), s.cells.begin() + static_cast<long>(n), w.buf.begin());
+  if (s.titlePlace >= 1 && s.titlePlace <= 6)
+    w.titles[static_cast<size_t>(s.titlePlace)] = s.title.substr(0, 20);
+  ShowWindow(h, s.row, s.col, s.height, s.width);
+  return h;
+}
+
+int Kit::ShowHelp(int topic, const HelpRecord& record) {
+  std::string dir = Trim(record.directory);
+  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
+  ErrorValue = 0;
+  std::vector<uint8_t> data;
+  if (record.perTopicFiles) {
+    data = ReadKitFile(dir + std::to_string(topic) + Trim(record.extension));
+    if (!data.empty()) data = AsOneScreenFile(data);
+  } else {
+    std::string name = Trim(record.file);
+    if (name.find('\\') == std::string::npos && name.find('/') == std::string::npos)
+      name = dir + name;
+    data = ReadKitFile(name);
+  }
+  if (data.empty()) {
+    ErrorValue = static_cast<int>(ApiError::File);
+    return 0;
+  }
+  auto screen = ReadStoredScreen(data, record.perTopicFiles ? 0 : topic);
+  if (!screen) {
+    ErrorValue = static_cast<int>(ApiError::Entry);
+    return 0;
+  }
+  return ShowScreen(*screen, record.displayMode);
+}
+
+void Kit::ContextHelp() {
+  int h = current_;
+  Window* w = GetWindow(h);
+  if (!w || !(w->options & wopt::HelpWindow)) return;
+  // The Ok button stands in the middle of the bottom border, in place of a title there.
+  const std::string ok = "< Ok >";
+  std::string savedTitle = w->titles[5];
+  if (w->bordered()) w->titles[5] = ok;
+  bool done = false;
+  while (!done) {
+    w = GetWindow(h);
+    if (!w) return;
+    int lastTop = std::max(1, w->rows - w->height + 1);
+    InputEvent e = NextInput();
+    w = GetWindow(h);
+    if (!w) return;
+    if (e.type == InputEvent::Type::Key) {
+      const Key& k = e.key;
+      if (k.ascii == '\r' || k.ascii == 27 || (k.extended() && k.scan == scan::F1)) {
+        done = true;
+      } else if (k.extended()) {
+        switch (k.scan) {
+          case scan::PgUp: w->topRow = std::max(1, w->topRow - w->height); break;
+          case scan::PgDn: w->topRow = std::min(lastTop, w->topRow + w->height); break;
+          case scan::Up: w->topRow = std::max(1, w->topRow - 1); break;
+          case scan::Down: w->topRow = std::min(lastTop, w->topRow + 1); break;
+          case scan::Home: w->topRow = 1; break;
+          case scan::End: w->topRow = lastTop; break;
+          default: break;
+        }
+      }
+    } else if (e.type == InputEvent::Type::MouseRight) {
+      done = true;
+    } else if (e.type == InputEvent::Type::MouseLeft && w->bordered()) {
+      // The button as DrawWindow centres a bottom title: " < Ok > ".
+      int ow = w->width + 2;
+      int len = static_cast<int>(ok.size()) + 2;
+      int c0 = w->col + (ow - len) / 2;
+      if (e.row == w->row + w->height + 1 && e.col >= c0 && e.col < c0 + len) done = true;
+    }
+  }
+  w->titles[5] = savedTitle;
+  CloseWindow(h);
+}
+
 }  // namespace tk

@@ -359,6 +359,11 @@ void Kit::Compose() {
     DrawWindow(w);
   }
   DrawMenus();
+  if (dialogCursor_) {
+    cursorRow_ = dialogCursorRow_;
+    cursorCol_ = dialogCursorCol_;
+    cursorVisible_ = true;
+  }
 }
 
 void Kit::Present() {

@@ -210,6 +210,9 @@ class Kit {
   // Runs the current help window as a help page and closes it.
   void ContextHelp();
 
+  // For modal loops of dialogs: the next input, keeping the screen and the clock up to date.
+  InputEvent NextInput();
+
   // ---- internals shared by the kit's own files
   struct MenuState;
   struct ClockState {
@@ -244,8 +247,6 @@ class Kit {
   void FlushForm();
   void SetFocus(Window& w, int index);
   int ActivateItem(Window& w, FormItem& item);
-  // Runs a modal loop of a dialog: returns the next input, keeping the screen and clock up to date.
-  InputEvent NextInput();
 
   Backend& backend_;
   std::vector<Cell> base_;
@@ -267,6 +268,9 @@ class Kit {
   std::unique_ptr<MenuState> menu_;
   int cursorRow_ = 0, cursorCol_ = 0;
   bool cursorVisible_ = false;
+  // The cursor a dialog shows (screen row and column), applied after each compose.
+  bool dialogCursor_ = false;
+  int dialogCursorRow_ = 0, dialogCursorCol_ = 0;
 };
 
 // Reads a whole file of the kit's (form, menu or help); empty when it cannot be read.

@@ -1,14 +1,30 @@
-// The bulletin preview and the design browsers.
+// The bulletin preview and the design browsers: read-only views drawn through the window sink.
 #pragma once
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "document/program.h"
 
 namespace tk {
+
+// Location numbers of the preview's file work (see docs/locations.md).
+constexpr int kLocPreviewReadBody = 260;  // reading the body work file
+
+// The whole current bulletin as a caller sees it: header, body with its at-sign colour codes
+// applied, footer. An out-of-range design number falls back to position 2, written back.
 void PreviewBulletin(Program& program);
+
+// One design with the given colours (attributes), lines and fill character under its
+// description. designNumber is a position in the list of the box's kind; when it points
+// outside the library it becomes 1.
 void PreviewHeaderBox(Program& program, int text, int fill, int border, int shadow,
                       const std::array<std::string, 5>& lines, int16_t& designNumber, int fillChar);
 void PreviewFooterBox(Program& program, int text, int fill, int border, int shadow,
                       const std::array<std::string, 5>& lines, int16_t& designNumber, int fillChar);
+
+// Shows one body line in the kit's current window at its cursor: "@" hex hex "@" sets the
+// window colour, other short "@...@" sequences (macros) vanish, everything else is printed.
+void ShowBodyLine(Kit& kit, std::string_view line);
+
 }  // namespace tk

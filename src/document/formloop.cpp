@@ -1,0 +1,85 @@
+#include "document/formloop.h"
+
+namespace tk {
+
+namespace {
+// Closes the form's window however the form ends.
+struct WindowCloser {
+  Kit& kit;
+  int window;
+  ~WindowCloser() { kit.CloseWindow(window); }
+};
+}  // namespace
+
+void ShowFieldHelp(Program& program) {
+  Kit& kit = program.kit;
+  const int form = kit.CurrentWindow();
+  if (kit.ShowHelp(kit.CurrentHelpTopic, program.helpRecord) == 0) return;
+  const int help = kit.CurrentWindow();
+  kit.ContextHelp();
+  // The help page closes itself; one that was left open must not stay over the form.
+  if (help != form && kit.GetWindow(help)) kit.CloseWindow(help);
+  kit.SelectWindow(form);
+}
+
+bool RunForm(Program& program, const FormSpec& spec, FormBlock& block) {
+  Kit& kit = program.kit;
+  const int before = kit.CurrentWindow();
+  const int opened = kit.ShowHelp(spec.number, program.helpRecord);
+  const int window = kit.CurrentWindow();
+  // Without its stored screen the form has no window of its own; binding and closing
+  // whatever window happens to be current would take the message window with it.
+  if (opened == 0 || window == 0 || window == before) {
+    program.MessageLine("Form Screen " + std::to_string(spec.number) + " Not Found in " +
+                        program.helpRecord.file + "!");
+    return false;
+  }
+  WindowCloser closer{kit, window};
+  if (!spec.title.empty()) kit.SetWindowTitle(1, spec.title);
+  kit.BindFormData(window, block.data(), block.size());
+  kit.LoadForm(kFormFile, spec.number, window);
+  if (spec.fill) spec.fill(block);
+  block.SetStatus(0);
+  kit.SetFormEnterExits(0);
+  kit.GotoField(1);
+  kit.ShowFormFields();
+
+  const StatusCodes& c = spec.codes;
+  for (;;) {
+    const int16_t status = block.Status();
+    if (status == c.accept) {
+      if (!spec.accept || spec.accept(block)) return true;
+      kit.SelectWindow(window);
+      block.SetStatus(0);
+      kit.ShowFormFields();
+    } else if (status == c.cancel) {
+      return false;
+    } else if (c.preview != 0 && status == c.preview) {
+      if (spec.preview) spec.preview(block);
+      kit.SelectWindow(window);
+      block.SetStatus(0);
+      kit.ShowFormFields();
+    } else if (status == c.action) {
+      const int field = kit.CurrentField();
+      if (!(spec.action && spec.action(block, field))) ShowFieldHelp(program);
+      kit.SelectWindow(window);
+      block.SetStatus(0);
+      kit.ShowFormFields();  // a picked value shows at once
+    }
+
+    switch (kit.GetEvent(0)) {
+      case ev::Esc: block.SetStatus(c.cancel); break;
+      case ev::F1:
+      case ev::RightButton: block.SetStatus(c.action); break;
+      case ev::Bound:
+        if (kit.GetEvent(19) == 10) block.SetStatus(c.accept);
+        break;
+      case ev::Enter:
+        if (spec.enterAccepts) block.SetStatus(c.accept);
+        break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace tk

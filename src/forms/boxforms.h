@@ -1,0 +1,29 @@
+// What the settings forms share: the two kinds of box, the colour picker of a field and the
+// design pick list of a field.
+#pragma once
+#include <string>
+
+#include "document/blocks.h"
+#include "document/program.h"
+
+namespace tk {
+
+// The header or the footer: where its settings, designs, defaults and preview are.
+struct BoxKind {
+  const char* name;  // "Header" or "Footer"
+  BoxSettings Bulletin::*box;
+  BoxSettings Settings::*defaults;
+  int (*pick)(Program&);
+  void (*preview)(Program&, int, int, int, int, const std::array<std::string, 5>&, int16_t&, int);
+};
+const BoxKind& HeaderKind();
+const BoxKind& FooterKind();
+
+// The colour picker for an attribute field of the block; the field changes only when the
+// operator accepts the picker.
+void PickFieldColor(Program& program, FormBlock& block, int field, const std::string& title);
+
+// The design pick list for a design-number field; a cancelled list leaves the field.
+void PickFieldDesign(Program& program, const BoxKind& kind, FormBlock& block, int field);
+
+}  // namespace tk

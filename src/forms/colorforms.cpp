@@ -1,0 +1,80 @@
+// "Header Colors", "Footer Colors" and "Text Colors".
+#include "document/formloop.h"
+#include "forms/boxforms.h"
+#include "forms/forms.h"
+
+namespace tk {
+
+namespace {
+
+constexpr int kBoxColorForm = 2;
+constexpr int kTextColorForm = 5;
+const char* const kBoxColorTitles[] = {"Text Color", "Fill Color", "Border Color", "Shadow Color"};
+
+void EditBoxColors(Program& program, const BoxKind& kind) {
+  FormBlock block(kBoxColorForm);
+  FormSpec spec;
+  spec.number = kBoxColorForm;
+  spec.title = std::string(kind.name) + " Colors";
+  spec.codes = kPreviewForm;
+  spec.fill = [&](FormBlock& f) {
+    const BoxSettings& box = program.bulletin.*kind.box;
+    f.SetInt(1, box.TextColor);
+    f.SetInt(2, box.FillColor);
+    f.SetInt(3, box.BorderColor);
+    f.SetInt(4, box.ShadowColor);
+  };
+  spec.action = [&](FormBlock& f, int field) {
+    if (field < 1 || field > 4) return false;
+    PickFieldColor(program, f, field, kBoxColorTitles[field - 1]);
+    return true;
+  };
+  // The box's own design number goes to the browser: a fall-back it makes stays in the bulletin.
+  spec.preview = [&](FormBlock& f) {
+    BoxSettings& box = program.bulletin.*kind.box;
+    kind.preview(program, f.Int(1), f.Int(2), f.Int(3), f.Int(4), box.Lines, box.DesignNumber,
+                 box.FillChar);
+  };
+  spec.accept = [&](FormBlock& f) {
+    BoxSettings& box = program.bulletin.*kind.box;
+    const BoxSettings before = box;
+    box.TextColor = f.Int(1);
+    box.FillColor = f.Int(2);
+    box.BorderColor = f.Int(3);
+    box.ShadowColor = f.Int(4);
+    if (!(box == before)) program.bulletin.Modified = 1;
+    return true;
+  };
+  RunForm(program, spec, block);
+}
+
+}  // namespace
+
+void EditHeaderColors(Program& program) { EditBoxColors(program, HeaderKind()); }
+void EditFooterColors(Program& program) { EditBoxColors(program, FooterKind()); }
+
+void EditTextColors(Program& program) {
+  Bulletin& b = program.bulletin;
+  FormBlock block(kTextColorForm);
+  FormSpec spec;
+  spec.number = kTextColorForm;
+  spec.title = "Text Colors";
+  spec.fill = [&](FormBlock& f) {
+    f.SetInt(1, b.BodyColor);
+    f.SetInt(2, b.HighlightColor);
+  };
+  spec.action = [&](FormBlock& f, int field) {
+    if (field != 1 && field != 2) return false;
+    PickFieldColor(program, f, field, field == 1 ? "Text Color" : "Highlight Color");
+    return true;
+  };
+  spec.accept = [&](FormBlock& f) {
+    if (b.BodyColor != f.Int(1) || b.HighlightColor != f.Int(2)) b.Modified = 1;
+    b.BodyColor = f.Int(1);
+    b.HighlightColor = f.Int(2);
+    return true;
+  };
+  RunForm(program, spec, block);
+}
+
+}  // namespace tk

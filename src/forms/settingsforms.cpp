@@ -1,0 +1,144 @@
+// The forms that edit the configuration: "Header Defaults", "Footer Defaults", "Text Defaults",
+// "Directories Setup" and the output settings. Each saves the configuration when accepted.
+#include "document/config.h"
+#include "document/formloop.h"
+#include "forms/boxforms.h"
+#include "forms/forms.h"
+
+namespace tk {
+
+namespace {
+
+constexpr int kTextColorForm = 5;
+constexpr int kDefaultsForm = 6;
+constexpr int kDirectoriesForm = 7;
+constexpr int kOutputForm = 8;
+constexpr int kDesignField = 5;
+const char* const kBoxColorTitles[] = {"Text Color", "Fill Color", "Border Color", "Shadow Color"};
+
+void EditBoxDefaults(Program& program, const BoxKind& kind) {
+  FormBlock block(kDefaultsForm);
+  FormSpec spec;
+  spec.number = kDefaultsForm;
+  spec.title = std::string(kind.name) + " Defaults";
+  spec.fill = [&](FormBlock& f) {
+    const BoxSettings& d = program.settings.*kind.defaults;
+    const int16_t values[] = {d.TextColor,    d.FillColor, d.BorderColor, d.ShadowColor,
+                              d.DesignNumber, d.Alignment, d.FillChar};
+    for (int i = 1; i <= 7; ++i) f.SetInt(i, values[i - 1]);
+    for (int i = 1; i <= 5; ++i) f.SetText(7 + i, CleanText(d.Lines[static_cast<size_t>(i - 1)]));
+  };
+  spec.action = [&](FormBlock& f, int field) {
+    if (field >= 1 && field <= 4) {
+      PickFieldColor(program, f, field, kBoxColorTitles[field - 1]);
+      return true;
+    }
+    if (field != kDesignField) return false;
+    PickFieldDesign(program, kind, f, kDesignField);
+    return true;
+  };
+  spec.accept = [&](FormBlock& f) {
+    BoxSettings& d = program.settings.*kind.defaults;
+    d.TextColor = f.Int(1);
+    d.FillColor = f.Int(2);
+    d.BorderColor = f.Int(3);
+    d.ShadowColor = f.Int(4);
+    d.DesignNumber = f.Int(5);
+    d.Alignment = f.Int(6);
+    d.FillChar = f.Int(7);
+    // The stored default lines keep their full width; applying them cleans them.
+    for (int i = 1; i <= 5; ++i) d.Lines[static_cast<size_t>(i - 1)] = f.Text(7 + i);
+    SaveSettings(program);
+    return true;
+  };
+  RunForm(program, spec, block);
+}
+
+}  // namespace
+
+void EditHeaderDefaults(Program& program) { EditBoxDefaults(program, HeaderKind()); }
+void EditFooterDefaults(Program& program) { EditBoxDefaults(program, FooterKind()); }
+
+void EditTextDefaults(Program& program) {
+  Settings& s = program.settings;
+  FormBlock block(kTextColorForm);
+  FormSpec spec;
+  spec.number = kTextColorForm;
+  spec.title = "Text Defaults";
+  spec.fill = [&](FormBlock& f) {
+    f.SetInt(1, s.DefaultBodyColor);
+    f.SetInt(2, s.DefaultHighlightColor);
+  };
+  spec.action = [&](FormBlock& f, int field) {
+    if (field != 1 && field != 2) return false;
+    PickFieldColor(program, f, field, field == 1 ? "Text Color" : "Highlight Color");
+    return true;
+  };
+  // The current bulletin keeps its own colours; only new settings start from these.
+  spec.accept = [&](FormBlock& f) {
+    s.DefaultBodyColor = f.Int(1);
+    s.DefaultHighlightColor = f.Int(2);
+    SaveSettings(program);
+    return true;
+  };
+  RunForm(program, spec, block);
+}
+
+void EditDirectories(Program& program) {
+  Settings& s = program.settings;
+  FormBlock block(kDirectoriesForm);
+  FormSpec spec;
+  spec.number = kDirectoriesForm;
+  spec.title = "Directories Setup";
+  spec.fill = [&](FormBlock& f) {
+    for (int i = 1; i <= 9; ++i) f.SetText(i, CleanText(s.Directories[static_cast<size_t>(i - 1)]));
+  };
+  spec.accept = [&](FormBlock& f) {
+    // A directory and a file name are joined without a separator, so every entry that is
+    // not blank must end with "\". An entry that fills the field leaves no room for it and
+    // would send the display files to a wrong name: it is refused, nothing is stored.
+    std::array<std::string, 9> entries;
+    for (int i = 1; i <= 9; ++i) {
+      std::string dir = CleanText(f.Text(i));
+      if (!dir.empty() && dir.back() != '\\') dir += '\\';
+      if (static_cast<int>(dir.size()) > kDirWidth) {
+        program.MessageLine("Directory " + std::to_string(i) + " Is Too Long: At Most " +
+                            std::to_string(kDirWidth - 1) + " Characters And A Final \\!");
+        program.kit.GotoField(i);
+        return false;
+      }
+      entries[static_cast<size_t>(i - 1)] = PadTo(dir, kDirWidth);
+    }
+    s.Directories = entries;
+    SaveSettings(program);
+    return true;
+  };
+  RunForm(program, spec, block);
+}
+
+void EditOutputSettings(Program& program) {
+  Settings& s = program.settings;
+  FormBlock block(kOutputForm);
+  FormSpec spec;
+  spec.number = kOutputForm;  // the stored screen's own title stays
+  spec.enterAccepts = true;
+  spec.fill = [&](FormBlock& f) {
+    f.SetText(1, s.ColorExt);
+    f.SetText(2, s.PlainExt);
+    f.SetInt(3, s.CodeStyle);
+    f.SetText(4, CleanText(s.EditorCommand));
+    f.SetInt(5, s.DefaultOutputDir);
+  };
+  spec.accept = [&](FormBlock& f) {
+    s.ColorExt = f.Text(1);  // three characters as they stand, blanks included
+    s.PlainExt = f.Text(2);
+    s.CodeStyle = f.Int(3);
+    s.EditorCommand = CleanText(f.Text(4));
+    s.DefaultOutputDir = f.Int(5);
+    SaveSettings(program);
+    return true;
+  };
+  RunForm(program, spec, block);
+}
+
+}  // namespace tk

@@ -1,0 +1,97 @@
+// "Header Style", "Footer Style", "Header Text" and "Footer Text".
+#include "document/formloop.h"
+#include "forms/boxforms.h"
+#include "forms/forms.h"
+
+namespace tk {
+
+namespace {
+
+constexpr int kStyleForm = 3;
+constexpr int kTextForm = 4;
+
+// Puts the box's own alignment back however the preview ends.
+struct AlignmentRestorer {
+  int16_t& alignment;
+  int16_t saved;
+  ~AlignmentRestorer() { alignment = saved; }
+};
+
+void EditBoxStyle(Program& program, const BoxKind& kind) {
+  FormBlock block(kStyleForm);
+  FormSpec spec;
+  spec.number = kStyleForm;
+  spec.title = std::string(kind.name) + " Style";
+  spec.codes = kPreviewForm;
+  spec.fill = [&](FormBlock& f) {
+    const BoxSettings& box = program.bulletin.*kind.box;
+    f.SetInt(1, box.DesignNumber);
+    f.SetInt(2, box.Alignment);
+    f.SetInt(3, box.FillChar);
+  };
+  spec.action = [&](FormBlock& f, int field) {
+    if (field != 1) return false;
+    PickFieldDesign(program, kind, f, 1);
+    return true;
+  };
+  // The renderer reads the alignment from the bulletin, so the typed one stands in for the
+  // duration of the preview; the design number is the form's copy.
+  spec.preview = [&](FormBlock& f) {
+    BoxSettings& box = program.bulletin.*kind.box;
+    AlignmentRestorer restore{box.Alignment, box.Alignment};
+    box.Alignment = f.Int(2);
+    int16_t design = f.Int(1);
+    kind.preview(program, box.TextColor, box.FillColor, box.BorderColor, box.ShadowColor,
+                 box.Lines, design, f.Int(3));
+    f.SetInt(1, design);
+  };
+  spec.accept = [&](FormBlock& f) {
+    BoxSettings& box = program.bulletin.*kind.box;
+    const BoxSettings before = box;
+    box.DesignNumber = f.Int(1);
+    box.Alignment = f.Int(2);
+    box.FillChar = f.Int(3);
+    if (!(box == before)) program.bulletin.Modified = 1;
+    return true;
+  };
+  RunForm(program, spec, block);
+}
+
+void EditBoxText(Program& program, const BoxKind& kind) {
+  FormBlock block(kTextForm);
+  FormSpec spec;
+  spec.number = kTextForm;
+  spec.title = std::string(kind.name) + " Text";
+  spec.codes = kPreviewForm;
+  spec.fill = [&](FormBlock& f) {
+    const BoxSettings& box = program.bulletin.*kind.box;
+    for (int i = 1; i <= 5; ++i) f.SetText(i, CleanText(box.Lines[static_cast<size_t>(i - 1)]));
+  };
+  // Lines not yet accepted are shown from PreviewLines; the box's own lines stay.
+  spec.preview = [&](FormBlock& f) {
+    BoxSettings& box = program.bulletin.*kind.box;
+    for (int i = 1; i <= 5; ++i) program.PreviewLines[static_cast<size_t>(i - 1)] = CleanText(f.Text(i));
+    kind.preview(program, box.TextColor, box.FillColor, box.BorderColor, box.ShadowColor,
+                 program.PreviewLines, box.DesignNumber, box.FillChar);
+  };
+  spec.accept = [&](FormBlock& f) {
+    BoxSettings& box = program.bulletin.*kind.box;
+    const BoxSettings before = box;
+    for (int i = 1; i <= 5; ++i) box.Lines[static_cast<size_t>(i - 1)] = CleanText(f.Text(i));
+    // Lines loaded from a bulletin file carry their padding: only a change of text counts.
+    bool changed = false;
+    for (size_t i = 0; i < 5; ++i) changed |= TrimRight(before.Lines[i]) != box.Lines[i];
+    if (changed) program.bulletin.Modified = 1;
+    return true;
+  };
+  RunForm(program, spec, block);
+}
+
+}  // namespace
+
+void EditHeaderStyle(Program& program) { EditBoxStyle(program, HeaderKind()); }
+void EditFooterStyle(Program& program) { EditBoxStyle(program, FooterKind()); }
+void EditHeaderText(Program& program) { EditBoxText(program, HeaderKind()); }
+void EditFooterText(Program& program) { EditBoxText(program, FooterKind()); }
+
+}  // namespace tk
