@@ -154,12 +154,14 @@ TEST_F(ShellTest, HotKeysDispatchToTheirCommands) {
     Key key;
     const char* command;  // nullptr: nothing runs
   };
+  // Esc after a key that opens a form or the file picker closes it again.
   const Case cases[] = {
-      {keys::F(2), "EditHeaderColors"},  {keys::F(3), "EditHeaderStyle"},
-      {keys::F(4), "EditHeaderText"},    {keys::F(5), "EditFooterColors"},
-      {keys::F(6), "EditFooterStyle"},   {keys::F(7), "EditFooterText"},
-      {keys::F(9), nullptr},             {keys::Ctrl('N'), "NewBulletin"},
-      {keys::Ctrl('L'), "LoadBulletin"}, {keys::Esc(), nullptr},  // Esc leaves its file picker
+      {keys::F(2), "EditHeaderColors"},  {keys::Esc(), nullptr}, {keys::F(3), "EditHeaderStyle"},
+      {keys::Esc(), nullptr},            {keys::F(4), "EditHeaderText"}, {keys::Esc(), nullptr},
+      {keys::F(5), "EditFooterColors"},  {keys::Esc(), nullptr}, {keys::F(6), "EditFooterStyle"},
+      {keys::Esc(), nullptr},            {keys::F(7), "EditFooterText"}, {keys::Esc(), nullptr},
+      {keys::F(9), nullptr},             {keys::Ctrl('N'), "NewBulletin"}, {keys::Esc(), nullptr},
+      {keys::Ctrl('L'), "LoadBulletin"}, {keys::Esc(), nullptr},
       {keys::Ctrl('S'), "SaveAndGenerate"},
       {keys::Ctrl('V'), "PreviewBulletin"},
   };
