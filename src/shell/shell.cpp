@@ -8,6 +8,7 @@
 
 #include "document/designlib.h"
 #include "forms/defaults.h"
+#include "kit/terminal.h"
 #include "shell/headless.h"
 #include "document/config.h"
 
@@ -149,11 +150,6 @@ int RunShell(Program& program, const std::string& commandLine) {
 }
 
 namespace {
-bool TerminalAvailable() {
-  const char* term = std::getenv("TERM");
-  return ::isatty(0) && ::isatty(1) && term && *term && std::string(term) != "dumb";
-}
-
 // Automatic mode is known before start-up so that it can run without a terminal.
 bool WantsAutomaticMode(const std::string& line) {
   std::array<std::string, 30> words;
@@ -172,7 +168,7 @@ int RunProgram(int argc, char** argv) {
     if (i > 1) line += ' ';
     line += argv[i];
   }
-  bool terminal = TerminalAvailable();
+  bool terminal = TerminalBackend::TerminalAvailable();
   bool automatic = WantsAutomaticMode(line);
   if (!terminal && !automatic) {
     std::fprintf(stderr,
@@ -184,7 +180,16 @@ int RunProgram(int argc, char** argv) {
   int status = 0;
   {
     std::unique_ptr<Backend> backend;
-    backend = std::make_unique<HeadlessBackend>();
+    if (terminal) {
+      try {
+        backend = std::make_unique<TerminalBackend>();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "tesserak: %s\n", e.what());
+        return 2;
+      }
+    } else {
+      backend = std::make_unique<HeadlessBackend>();
+    }
     Kit kit(*backend);
     Program program(kit);
     status = RunShell(program, line);
