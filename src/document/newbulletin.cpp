@@ -11,7 +11,7 @@ constexpr int kDirectoryItem = 3;
 
 int OpenBulletinForm(Program& program, const std::string& title, FormBlock& block) {
   Kit& kit = program.kit;
-  int window = kit.ShowHelp(1, program.helpRecord);
+  int window = kit.ShowHelp(1, program.helpRecord) == 0 ? 0 : kit.CurrentWindow();
   if (window == 0) {
     program.MessageLine("Form Screen 1 Not Found in " + program.helpRecord.file + "!");
     return 0;
