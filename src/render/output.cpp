@@ -28,8 +28,14 @@ BoxColors ColorsOf(const BoxSettings& box) {
   return {box.TextColor, box.FillColor, box.BorderColor, box.ShadowColor};
 }
 
-// The extension field: the first three characters as they stand.
-std::string ExtensionField(const std::string& ext) { return PadTo(ext, 3); }
+// The extension field: the first three characters as they stand, except that a character
+// that cannot stand in a file name (a path separator above all) becomes "_": the display file
+// goes into the output folder whatever a configuration file holds.
+std::string ExtensionField(const std::string& ext) {
+  std::string field = PadTo(ext, 3);
+  MakePlainFileName(field);
+  return field;
+}
 
 }  // namespace
 
