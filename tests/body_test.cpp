@@ -81,3 +81,45 @@ TEST_F(Body, ImportsThatAddNothing) {
 
 }  // namespace
 }  // namespace tk
+
+namespace tk {
+namespace {
+
+TEST_F(Body, ThePromptImportsWhatIsTyped) {
+  testing::Spit("news.txt", "one\r\ntwo\r\nthree\r\n");
+  TestProgram t;
+  for (int round = 1; round <= 2; ++round) {
+    t.backend.Type("  news.txt").Push(keys::Enter());
+    ImportBody(t.program);
+    // The prompt window's frame at row 10, column 10; the input field at row 12, column 12.
+    EXPECT_EQ(t.backend.At(10, 10).ch, 218);
+    EXPECT_EQ(t.backend.At(10, 71).ch, 191) << "60 columns inside the frame";
+    EXPECT_EQ(t.backend.At(15, 10).ch, 192) << "4 rows inside the frame";
+    EXPECT_EQ(t.backend.Text(11, 12, 25), "Enter filename to import ");
+    EXPECT_EQ(t.backend.At(11, 12).attr, MakeAttr(0, 7));
+    EXPECT_EQ(t.backend.Text(12, 12, 46), PadTo("  news.txt", 46));
+    EXPECT_EQ(t.backend.At(12, 12).attr, MakeAttr(7, 0));
+    EXPECT_EQ(t.backend.At(12, 57).attr, MakeAttr(7, 0));
+    EXPECT_NE(t.backend.At(12, 58).attr, MakeAttr(7, 0)) << "46 columns wide";
+  }
+  EXPECT_EQ(Slurp(kBodyFile), "one\r\ntwo\r\nthree\r\none\r\ntwo\r\nthree\r\n");
+  EXPECT_EQ(t.messages, (std::vector<std::string>{"File news.txt Succesfully Imported!",
+                                                  "File news.txt Succesfully Imported!"}));
+  EXPECT_EQ(t.kit.FreeWindowHandle(), 1);
+}
+
+TEST_F(Body, EscOrABlankEntryDoesNothing) {
+  testing::Spit("news.txt", "one\r\n");
+  for (std::vector<Key> script : {std::vector<Key>{keys::Ascii('x'), keys::Esc()},
+                                  std::vector<Key>{keys::Enter()}}) {
+    TestProgram t;
+    for (const Key& k : script) t.backend.Push(k);
+    ImportBody(t.program);
+    EXPECT_TRUE(t.messages.empty());
+    EXPECT_FALSE(testing::Exists(kBodyFile));
+    EXPECT_EQ(t.kit.FreeWindowHandle(), 1);
+  }
+}
+
+}  // namespace
+}  // namespace tk

@@ -196,6 +196,31 @@ TEST_F(BulletinFile, TheWrittenLayoutMatchesTheStoredOffsets) {
   EXPECT_EQ(SerializeFixedPart(b), fixture);
 }
 
+TEST_F(BulletinFile, EveryCutOfAFileIsShortUntilItsFixedPartIsWhole) {
+  struct Case {
+    std::string file;
+    size_t fixed;
+  } cases[] = {{Version2File("Tesserak 2.1", true, "x\r\n"), 773},
+               {Version2File("Tesserak 2.0", false, "x\r\n"), 761},
+               {Version14File(1, "x\r\n"), 148}};
+  for (const auto& c : cases) {
+    for (size_t n = 0; n <= c.file.size(); ++n) {
+      Bulletin b = Before();
+      std::string body = "untouched";
+      std::string cut = c.file.substr(0, n);
+      ParseResult r = ParseBulletinBytes(cut, b, body);
+      if (n < c.fixed) {
+        ASSERT_EQ(r, ParseResult::Short) << n;
+        ASSERT_EQ(b, Before());
+        ASSERT_EQ(body, "untouched");
+      } else {
+        ASSERT_EQ(r, ParseResult::Loaded) << n;
+        ASSERT_EQ(body, c.file.substr(c.fixed, n - c.fixed));
+      }
+    }
+  }
+}
+
 TEST_F(BulletinFile, AnEmptyOrMissingBodyGivesAnEmptyBodySection) {
   for (bool present : {false, true}) {
     if (present) Spit(kBodyFile, "");

@@ -98,22 +98,71 @@ class TerminalTest : public ::testing::Test {
     return false;
   }
 
-  // Sends input and expects the probe's next event line.
-  void Expect(const std::string& keys, const std::string& event) {
+  // Sends input and expects the probe's next event line; false when it did not come, as the
+  // numbering of every later event is off then.
+  bool Expect(const std::string& keys, const std::string& event) {
     std::string want = "EVENT " + std::to_string(++events_) + ": " + event + " ";
     Send(keys);
     std::string screen;
-    EXPECT_TRUE(WaitFor(want, &screen)) << "after send-keys " << keys << " expected \"" << want
-                                        << "\", screen:\n" << screen;
+    bool seen = WaitFor(want, &screen);
+    EXPECT_TRUE(seen) << "after send-keys " << keys << " expected \"" << want << "\", screen:\n"
+                      << screen;
+    return seen;
   }
 
   std::string socket_;
   int events_ = 0;
 };
 
+// The style of the first character of word in a line captured with escapes: "fg bg" as SGR
+// colour numbers ("-" for the terminal's default), then bold, blink and reverse where set.
+std::string StyleOf(const std::string& line, const std::string& word) {
+  std::string fg = "-", bg = "-";
+  bool bold = false, blink = false, reverse = false;
+  size_t end = line.find(word);
+  if (end == std::string::npos) return "no " + word;
+  for (size_t i = 0; i < end; ++i) {
+    if (line.compare(i, 2, "\033[") != 0) continue;
+    size_t m = line.find('m', i);
+    if (m == std::string::npos || m > end) break;
+    std::vector<int> params;
+    std::string body = line.substr(i + 2, m - i - 2);
+    for (size_t p = 0; p <= body.size();) {
+      size_t q = body.find(';', p);
+      if (q == std::string::npos) q = body.size();
+      params.push_back(q > p ? std::stoi(body.substr(p, q - p)) : 0);
+      p = q + 1;
+    }
+    for (size_t k = 0; k < params.size(); ++k) {
+      int v = params[k];
+      if (v == 0) fg = bg = "-", bold = blink = reverse = false;
+      else if (v == 1) bold = true;
+      else if (v == 5) blink = true;
+      else if (v == 7) reverse = true;
+      else if (v == 39) fg = "-";
+      else if (v == 49) bg = "-";
+      else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) fg = std::to_string(v);
+      else if (v >= 40 && v <= 47) bg = std::to_string(v);
+      else if ((v == 38 || v == 48) && k + 2 < params.size()) {
+        (v == 38 ? fg : bg) = "c" + std::to_string(params[k + 2]);
+        k += 2;
+      }
+    }
+    i = m;
+  }
+  return fg + " " + bg + (bold ? " bold" : "") + (blink ? " blink" : "") + (reverse ? " reverse" : "");
+}
+
 struct TermCase {
   const char* term;
-  const char* brightYellowOnBlue;  // how tmux records the bright foreground
+  bool mouse;
+  bool hidesCursor;  // else the cursor is parked in the last cell
+  // Styles of the probe's samples: bright yellow on blue, red on black, blinking bright white on
+  // black, black on white.
+  const char* bright;
+  const char* red;
+  const char* blink;
+  const char* inverse;
 };
 
 void PrintTo(const TermCase& c, std::ostream* os) { *os << c.term; }
@@ -121,9 +170,11 @@ void PrintTo(const TermCase& c, std::ostream* os) { *os << c.term; }
 class TerminalKeys : public TerminalTest, public ::testing::WithParamInterface<TermCase> {};
 
 TEST_P(TerminalKeys, DrawsCp437AndColoursAndDeliversKeysAndMouse) {
-  Start(80, 25, GetParam().term);
+  const TermCase& tc = GetParam();
+  Start(80, 25, tc.term);
   std::string screen;
-  ASSERT_TRUE(WaitFor("RESIZES 0 MOUSE YES", &screen)) << screen;
+  ASSERT_TRUE(WaitFor(std::string("RESIZES 0 MOUSE ") + (tc.mouse ? "YES" : "NO"), &screen))
+      << screen;
   screen = Capture();
   EXPECT_EQ(LineOf(screen, 1), "TK-PROBE ╔══╗ ▒▒ ░▓█");
   // The last cell of the screen is drawn although the terminal is no bigger than the screen.
@@ -132,34 +183,42 @@ TEST_P(TerminalKeys, DrawsCp437AndColoursAndDeliversKeysAndMouse) {
   EXPECT_EQ(bottom.substr(bottom.size() - 3), "■");
 
   std::string colours = LineOf(Capture("-e"), 2);
-  EXPECT_NE(colours.find(std::string(GetParam().brightYellowOnBlue) + "\033[44mBRIGHT"),
-            std::string::npos) << colours;
-  EXPECT_NE(colours.find("\033[31mRED"), std::string::npos) << colours;
-  EXPECT_NE(colours.find("\033[30m\033[47mINVERSE"), std::string::npos) << colours;
-  size_t blink = colours.find("BLINK");
-  EXPECT_NE(colours.rfind("5m", blink), std::string::npos) << colours;
-  EXPECT_GT(colours.rfind("5m", blink), colours.find("RED")) << colours;
-  EXPECT_EQ(Show("#{cursor_flag} #{mouse_button_flag}"), "0 1\n")
-      << "cursor hidden, drags reported";
+  EXPECT_EQ(StyleOf(colours, "BRIGHT"), tc.bright) << colours;
+  EXPECT_EQ(StyleOf(colours, "RED"), tc.red) << colours;
+  EXPECT_EQ(StyleOf(colours, "BLINK"), tc.blink) << colours;
+  EXPECT_EQ(StyleOf(colours, "INVERSE"), tc.inverse) << colours;
+  const std::string noCursor = tc.hidesCursor ? "0\n" : "1 24 79\n";
+  const std::string cursorFormat = tc.hidesCursor ? "#{cursor_flag}" : "#{cursor_flag} #{cursor_y} #{cursor_x}";
+  EXPECT_EQ(Show(cursorFormat), noCursor) << "the cursor is hidden unless asked for";
 
   const std::vector<std::pair<std::string, std::string>> keys = {
       {"F1", "KEY 0 59"},        {"F2", "KEY 0 60"},      {"F10", "KEY 0 68"},
       {"C-s", "KEY 19 0"},       {"C-v", "KEY 22 0"},     {"C-l", "KEY 12 0"},
       {"C-n", "KEY 14 0"},       {"C-c", "KEY 3 0"},      {"M-f", "KEY 0 33"},
-      {"M-X", "KEY 0 45"},       {"Escape", "KEY 27 0"},  {"Enter", "KEY 13 0"},
-      {"Tab", "KEY 9 0"},        {"BTab", "KEY 0 15"},    {"BSpace", "KEY 8 0"},
-      {"Up", "KEY 0 72"},        {"Down", "KEY 0 80"},    {"Left", "KEY 0 75"},
-      {"Right", "KEY 0 77"},     {"PPage", "KEY 0 73"},   {"NPage", "KEY 0 81"},
-      {"Home", "KEY 0 71"},      {"End", "KEY 0 79"},     {"IC", "KEY 0 82"},
-      {"DC", "KEY 0 83"},        {"C-Home", "KEY 0 119"}, {"C-End", "KEY 0 117"},
-      {"C-Left", "KEY 0 115"},   {"C-Right", "KEY 0 116"}, {"C-Up", "KEY 0 141"},
-      {"C-Down", "KEY 0 145"},   {"-l a", "KEY 97 0"},    {"-l 'é'", "KEY 130 0"},
-      {"-l '░'", "KEY 176 0"},
+      {"M-X", "KEY 0 45"},       {"-H e6", "KEY 0 33"},   {"Escape", "KEY 27 0"},
+      {"Enter", "KEY 13 0"},     {"Tab", "KEY 9 0"},      {"BTab", "KEY 0 15"},
+      {"BSpace", "KEY 8 0"},     {"Up", "KEY 0 72"},      {"Down", "KEY 0 80"},
+      {"Left", "KEY 0 75"},      {"Right", "KEY 0 77"},   {"PPage", "KEY 0 73"},
+      {"NPage", "KEY 0 81"},     {"Home", "KEY 0 71"},    {"End", "KEY 0 79"},
+      {"IC", "KEY 0 82"},        {"DC", "KEY 0 83"},      {"C-Home", "KEY 0 119"},
+      {"C-End", "KEY 0 117"},    {"C-Left", "KEY 0 115"}, {"C-Right", "KEY 0 116"},
+      {"C-Up", "KEY 0 141"},     {"C-Down", "KEY 0 145"}, {"-l a", "KEY 97 0"},
+      {"-l 'é'", "KEY 130 0"},   {"-l '░'", "KEY 176 0"},
       // A letter typed after a lone Esc has been reported is a key of its own, not Alt+letter.
       {"Escape", "KEY 27 0"},    {"-l z", "KEY 122 0"},
+      // A sequence no terminal description knows is dropped whole, not typed into a field.
+      {"-H 1b 5b 39 39 7e 62", "KEY 98 0"},
   };
-  for (const auto& [send, event] : keys) Expect(send, event);
+  for (const auto& [send, event] : keys)
+    if (!Expect(send, event)) return;
 
+  Expect("-l c", "KEY 99 0");
+  EXPECT_EQ(Show("#{cursor_flag} #{cursor_y} #{cursor_x}"), "1 9 19\n");
+  Expect("-l c", "KEY 99 0");
+  EXPECT_EQ(Show(cursorFormat), noCursor);
+
+  if (!tc.mouse) return;
+  EXPECT_EQ(Show("#{mouse_button_flag}"), "1\n") << "drags are reported";
   // X10 mouse reports (ESC [ M button col+32 row+32): press at row 5 col 10, drag, release;
   // then a right press.
   Expect("-H 1b 5b 4d 20 2a 25", "LEFT 5 10");
@@ -171,15 +230,20 @@ TEST_P(TerminalKeys, DrawsCp437AndColoursAndDeliversKeysAndMouse) {
   Expect("-l b", "KEY 98 0");
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeys,
-                         ::testing::Values(TermCase{"tmux-256color", "\033[93m"},
-                                           TermCase{"screen", "\033[1m\033[33m"}),
-                         [](const auto& info) {
-                           std::string name = info.param.term;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminalKeys,
+    ::testing::Values(
+        TermCase{"tmux-256color", true, true, "93 44", "31 40", "97 40 blink", "30 47"},
+        // Eight colours: bright foregrounds are bold.
+        TermCase{"screen", true, true, "33 44 bold", "31 40", "37 40 bold blink", "30 47"},
+        // No colours: bright is bold, a background is reverse.
+        TermCase{"vt100", false, false, "- - bold reverse", "- -", "- - bold blink", "- - reverse"}),
+    [](const auto& info) {
+      std::string name = info.param.term;
+      for (char& c : name)
+        if (c == '-') c = '_';
+      return name;
+    });
 
 TEST_F(TerminalTest, AsksForABiggerWindowUntilItIsLargeEnough) {
   Start(70, 20, "tmux-256color");
@@ -213,7 +277,7 @@ TEST_F(TerminalTest, HandsTheTerminalOverAndTakesItBack) {
   screen = Capture();
   EXPECT_EQ(LineOf(screen, 1), "TK-PROBE ╔══╗ ▒▒ ░▓█");
   EXPECT_EQ(screen.find("OUTSIDE-RUN"), std::string::npos) << screen;
-  EXPECT_EQ(Show("#{cursor_flag} #{mouse_button_flag}"), "0 1\n");
+  EXPECT_EQ(Show("#{cursor_flag} #{mouse_button_flag}"), "0 1\n") << "drags are reported again";
   Expect("C-v", "KEY 22 0");
   Expect("-H 1b 5b 4d 20 2a 25", "LEFT 5 10");
 }

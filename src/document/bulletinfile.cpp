@@ -259,45 +259,38 @@ void WriteBulletinFile(Program& program) {
 
 void SaveBulletinAs(Program& program, const std::function<void(Program&)>& saveAndGenerate) {
   Bulletin& b = program.bulletin;
-  FormBlock block(1);
-  int window = OpenBulletinForm(program, "Save As", block);
-  if (window == 0) return;
-  WindowCloser closer{program.kit, window};
-
-  block.SetText(1, PadTo(b.Name, 8));
-  block.SetText(2, std::string(1, b.ColorMode));
-  block.SetInt(3, b.OutputDir);
-  block.SetInt(4, b.ClearScreen);
-  block.SetInt(5, b.NoPause);
-  block.SetInt(6, b.NoStop);
-  block.SetInt(7, b.PauseAtEnd);
-  block.SetStatus(0);
-  program.kit.SetFormEnterExits(0);
-  program.kit.GotoField(1);
-  program.kit.ShowFormFields();
-
-  if (RunBulletinForm(program, window, block) != -1) return;
-  std::string n = block.Text(1);
-  bool goOn = true;
-  if (FileExists(n + ".TK")) {
-    goOn = program.kit.MessageBox(0, 0, MakeAttr(7, 1), MakeAttr(15, 1),
-                                  "File '" + n + ".TK" + "' Exists!", "Overwrite", 'O', "Stop",
-                                  'S') == 1;
-  }
-  if (goOn) {
-    program.MessageLine("Saving As " + n + ".TK");
-    b.Name = n;
-    b.ColorMode = block.Text(2)[0];
-    b.OutputDir = block.Int(3);
-    b.ClearScreen = block.Int(4);
-    b.NoPause = block.Int(5);
-    b.NoStop = block.Int(6);
-    b.PauseAtEnd = block.Int(7);
-    saveAndGenerate(program);
-  } else {
-    program.MessageLine("Filename " + n + ".TK Not Saved!");
-  }
-  program.DrawStatusLine();
+  auto fill = [&](FormBlock& block) {
+    block.SetText(1, PadTo(b.Name, 8));
+    block.SetText(2, std::string(1, b.ColorMode));
+    block.SetInt(3, b.OutputDir);
+    block.SetInt(4, b.ClearScreen);
+    block.SetInt(5, b.NoPause);
+    block.SetInt(6, b.NoStop);
+    block.SetInt(7, b.PauseAtEnd);
+  };
+  RunBulletinForm(program, "Save As", fill, [&](FormBlock& block) {
+    std::string n = block.Text(1);
+    bool goOn = true;
+    if (FileExists(n + ".TK")) {
+      goOn = program.kit.MessageBox(0, 0, MakeAttr(7, 1), MakeAttr(15, 1),
+                                    "File '" + n + ".TK" + "' Exists!", "Overwrite", 'O', "Stop",
+                                    'S') == 1;
+    }
+    if (goOn) {
+      program.MessageLine("Saving As " + n + ".TK");
+      b.Name = n;
+      b.ColorMode = block.Text(2)[0];
+      b.OutputDir = block.Int(3);
+      b.ClearScreen = block.Int(4);
+      b.NoPause = block.Int(5);
+      b.NoStop = block.Int(6);
+      b.PauseAtEnd = block.Int(7);
+      saveAndGenerate(program);
+    } else {
+      program.MessageLine("Filename " + n + ".TK Not Saved!");
+    }
+    program.DrawStatusLine();
+  });
 }
 
 }  // namespace tk

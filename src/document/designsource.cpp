@@ -130,15 +130,16 @@ std::string ContinuationWord(int16_t kind) {
 struct Pending {
   DesignRecord rec = EmptyDesign();
   int line = 0;
-  std::array<bool, 6> seen{}, drawn{}, masked{};
+  std::array<bool, 6> seen{}, drawn{}, masked{}, byBytes{};
   std::array<int, 6> maskLine{}, width{};
   int continuationLine = 0;
 };
 
 // The continuation's list gives only the columns; the codes and field ends of its lines
-// are read from the text row's own list, so the two must agree entry for entry.
+// are read from the text row's own list, so the two must agree entry for entry. A list
+// given byte by byte is taken as it is.
 void CheckContinuation(const Pending& d, const std::string& file) {
-  if (d.rec.RowKind[5] == 0 || d.rec.RowKind[5] == -1) return;
+  if (d.rec.RowKind[5] == 0 || d.rec.RowKind[5] == -1 || d.byBytes[5]) return;
   const std::string& cm = d.rec.Markers[5];
   for (int k = 0; k < 5; ++k) {
     if (d.rec.RowKind[static_cast<size_t>(k)] != 2) continue;
@@ -379,6 +380,7 @@ std::vector<DesignRecord> ParseDesignSource(const std::vector<std::string>& line
               bytes.push_back(static_cast<char>(value));
             }
             d->rec.Markers[ci] = CheckMarkerBytes(bytes);
+            d->byBytes[ci] = true;
           }
         } catch (const std::invalid_argument& e) {
           throw fail(what + ": " + e.what());

@@ -2,15 +2,6 @@
 
 namespace tk {
 
-namespace {
-// Closes the form's window however the form ends.
-struct WindowCloser {
-  Kit& kit;
-  int window;
-  ~WindowCloser() { kit.CloseWindow(window); }
-};
-}  // namespace
-
 void ShowFieldHelp(Program& program) {
   Kit& kit = program.kit;
   const int form = kit.CurrentWindow();
@@ -48,8 +39,10 @@ bool RunForm(Program& program, const FormSpec& spec, FormBlock& block) {
   for (;;) {
     const int16_t status = block.Status();
     if (status == c.accept) {
-      if (!spec.accept || spec.accept(block)) return true;
+      const int correct = spec.accept ? spec.accept(block) : 0;
+      if (correct == 0) return true;
       kit.SelectWindow(window);
+      kit.GotoField(correct);
       block.SetStatus(0);
       kit.ShowFormFields();
     } else if (status == c.cancel) {

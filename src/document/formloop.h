@@ -32,9 +32,17 @@ struct FormSpec {
   // Acts on the focused field (its item number); false lets the loop show the field's help.
   std::function<bool(FormBlock&, int field)> action;
   std::function<void(FormBlock&)> preview;
-  // Copies the block into the model; runs before the window closes. It may refuse the block
-  // (false, after saying why through MessageLine): the form then stays open.
-  std::function<bool(FormBlock&)> accept;
+  // Copies the block into the model; runs before the window closes and returns 0. It may
+  // refuse the block instead: after saying why through MessageLine it returns the item to be
+  // corrected, and the form stays open with the focus on that item.
+  std::function<int(FormBlock&)> accept;
+};
+
+// Closes a window when the command leaves, whichever way it leaves.
+struct WindowCloser {
+  Kit& kit;
+  int window;
+  ~WindowCloser() { kit.CloseWindow(window); }
 };
 
 // Runs the form to its end; true when it was accepted. The window is closed on every way out.

@@ -43,7 +43,7 @@ void EditBoxColors(Program& program, const BoxKind& kind) {
     box.BorderColor = f.Int(3);
     box.ShadowColor = f.Int(4);
     if (!(box == before)) program.bulletin.Modified = 1;
-    return true;
+    return 0;
   };
   RunForm(program, spec, block);
 }
@@ -72,7 +72,7 @@ void EditTextColors(Program& program) {
     if (b.BodyColor != f.Int(1) || b.HighlightColor != f.Int(2)) b.Modified = 1;
     b.BodyColor = f.Int(1);
     b.HighlightColor = f.Int(2);
-    return true;
+    return 0;
   };
   RunForm(program, spec, block);
 }

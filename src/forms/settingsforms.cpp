@@ -49,7 +49,7 @@ void EditBoxDefaults(Program& program, const BoxKind& kind) {
     // The stored default lines keep their full width; applying them cleans them.
     for (int i = 1; i <= 5; ++i) d.Lines[static_cast<size_t>(i - 1)] = f.Text(7 + i);
     SaveSettings(program);
-    return true;
+    return 0;
   };
   RunForm(program, spec, block);
 }
@@ -79,7 +79,7 @@ void EditTextDefaults(Program& program) {
     s.DefaultBodyColor = f.Int(1);
     s.DefaultHighlightColor = f.Int(2);
     SaveSettings(program);
-    return true;
+    return 0;
   };
   RunForm(program, spec, block);
 }
@@ -104,14 +104,13 @@ void EditDirectories(Program& program) {
       if (static_cast<int>(dir.size()) > kDirWidth) {
         program.MessageLine("Directory " + std::to_string(i) + " Is Too Long: At Most " +
                             std::to_string(kDirWidth - 1) + " Characters And A Final \\!");
-        program.kit.GotoField(i);
-        return false;
+        return i;
       }
       entries[static_cast<size_t>(i - 1)] = PadTo(dir, kDirWidth);
     }
     s.Directories = entries;
     SaveSettings(program);
-    return true;
+    return 0;
   };
   RunForm(program, spec, block);
 }
@@ -136,7 +135,7 @@ void EditOutputSettings(Program& program) {
     s.EditorCommand = CleanText(f.Text(4));
     s.DefaultOutputDir = f.Int(5);
     SaveSettings(program);
-    return true;
+    return 0;
   };
   RunForm(program, spec, block);
 }

@@ -52,7 +52,7 @@ void EditBoxStyle(Program& program, const BoxKind& kind) {
     box.Alignment = f.Int(2);
     box.FillChar = f.Int(3);
     if (!(box == before)) program.bulletin.Modified = 1;
-    return true;
+    return 0;
   };
   RunForm(program, spec, block);
 }
@@ -82,7 +82,7 @@ void EditBoxText(Program& program, const BoxKind& kind) {
     bool changed = false;
     for (size_t i = 0; i < 5; ++i) changed |= TrimRight(before.Lines[i]) != box.Lines[i];
     if (changed) program.bulletin.Modified = 1;
-    return true;
+    return 0;
   };
   RunForm(program, spec, block);
 }

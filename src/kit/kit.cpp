@@ -210,9 +210,12 @@ void AdvanceRow(Window& w) {
 void Kit::PrintAtCursor(const std::string& text) {
   Window* w = GetWindow(current_);
   if (!w) return;
+  // The line wraps when a character needs the space, so a text that ends exactly at the last
+  // column does not scroll the window before anything follows it.
   for (char ch : text) {
+    if (w->curCol > w->cols) AdvanceRow(*w);
     w->at(w->curRow, w->curCol) = Cell{static_cast<uint8_t>(ch), static_cast<uint8_t>(w->color)};
-    if (++w->curCol > w->cols) AdvanceRow(*w);
+    ++w->curCol;
   }
 }
 

@@ -42,6 +42,21 @@ ScriptedBackend& ScriptedBackend::Click(int row, int col) {
   return *this;
 }
 
+ScriptedBackend& ScriptedBackend::Drag(int fromRow, int fromCol, int toRow, int toCol) {
+  InputEvent e;
+  e.type = InputEvent::Type::MouseLeft;
+  e.row = fromRow;
+  e.col = fromCol;
+  queue_.push_back(e);
+  e.type = InputEvent::Type::MouseDrag;
+  e.row = toRow;
+  e.col = toCol;
+  queue_.push_back(e);
+  e.type = InputEvent::Type::MouseRelease;
+  queue_.push_back(e);
+  return *this;
+}
+
 ScriptedBackend& ScriptedBackend::RightClick(int row, int col) {
   InputEvent e;
   e.type = InputEvent::Type::MouseRight;

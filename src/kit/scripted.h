@@ -25,6 +25,8 @@ class ScriptedBackend : public Backend {
   ScriptedBackend& Type(const std::string& text);  // one key per byte
   ScriptedBackend& Click(int row, int col);
   ScriptedBackend& RightClick(int row = 1, int col = 1);
+  // Press at one place, move with the button held, release at the other.
+  ScriptedBackend& Drag(int fromRow, int fromCol, int toRow, int toCol);
   ScriptedBackend& Tick();  // one idle tick
   size_t Pending() const { return queue_.size(); }
 

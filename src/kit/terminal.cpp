@@ -75,6 +75,32 @@ int CtrlKeyCode(const char* capability, const char* xtermSequence, int ownCode) 
   return code;
 }
 
+// Sequences that xterm-like terminals, the Linux console and PuTTY send for the PC keys. A terminal
+// description that lacks some of them (vt100, say) still gets the keys when the terminal sends them.
+void DefineCommonKeys() {
+  static const struct {
+    const char* seq;
+    int code;
+  } kCommon[] = {
+      {"\033[A", KEY_UP},       {"\033[B", KEY_DOWN},     {"\033[C", KEY_RIGHT},
+      {"\033[D", KEY_LEFT},     {"\033OA", KEY_UP},       {"\033OB", KEY_DOWN},
+      {"\033OC", KEY_RIGHT},    {"\033OD", KEY_LEFT},     {"\033[H", KEY_HOME},
+      {"\033[F", KEY_END},      {"\033OH", KEY_HOME},     {"\033OF", KEY_END},
+      {"\033[1~", KEY_HOME},    {"\033[4~", KEY_END},     {"\033[7~", KEY_HOME},
+      {"\033[8~", KEY_END},     {"\033[2~", KEY_IC},      {"\033[3~", KEY_DC},
+      {"\033[5~", KEY_PPAGE},   {"\033[6~", KEY_NPAGE},   {"\033[Z", KEY_BTAB},
+      {"\033OP", KEY_F(1)},     {"\033OQ", KEY_F(2)},     {"\033OR", KEY_F(3)},
+      {"\033OS", KEY_F(4)},     {"\033[11~", KEY_F(1)},   {"\033[12~", KEY_F(2)},
+      {"\033[13~", KEY_F(3)},   {"\033[14~", KEY_F(4)},   {"\033[[A", KEY_F(1)},
+      {"\033[[B", KEY_F(2)},    {"\033[[C", KEY_F(3)},    {"\033[[D", KEY_F(4)},
+      {"\033[[E", KEY_F(5)},    {"\033[15~", KEY_F(5)},   {"\033[17~", KEY_F(6)},
+      {"\033[18~", KEY_F(7)},   {"\033[19~", KEY_F(8)},   {"\033[20~", KEY_F(9)},
+      {"\033[21~", KEY_F(10)},  {"\033[23~", KEY_F(11)},  {"\033[24~", KEY_F(12)},
+  };
+  for (const auto& k : kCommon)
+    if (key_defined(k.seq) == 0) define_key(k.seq, k.code);
+}
+
 bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 InputEvent KeyEvent(Key k) {
@@ -125,6 +151,7 @@ TerminalBackend::TerminalBackend() : impl_(new Impl) {
       pairsFixed_ = true;
     }
   }
+  DefineCommonKeys();
   keyCtrlHome_ = CtrlKeyCode("kHOM5", "\033[1;5H", kOwnKeyBase + 0);
   keyCtrlEnd_ = CtrlKeyCode("kEND5", "\033[1;5F", kOwnKeyBase + 1);
   keyCtrlLeft_ = CtrlKeyCode("kLFT5", "\033[1;5D", kOwnKeyBase + 2);
@@ -203,8 +230,13 @@ void TerminalBackend::DrawAll() {
 void TerminalBackend::PlaceCursor() {
   bool visible = cursorVisible_ && cursorRow_ >= 1 && cursorRow_ <= rows_ && cursorCol_ >= 1 &&
                  cursorCol_ <= cols_;
-  if (visible) move(cursorRow_ - 1, cursorCol_ - 1);
-  curs_set(visible ? 1 : 0);
+  if (visible) {
+    move(cursorRow_ - 1, cursorCol_ - 1);
+    curs_set(1);
+  } else if (curs_set(0) == ERR) {
+    // A terminal that cannot hide its cursor gets it parked in the screen's last cell.
+    move(rows_ - 1, cols_ - 1);
+  }
 }
 
 void TerminalBackend::Relayout() {

@@ -2,6 +2,7 @@
 
 #include "document/body.h"
 #include "document/designlib.h"
+#include "document/formloop.h"
 #include "render/boxrender.h"
 
 namespace tk {
@@ -25,13 +26,6 @@ int HexDigit(char c) {
 BoxColors ColorsOf(const BoxSettings& box) {
   return {box.TextColor, box.FillColor, box.BorderColor, box.ShadowColor};
 }
-
-// Closes the view's window however the view ends.
-struct WindowCloser {
-  Kit& kit;
-  int window;
-  ~WindowCloser() { kit.CloseWindow(window); }
-};
 
 int OpenViewWindow(Program& program, int rows, int options) {
   Kit& kit = program.kit;
