@@ -89,6 +89,22 @@ TEST_F(HelpFixture, ThePageShowsItsOkButtonAndScrolledRows) {
   EXPECT_EQ(kit.GetWindow(h), nullptr);
 }
 
+TEST_F(HelpFixture, APageStandsInFrontOfAnOpenPullDown) {
+  MenuRecord m;
+  m.width = 20;
+  m.title = MenuItemRecord{129, 0, 'F', "File"};
+  m.entries.assign(8, MenuItemRecord{129, 0, 0, "Entry"});
+  kit.LoadMenuRecords(MenuLook{}, {m});
+  kit.MenuBarOn();
+  kit.MenuBarCommand(100, "ap");
+  kit.ShowScreen(Page(10, 4, true), 2);  // frame from row 4, column 10
+  screen.Push(keys::Esc());
+  kit.ContextHelp();
+  EXPECT_EQ(screen.Text(5, 11, 6), "Line 1");
+  kit.RedrawScreen();
+  EXPECT_EQ(screen.Text(5, 3, 5), "Entry");  // closed again: the pull-down is whole
+}
+
 TEST_F(HelpFixture, ContextHelpLeavesOtherWindowsAlone) {
   int h = kit.ShowScreen(Page(5, 5, false), 2);
   screen.Push(keys::Enter());

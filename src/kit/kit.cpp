@@ -354,14 +354,16 @@ void Kit::DrawWindow(const Window& w) {
 void Kit::Compose() {
   screen_ = base_;
   cursorVisible_ = false;
-  // A switched-off bar stays visible beneath the windows; a live one is drawn above them.
+  // A switched-off bar stays visible beneath the windows; a live one is drawn above them,
+  // except while a dialog or help page waits: those stand in front of an open pull-down.
   DrawMenuBar();
+  if (inDialog_) DrawMenus();
   for (int h : stack_) {
     Window& w = windows_[h];
     if (w.hasForm()) DrawForm(w);
     DrawWindow(w);
   }
-  DrawMenus();
+  if (!inDialog_) DrawMenus();
   if (dialogCursor_) {
     cursorRow_ = dialogCursorRow_;
     cursorCol_ = dialogCursorCol_;
@@ -403,8 +405,15 @@ bool Kit::WaitInput(InputEvent& e) {
 
 InputEvent Kit::NextInput() {
   InputEvent e;
-  while (!WaitInput(e)) {
+  inDialog_ = true;
+  try {
+    while (!WaitInput(e)) {
+    }
+  } catch (...) {
+    inDialog_ = false;
+    throw;
   }
+  inDialog_ = false;
   return e;
 }
 

@@ -263,7 +263,8 @@ class Kit {
   int pendingMenu_ = 0;
   Key lastKey_;
   int enterExits_ = 0;
-  bool insert_ = false;  // insert (true) or overwrite mode of entry fields
+  bool insert_ = false;
+  bool inDialog_ = false;  // a dialog's modal loop is waiting  // insert (true) or overwrite mode of entry fields
   int idleCount_ = 0;
   std::unique_ptr<MenuState> menu_;
   int cursorRow_ = 0, cursorCol_ = 0;
