@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "render/boxrender.h"
 #include "render/colorcode.h"
 #include "render_fixture.h"
@@ -275,6 +277,67 @@ TEST_F(BoxRender, WindowSinkColoursEachFieldCharacter) {
   EXPECT_EQ(kit.GetWindow(1)->color, 7);
   EXPECT_EQ(kit.GetWindow(1)->curRow, 3);
   EXPECT_EQ(kit.GetWindow(1)->curCol, 1);
+}
+
+// Keeps the visible characters of each line; colour changes are only counted.
+class LineSink : public BoxSink {
+ public:
+  void SetColor(int, int) override { ++colours; }
+  void Put(std::string_view text) override { current += text; }
+  void EndLine() override { lines.push_back(std::exchange(current, {})); }
+  std::vector<std::string> lines;
+  std::string current;
+  int colours = 0;
+};
+
+// Random records, marker strings and settings: every row ends, every line ends, and a
+// line is never wider than its row (exactly as wide when it uses the row's template).
+TEST(BoxRenderRandom, AnyRecordDrawsWithinItsRows) {
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  const char codes[] = "0123~`x ";
+  ScriptedBackend backend;
+  Kit kit(backend);
+  Program program(kit);
+  for (int round = 0; round < 3000; ++round) {
+    DesignRecord d;
+    for (size_t k = 0; k < 6; ++k) {
+      const size_t width = next(12);
+      d.Template[k] = std::string(width, '#') + std::string(next(3), ' ');
+      d.RowKind[k] = static_cast<int16_t>(static_cast<int>(next(6)) - 2);
+      std::string m;
+      const size_t bytes = next(24);
+      for (size_t b = 0; b < bytes; ++b) {
+        switch (next(3)) {
+          case 0: m.push_back(static_cast<char>(At(static_cast<int>(next(14))))); break;
+          case 1: m.push_back(codes[next(sizeof codes - 1)]); break;
+          default: m.push_back(static_cast<char>(next(256))); break;
+        }
+      }
+      d.Markers[k] = m;
+    }
+    program.bulletin.Header.Alignment = static_cast<int16_t>(static_cast<int>(next(6)) - 1);
+    program.bulletin.Footer.Alignment = static_cast<int16_t>(static_cast<int>(next(6)) - 1);
+    std::array<std::string, 5> lines;
+    for (auto& l : lines) l = std::string(next(4) == 0 ? 0 : next(14), 'T');
+    for (int k = 1; k <= 5; ++k) {
+      LineSink sink;
+      DrawRow(program.bulletin, sink, d, k, kColors, '.', lines);
+      const auto kind = d.RowKind[static_cast<size_t>(k - 1)];
+      const size_t w = TrimRight(d.Template[static_cast<size_t>(k - 1)]).size();
+      ASSERT_TRUE(sink.current.empty());
+      ASSERT_LE(sink.lines.size(), kind == 0 ? 0u : kind == 2 ? 5u : 1u);
+      for (size_t n = 0; n < sink.lines.size(); ++n) {
+        ASSERT_LE(sink.lines[n].size(), w);
+        if (n == 0 || d.RowKind[5] == -1) {
+          ASSERT_EQ(sink.lines[n].size(), w) << "round " << round;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

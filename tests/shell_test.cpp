@@ -45,6 +45,9 @@ class ShellTest : public ShellFixture {};
 
 TEST_F(ShellTest, StartUpScreen) {
   EXPECT_EQ(Run(""), -1);
+  // Start-up leaves the File pull-down open over the desktop and the message window.
+  kit.MenuBarOff();
+  kit.RedrawScreen();
   // Background of character 177 in cyan on blue.
   EXPECT_EQ(screen.At(3, 1).ch, 177);
   EXPECT_EQ(screen.At(3, 1).attr, MakeAttr(3, 1));
@@ -151,12 +154,14 @@ TEST_F(ShellTest, HotKeysDispatchToTheirCommands) {
     Key key;
     const char* command;  // nullptr: nothing runs
   };
+  // Esc after a key that opens a form or the file picker closes it again.
   const Case cases[] = {
-      {keys::F(2), "EditHeaderColors"},  {keys::F(3), "EditHeaderStyle"},
-      {keys::F(4), "EditHeaderText"},    {keys::F(5), "EditFooterColors"},
-      {keys::F(6), "EditFooterStyle"},   {keys::F(7), "EditFooterText"},
-      {keys::F(9), nullptr},             {keys::Ctrl('N'), "NewBulletin"},
-      {keys::Ctrl('L'), "LoadBulletin"}, {keys::Esc(), nullptr},  // Esc leaves its file picker
+      {keys::F(2), "EditHeaderColors"},  {keys::Esc(), nullptr}, {keys::F(3), "EditHeaderStyle"},
+      {keys::Esc(), nullptr},            {keys::F(4), "EditHeaderText"}, {keys::Esc(), nullptr},
+      {keys::F(5), "EditFooterColors"},  {keys::Esc(), nullptr}, {keys::F(6), "EditFooterStyle"},
+      {keys::Esc(), nullptr},            {keys::F(7), "EditFooterText"}, {keys::Esc(), nullptr},
+      {keys::F(9), nullptr},             {keys::Ctrl('N'), "NewBulletin"}, {keys::Esc(), nullptr},
+      {keys::Ctrl('L'), "LoadBulletin"}, {keys::Esc(), nullptr},
       {keys::Ctrl('S'), "SaveAndGenerate"},
       {keys::Ctrl('V'), "PreviewBulletin"},
   };
@@ -213,6 +218,7 @@ TEST_F(ShellTest, MessageLineStandsOnEverySecondLineWithATone) {
 
 TEST_F(ShellTest, EditorRoundTripRebuildsTheScreenAndMarksAChangedBody) {
   EXPECT_EQ(Run(""), -1);
+  kit.MenuBarOff();  // the File pull-down that start-up opens would cover the corner checked below
   program.settings.EditorCommand = "printf 'Hello\\r\\n' >>";
   RunMenuCommand(program, 402);
   EXPECT_EQ(Read("TESSERA2.DTA"), "Hello\r\n");

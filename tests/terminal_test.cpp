@@ -57,17 +57,37 @@ class TerminalTest : public ::testing::Test {
   }
   void TearDown() override {
     if (!socket_.empty()) Shell(Tmux("kill-server"));
+    if (!terminfoDir_.empty()) Shell("rm -rf " + Quote(terminfoDir_));
   }
 
-  std::string Tmux(const std::string& args) const { return "tmux -L " + socket_ + " " + args; }
+  // Without TMUX, so that a test run from inside tmux is not taken for a nested session.
+  std::string Tmux(const std::string& args) const {
+    return "env -u TMUX tmux -L " + socket_ + " " + args;
+  }
 
   // Starts the probe in a session of the given size under the given terminal type.
-  void Start(int width, int height, const std::string& term) {
-    if (!Have("infocmp " + term)) GTEST_SKIP() << "no terminfo entry for " << term;
+  // Starts the probe in a session of the given size under the given terminal type; a terminal
+  // description of our own is compiled first.
+  void Start(int width, int height, const std::string& term, const char* terminfo = nullptr) {
+    std::string env = "TERM=" + term;
+    if (terminfo) {
+      char dir[] = "/tmp/tk-terminfo-XXXXXX";
+      ASSERT_NE(mkdtemp(dir), nullptr);
+      terminfoDir_ = dir;
+      std::string source = terminfoDir_ + "/terminal.src";
+      FILE* f = std::fopen(source.c_str(), "w");
+      ASSERT_NE(f, nullptr);
+      std::fputs(terminfo, f);
+      std::fclose(f);
+      if (!Have("command -v tic")) GTEST_SKIP() << "tic is not installed";
+      ASSERT_EQ(Shell("tic -x -o " + terminfoDir_ + " " + source), "");
+      env += " TERMINFO=" + terminfoDir_;
+    }
+    if (!Have("env " + env + " infocmp " + term)) GTEST_SKIP() << "no terminfo entry for " << term;
     std::string probe = std::string(TK_BINARY_DIR) + "/tk-probe";
-    std::string command = "env TERM=" + term + " " + Quote(probe);
+    std::string command = "env " + env + " " + Quote(probe);
     std::string out = Shell(Tmux("-f /dev/null new-session -d -s p -x " + std::to_string(width) +
-                               " -y " + std::to_string(height) + " " + Quote(command)));
+                                 " -y " + std::to_string(height) + " " + Quote(command)));
     ASSERT_EQ(out, "") << "tmux could not start the probe";
   }
 
@@ -111,6 +131,7 @@ class TerminalTest : public ::testing::Test {
   }
 
   std::string socket_;
+  std::string terminfoDir_;
   int events_ = 0;
 };
 
@@ -163,6 +184,7 @@ struct TermCase {
   const char* red;
   const char* blink;
   const char* inverse;
+  const char* terminfo = nullptr;  // source of a terminal description of our own
 };
 
 void PrintTo(const TermCase& c, std::ostream* os) { *os << c.term; }
@@ -171,7 +193,7 @@ class TerminalKeys : public TerminalTest, public ::testing::WithParamInterface<T
 
 TEST_P(TerminalKeys, DrawsCp437AndColoursAndDeliversKeysAndMouse) {
   const TermCase& tc = GetParam();
-  Start(80, 25, tc.term);
+  Start(80, 25, tc.term, tc.terminfo);
   std::string screen;
   ASSERT_TRUE(WaitFor(std::string("RESIZES 0 MOUSE ") + (tc.mouse ? "YES" : "NO"), &screen))
       << screen;
@@ -237,7 +259,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Eight colours: bright foregrounds are bold.
         TermCase{"screen", true, true, "33 44 bold", "31 40", "37 40 bold blink", "30 47"},
         // No colours: bright is bold, a background is reverse.
-        TermCase{"vt100", false, false, "- - bold reverse", "- -", "- - bold blink", "- - reverse"}),
+        TermCase{"vt100", false, false, "- - bold reverse", "- -", "- - bold blink", "- - reverse"},
+        // Sixteen colours but too few colour pairs for all 128 combinations.
+        TermCase{"tk-few-pairs", true, true, "93 44", "31 40", "97 40 blink", "30 47",
+                 "tk-few-pairs|16 colours and 64 colour pairs,\n"
+                 "\tcolors#16, pairs#64, use=tmux-256color,\n"}),
     [](const auto& info) {
       std::string name = info.param.term;
       for (char& c : name)

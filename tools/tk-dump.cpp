@@ -7,6 +7,7 @@
 #include "document/designlib.h"
 #include "document/designsource.h"
 #include "document/bulletin.h"
+#include "kit/apisource.h"
 #include "kit/files.h"
 
 namespace {
@@ -23,6 +24,42 @@ int DumpDesigns(const std::string& file) {
   return 0;
 }
 
+std::vector<uint8_t> ReadBytes(const std::string& file) {
+  tk::InFile in(file, 0);
+  std::vector<uint8_t> bytes;
+  char buf[65536];
+  for (size_t n; (n = in.Read(buf, sizeof buf)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
+  return bytes;
+}
+
+// Prints a form and menu file; entries that cannot be read are left out and reported.
+int DumpForms(const std::string& file) {
+  const std::vector<uint8_t> bytes = ReadBytes(file);
+  if (tk::ApiSectionCounts(bytes).empty()) {
+    std::fprintf(stderr, "tk-dump: %s: not a form file (no section table)\n", file.c_str());
+    return 1;
+  }
+  const tk::ApiSource src = tk::DecodeApi(bytes);
+  std::fputs(tk::PrintApiSource(src).c_str(), stdout);
+  int missing = 0;
+  for (const auto& f : src.forms) missing += !f;
+  for (const auto& m : src.menuSets) missing += !m;
+  for (const auto& l : src.looks) missing += !l;
+  if (missing) std::fprintf(stderr, "tk-dump: %s: %d entries absent or unreadable\n", file.c_str(), missing);
+  return missing ? 1 : 0;
+}
+
+// Prints a help file; screens that share screen 0's bytes are left out.
+int DumpHelp(const std::string& file) {
+  const std::vector<uint8_t> bytes = ReadBytes(file);
+  if (!tk::HelpScreenPosition(bytes, 0)) {
+    std::fprintf(stderr, "tk-dump: %s: not a help file (no readable screen 0)\n", file.c_str());
+    return 1;
+  }
+  std::fputs(tk::PrintHelpSource(tk::DecodeHelp(bytes)).c_str(), stdout);
+  return 0;
+}
+
 struct Printer {
   const char* extension;  // upper case, with its dot
   int (*print)(const std::string& file);
@@ -30,6 +67,8 @@ struct Printer {
 
 constexpr Printer kPrinters[] = {
     {".TDL", DumpDesigns},
+    {".API", DumpForms},
+    {".HLP", DumpHelp},
 };
 
 }  // namespace

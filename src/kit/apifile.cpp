@@ -1,20 +1,277 @@
-// Readers of TESSERA2.API and TESSERA2.HLP. (Placeholder until the readers land.)
+// Readers of TESSERA2.API and TESSERA2.HLP. Both files are read from memory, and every read
+// is checked against the end of the file: a count, position or run that points outside the
+// file makes the read fail as a whole, so a truncated or damaged file never yields half a record.
 #include "kit/apifile.h"
 
+#include <algorithm>
+
 namespace tk {
-std::optional<uint32_t> FindApiEntry(const std::vector<uint8_t>&, int, int) { return std::nullopt; }
-std::optional<FormRecord> ReadFormEntry(const std::vector<uint8_t>&, int, ApiError& error, bool&) {
-  error = ApiError::Entry;
-  return std::nullopt;
+
+namespace {
+
+// A bounds-checked cursor over the file's bytes; any read past the end marks it failed
+// and yields zeros from then on.
+class Cursor {
+ public:
+  Cursor(const std::vector<uint8_t>& file, size_t offset) : f_(file), at_(offset), ok_(offset <= file.size()) {}
+  bool ok() const { return ok_; }
+  size_t at() const { return at_; }
+  bool Has(size_t n) const { return ok_ && n <= f_.size() - at_; }
+  uint8_t U8() {
+    if (!Has(1)) return Fail<uint8_t>();
+    return f_[at_++];
+  }
+  uint16_t U16() {
+    if (!Has(2)) return Fail<uint16_t>();
+    uint16_t v = static_cast<uint16_t>(f_[at_] | (f_[at_ + 1] << 8));
+    at_ += 2;
+    return v;
+  }
+  int16_t I16() { return static_cast<int16_t>(U16()); }
+  int32_t I32() {
+    if (!Has(4)) return Fail<int32_t>();
+    uint32_t v = static_cast<uint32_t>(f_[at_]) | (static_cast<uint32_t>(f_[at_ + 1]) << 8) |
+                 (static_cast<uint32_t>(f_[at_ + 2]) << 16) | (static_cast<uint32_t>(f_[at_ + 3]) << 24);
+    at_ += 4;
+    return static_cast<int32_t>(v);
+  }
+  void Invalidate() { ok_ = false; }
+  std::string Text(size_t n) {
+    if (!Has(n)) return Fail<std::string>();
+    std::string s(reinterpret_cast<const char*>(f_.data()) + at_, n);
+    at_ += n;
+    return s;
+  }
+
+ private:
+  template <typename T>
+  T Fail() {
+    ok_ = false;
+    return T{};
+  }
+  const std::vector<uint8_t>& f_;
+  size_t at_;
+  bool ok_;
+};
+
+constexpr size_t kSectionCountAt = 84;
+constexpr size_t kHelpCountAt = 80;
+constexpr size_t kHelpTableAt = 82;
+
+// The entry's byte offset, after its skipped leading int16.
+std::optional<size_t> EntryBody(const std::vector<uint8_t>& file, int section, int entry, ApiError& error) {
+  if (file.size() < kSectionCountAt + 2) {
+    error = ApiError::File;
+    return std::nullopt;
+  }
+  std::optional<uint32_t> pos = FindApiEntry(file, section, entry);
+  if (!pos || *pos + 2 > file.size()) {
+    error = ApiError::Entry;
+    return std::nullopt;
+  }
+  return static_cast<size_t>(*pos - 1 + 2);
 }
-std::optional<std::vector<MenuRecord>> ReadMenuSet(const std::vector<uint8_t>&, int, ApiError& error) {
-  error = ApiError::Entry;
-  return std::nullopt;
+
+MenuItemRecord ReadMenuItem(Cursor& c) {
+  MenuItemRecord item;
+  item.kind = c.U8();
+  item.helpTopic = c.I16();
+  item.hot = c.U8();
+  int16_t length = c.I16();
+  if (length < 0) {
+    c.Invalidate();
+    return item;
+  }
+  item.text = c.Text(static_cast<size_t>(length));
+  return item;
 }
-std::optional<MenuLook> ReadMenuLook(const std::vector<uint8_t>&, ApiError& error) {
-  error = ApiError::Entry;
-  return std::nullopt;
+
+}  // namespace
+
+bool ValidDataType(int type) { return (type >= 1 && type <= 9) || (type >= 11 && type <= 32); }
+
+std::vector<int> ApiSectionCounts(const std::vector<uint8_t>& file) {
+  Cursor c(file, kSectionCountAt);
+  int16_t sections = c.I16();
+  if (!c.ok() || sections < 0) return {};
+  std::vector<int> counts;
+  for (int s = 0; s < sections; ++s) {
+    int16_t n = c.I16();
+    if (!c.ok() || n < 0) return {};
+    counts.push_back(n);
+  }
+  return counts;
 }
-std::optional<int> HelpScreenCount(const std::vector<uint8_t>&) { return std::nullopt; }
-std::optional<StoredScreen> ReadStoredScreen(const std::vector<uint8_t>&, int) { return std::nullopt; }
+
+std::optional<uint32_t> FindApiEntry(const std::vector<uint8_t>& file, int section, int entry) {
+  if (entry < 1 || section < 1) return std::nullopt;
+  std::vector<int> counts = ApiSectionCounts(file);
+  if (section > static_cast<int>(counts.size())) return std::nullopt;
+  if (entry > counts[static_cast<size_t>(section - 1)]) return std::nullopt;
+  size_t table = kSectionCountAt + 2 + 2 * counts.size();
+  for (int s = 0; s < section - 1; ++s) table += 2 * static_cast<size_t>(counts[static_cast<size_t>(s)]);
+  Cursor c(file, table + 2 * static_cast<size_t>(entry - 1));
+  uint16_t pos = c.U16();
+  if (!c.ok() || pos == 0 || pos > file.size()) return std::nullopt;
+  return pos;
+}
+
+std::optional<FormRecord> ReadFormEntry(const std::vector<uint8_t>& file, int form, ApiError& error,
+                                        bool& typeError) {
+  typeError = false;
+  std::optional<size_t> body = EntryBody(file, 1, form, error);
+  if (!body) return std::nullopt;
+  Cursor c(file, *body);
+  int16_t count = c.I16();
+  if (!c.ok() || count < 0 || !c.Has(static_cast<size_t>(count) * kFormItemSize)) {
+    error = ApiError::Entry;
+    return std::nullopt;
+  }
+  FormRecord rec;
+  rec.items.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    FormItemRecord it;
+    it.caption = c.Text(20);
+    it.hot = c.U8();
+    it.row = c.I16();
+    it.col = c.I16();
+    it.width = c.I16();
+    it.decimals = c.I16();
+    it.attr = c.I16();
+    it.focusAttr = c.I16();
+    it.helpTopic = c.I16();
+    it.group = c.I16();
+    it.kind = c.I16();
+    it.dataType = c.I16();
+    it.firstLine = c.I16();
+    it.itemNumber = c.I16();
+    it.window = c.I16();
+    it.state = c.I16();
+    it.redisplay = c.I16();
+    it.offset = c.I16();
+    it.length = c.I16();
+    if (!ValidDataType(it.dataType)) {
+      typeError = true;
+      error = ApiError::Entry;
+      return std::nullopt;
+    }
+    rec.items.push_back(std::move(it));
+  }
+  error = ApiError::None;
+  return rec;
+}
+
+std::optional<std::vector<MenuRecord>> ReadMenuSet(const std::vector<uint8_t>& file, int set,
+                                                    ApiError& error) {
+  std::optional<size_t> body = EntryBody(file, 2, set, error);
+  if (!body) return std::nullopt;
+  Cursor c(file, *body);
+  int16_t menus = c.I16();
+  if (!c.ok() || menus < 1 || menus > kMaxMenus) {
+    error = ApiError::Entry;
+    return std::nullopt;
+  }
+  std::vector<MenuRecord> out(static_cast<size_t>(menus));
+  for (MenuRecord& m : out) {
+    int16_t n = c.I16();
+    m.width = c.I16();
+    if (!c.ok() || n < 0 || n > kMaxMenuEntries) {
+      error = ApiError::Entry;
+      return std::nullopt;
+    }
+    m.title = ReadMenuItem(c);
+    for (int i = 0; i < n; ++i) m.entries.push_back(ReadMenuItem(c));
+    if (!c.ok()) {
+      error = ApiError::Entry;
+      return std::nullopt;
+    }
+  }
+  error = ApiError::None;
+  return out;
+}
+
+std::optional<MenuLook> ReadMenuLook(const std::vector<uint8_t>& file, ApiError& error, int entry) {
+  std::optional<size_t> body = EntryBody(file, 5, entry, error);
+  if (!body) return std::nullopt;
+  Cursor c(file, *body);
+  MenuLook look;
+  for (int16_t& v : look.v) v = c.I16();
+  if (!c.ok()) {
+    error = ApiError::Entry;
+    return std::nullopt;
+  }
+  error = ApiError::None;
+  return look;
+}
+
+std::optional<int> HelpScreenCount(const std::vector<uint8_t>& file) {
+  Cursor c(file, kHelpCountAt);
+  int16_t n = c.I16();
+  if (!c.ok() || n < 0) return std::nullopt;
+  return n;
+}
+
+std::optional<uint32_t> HelpScreenPosition(const std::vector<uint8_t>& file, int topic) {
+  std::optional<int> n = HelpScreenCount(file);
+  // A count whose table does not fit in the file marks a damaged file.
+  if (!n || *n == 0 || kHelpTableAt + 4 * static_cast<size_t>(*n) > file.size()) return std::nullopt;
+  if (topic < 0 || topic >= *n) topic = 0;
+  Cursor c(file, kHelpTableAt + 4 * static_cast<size_t>(topic));
+  int32_t pos = c.I32();
+  if (!c.ok() || pos < 1 || static_cast<uint32_t>(pos) > file.size()) return std::nullopt;
+  return static_cast<uint32_t>(pos);
+}
+
+std::optional<StoredScreen> ReadStoredScreen(const std::vector<uint8_t>& file, int topic) {
+  std::optional<uint32_t> pos = HelpScreenPosition(file, topic);
+  if (!pos) return std::nullopt;
+  Cursor c(file, *pos - 1);
+  StoredScreen s;
+  s.flags = c.U16();
+  s.attr = c.I16();
+  c.U16();  // not read
+  s.row = c.U8();
+  s.col = c.U8();
+  s.height = c.U8();
+  s.width = c.U8();
+  s.rows = c.U8();
+  s.cols = c.U8();
+  uint16_t attrLength = c.U16();
+  uint16_t charLength = c.U16();
+  s.options = c.U16();
+  s.titlePlace = c.U8();
+  uint8_t titleLength = c.U8();
+  s.title = c.Text(titleLength);
+  if (!c.ok() || !c.Has(static_cast<size_t>(attrLength) + charLength)) return std::nullopt;
+
+  // Cells beyond what the planes set keep a blank in the window's attribute.
+  const size_t cells = static_cast<size_t>(s.rows) * static_cast<size_t>(s.cols);
+  s.cells.assign(cells, Cell{' ', static_cast<uint8_t>(s.attr & 0xFF)});
+  // Decodes one run-length plane; runs past the buffer's end are clipped, a run cut off by
+  // the plane's end is dropped.
+  auto decode = [&](size_t start, size_t length, uint8_t escape, bool attrPlane) {
+    size_t i = start, end = start + length, cell = 0;
+    auto put = [&](uint8_t v) {
+      if (cell < cells) (attrPlane ? s.cells[cell].attr : s.cells[cell].ch) = v;
+      ++cell;
+    };
+    while (i < end) {
+      uint8_t b = file[i++];
+      if (b != escape) {
+        put(b);
+        continue;
+      }
+      if (end - i < 3) break;
+      uint8_t value = file[i];
+      size_t count = static_cast<size_t>(file[i + 1] | (file[i + 2] << 8));
+      i += 3;
+      if (count > cells - std::min(cell, cells)) count = cells - std::min(cell, cells);
+      for (size_t k = 0; k < count; ++k) put(value);
+    }
+  };
+  decode(c.at(), attrLength, kAttrEscape, true);
+  decode(c.at() + attrLength, charLength, kCharEscape, false);
+  return s;
+}
+
 }  // namespace tk

@@ -1,6 +1,7 @@
 // Readers of the form/menu file (TESSERA2.API) and the help file (TESSERA2.HLP) in their stored layouts.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,27 @@
 
 namespace tk {
 
+constexpr size_t kFormItemSize = 55;
+constexpr int kMaxMenus = 15;        // menus of one set
+constexpr int kMaxMenuEntries = 20;  // entries of one pull-down
+// Escape bytes of the run-length planes of a stored screen: escape, value, uint16 count.
+constexpr uint8_t kAttrEscape = 136;
+constexpr uint8_t kCharEscape = 28;
+
+// Item kinds of a form.
+namespace item {
+constexpr int Field = 1, Button = 2, CheckBox = 3, Option = 4, Area = 5, VScroll = 6, HScroll = 7,
+              FramedButton = 8, ListBox = 9, ShadowButton = 10;
+}
+// Data types of a form item: 1-4 text (as typed, capitalised words, upper, lower), 5 text through
+// a "#" picture, 6 int16, 7 int32, 8 float, 9 double, 11-32 text through the kit's picture n.
+namespace dtype {
+constexpr int Text = 1, Words = 2, Upper = 3, Lower = 4, Numeric = 5, Int16 = 6, Int32 = 7,
+              Single = 8, Double = 9, FirstPicture = 11, LastPicture = 32;
+}
+// True for the data types a form item may have; any other is the "TYPE Error" case.
+bool ValidDataType(int type);
+
 // One 55-byte item record of a form entry.
 struct FormItemRecord {
   std::string caption;  // 20 bytes as stored (trailing blanks are ignored when drawn)
@@ -18,6 +40,7 @@ struct FormItemRecord {
   int16_t attr = 0, focusAttr = 0, helpTopic = 0, group = 0;
   int16_t kind = 0, dataType = 0, firstLine = 0, itemNumber = 0;
   int16_t window = 0, state = 0, redisplay = 0, offset = 0, length = 0;
+  bool operator==(const FormItemRecord&) const = default;
 };
 
 // One item of a menu: title (item 0) or entry (1..n).
@@ -26,17 +49,20 @@ struct MenuItemRecord {
   int16_t helpTopic = 0;
   uint8_t hot = 0;
   std::string text;
+  bool operator==(const MenuItemRecord&) const = default;
 };
 
 struct MenuRecord {
   int16_t width = 0;  // inner width of the pull-down
   MenuItemRecord title;
   std::vector<MenuItemRecord> entries;  // entries[0] is entry 1
+  bool operator==(const MenuRecord&) const = default;
 };
 
 // The menu bar's appearance record: 23 int16 values at their stored offsets / 2.
 struct MenuLook {
   std::array<int16_t, 23> v{};
+  bool operator==(const MenuLook&) const = default;
   int barAttr() const { return v[0]; }
   int selectedTitleAttr() const { return v[1]; }
   int titleHotAttr() const { return v[2]; }
@@ -58,16 +84,21 @@ enum class ApiError { None = 0, File = 53, Entry = 63 };
 
 // Finds entry k of section s; the 1-based position of the entry, or nothing.
 std::optional<uint32_t> FindApiEntry(const std::vector<uint8_t>& file, int section, int entry);
+// The entry counts of sections 1..S; empty when the file cannot hold them.
+std::vector<int> ApiSectionCounts(const std::vector<uint8_t>& file);
 
 struct FormRecord {
   std::vector<FormItemRecord> items;
+  bool operator==(const FormRecord&) const = default;
 };
-// Parses form n (section 1). Sets error on failure; a bad data type sets typeError.
+// Parses form n (section 1). Sets error on failure (53: no form file header; 63: no such entry,
+// or an entry that runs outside the file); a bad data type sets typeError and loads nothing.
 std::optional<FormRecord> ReadFormEntry(const std::vector<uint8_t>& file, int form, ApiError& error,
                                         bool& typeError);
 std::optional<std::vector<MenuRecord>> ReadMenuSet(const std::vector<uint8_t>& file, int set,
                                                     ApiError& error);
-std::optional<MenuLook> ReadMenuLook(const std::vector<uint8_t>& file, ApiError& error);
+// The appearance record of the bar (entry 1 of section 5; the program uses no other).
+std::optional<MenuLook> ReadMenuLook(const std::vector<uint8_t>& file, ApiError& error, int entry = 1);
 
 // A stored screen of the help file, decoded.
 struct StoredScreen {
@@ -79,6 +110,7 @@ struct StoredScreen {
   int titlePlace = 0;
   std::string title;
   std::vector<Cell> cells;  // rows * cols, row order
+  bool operator==(const StoredScreen&) const = default;
   int border() const { return flags & 15; }
   int shadow() const { return (flags >> 4) & 3; }
   int effect() const { return (flags >> 6) & 15; }
@@ -86,7 +118,11 @@ struct StoredScreen {
 };
 // Number of stored screens, or nothing for a file too short to hold the count.
 std::optional<int> HelpScreenCount(const std::vector<uint8_t>& file);
-// Reads screen t (screen 0 when t is at or above the count).
+// The 1-based position of screen t (screen 0 when t is negative or at or above the count).
+std::optional<uint32_t> HelpScreenPosition(const std::vector<uint8_t>& file, int topic);
+// Reads screen t (screen 0 when t is at or above the count). Nothing when the header, title or
+// planes run outside the file; runs beyond the window's buffer are clipped, cells the planes
+// do not reach are blanks in the window's attribute.
 std::optional<StoredScreen> ReadStoredScreen(const std::vector<uint8_t>& file, int topic);
 
 }  // namespace tk

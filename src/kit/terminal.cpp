@@ -137,17 +137,13 @@ TerminalBackend::TerminalBackend() : impl_(new Impl) {
   curs_set(0);
   if (has_colors()) {
     start_color();
-    colors_ = COLORS;
-    if (colors_ >= 16 && COLOR_PAIRS > 128) {
+    // Bright foregrounds as colours 8-15 where the terminal has them, as bold otherwise.
+    fgColors_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
+    if (fgColors_ > 0 && COLOR_PAIRS > fgColors_ * 8) {
       for (int bg = 0; bg < 8; ++bg)
-        for (int fg = 0; fg < 16; ++fg)
-          init_pair(static_cast<short>(1 + fg + 16 * bg),
+        for (int fg = 0; fg < fgColors_; ++fg)
+          init_pair(static_cast<short>(1 + fg + fgColors_ * bg),
                     static_cast<short>(kCursesColor[fg & 7] + (fg & 8)), kCursesColor[bg]);
-      pairsFixed_ = true;
-    } else if (colors_ >= 8 && COLOR_PAIRS > 64) {
-      for (int bg = 0; bg < 8; ++bg)
-        for (int fg = 0; fg < 8; ++fg)
-          init_pair(static_cast<short>(1 + fg + 8 * bg), kCursesColor[fg], kCursesColor[bg]);
       pairsFixed_ = true;
     }
   }
@@ -186,10 +182,10 @@ void TerminalBackend::SetMouseDrag(bool on) {
 bool TerminalBackend::TooSmall() const { return LINES < rows_ || COLS < cols_; }
 
 short TerminalBackend::PairOf(int fg, int bg) const {
-  if (pairsFixed_)
-    return static_cast<short>(colors_ >= 16 ? 1 + fg + 16 * bg : 1 + (fg & 7) + 8 * bg);
-  int pair = alloc_pair(colors_ >= 16 ? kCursesColor[fg & 7] + (fg & 8) : kCursesColor[fg & 7],
-                        kCursesColor[bg]);
+  if (fgColors_ < 16) fg &= 7;
+  if (pairsFixed_) return static_cast<short>(1 + fg + fgColors_ * bg);
+  // Too few colour pairs for every combination: ncurses hands them out as they are needed.
+  int pair = alloc_pair(kCursesColor[fg & 7] + (fg & 8), kCursesColor[bg]);
   return pair > 0 ? static_cast<short>(pair) : 0;
 }
 
@@ -197,9 +193,9 @@ int TerminalBackend::AttrOf(uint8_t pcAttr, short& pair) const {
   int fg = pcAttr & 15, bg = (pcAttr >> 4) & 7;
   int attrs = (pcAttr & 128) ? A_BLINK : A_NORMAL;
   pair = 0;
-  if (colors_ >= 8) {
+  if (fgColors_ > 0) {
     pair = PairOf(fg, bg);
-    if (colors_ < 16 && (fg & 8)) attrs |= A_BOLD;
+    if (fgColors_ < 16 && (fg & 8)) attrs |= A_BOLD;
   } else {
     if (fg & 8) attrs |= A_BOLD;
     if (bg != 0) attrs |= A_REVERSE;

@@ -55,7 +55,7 @@ class TerminalBackend : public Backend {
   bool suspended_ = false;
   bool leftDown_ = false;
   bool mouse_ = false;
-  int colors_ = 0;
+  int fgColors_ = 0;  // foreground colours used: 16, 8, or 0 for a terminal without colour
   bool pairsFixed_ = false;
   int keyCtrlHome_ = 0, keyCtrlEnd_ = 0, keyCtrlLeft_ = 0, keyCtrlRight_ = 0, keyCtrlUp_ = 0,
       keyCtrlDown_ = 0;

@@ -1,0 +1,381 @@
+// The built TESSERA2.API and TESSERA2.HLP: what the program relies on in their contents, and
+// how the readers take damaged copies of them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "document/blocks.h"
+#include "kit/apifile.h"
+#include "kit/apisource.h"
+#include "kit/kit.h"
+#include "kit/scripted.h"
+
+namespace tk {
+namespace {
+
+std::vector<uint8_t> Built(const std::string& name) {
+  std::ifstream in(std::string(TK_DATA_DIR) + "/" + name, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+const std::vector<uint8_t>& Api() {
+  static const std::vector<uint8_t> f = Built("TESSERA2.API");
+  return f;
+}
+const std::vector<uint8_t>& Hlp() {
+  static const std::vector<uint8_t> f = Built("TESSERA2.HLP");
+  return f;
+}
+
+FormRecord Form(int n) {
+  ApiError error;
+  bool typeError;
+  std::optional<FormRecord> f = ReadFormEntry(Api(), n, error, typeError);
+  EXPECT_TRUE(f) << "form " << n;
+  return f.value_or(FormRecord{});
+}
+
+bool IsButton(int kind) { return kind == item::Button || kind == item::FramedButton || kind == item::ShadowButton; }
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// A topic that has a page of its own: a help page, not the screen-0 stand-in.
+bool HasHelpPage(int topic) {
+  std::optional<uint32_t> pos = HelpScreenPosition(Hlp(), topic);
+  std::optional<StoredScreen> s = ReadStoredScreen(Hlp(), topic);
+  return topic > 0 && pos && pos != HelpScreenPosition(Hlp(), 0) && s && s->helpPage();
+}
+
+TEST(FormFile, FormsEditExactlyTheProgramsBlocks) {
+  for (int n = 1; n <= 8; ++n) {
+    const BlockLayout& block = LayoutOf(n);
+    const FormRecord form = Form(n);
+    size_t field = 0;
+    for (size_t i = 0; i < form.items.size(); ++i) {
+      const FormItemRecord& it = form.items[i];
+      SCOPED_TRACE("form " + std::to_string(n) + " item " + std::to_string(i + 1));
+      EXPECT_EQ(it.itemNumber, static_cast<int>(i) + 1);
+      EXPECT_GT(it.state, 0);
+      if (IsButton(it.kind)) {
+        EXPECT_EQ(it.offset, block.statusOffset);
+        EXPECT_EQ(it.dataType, dtype::Int16);
+        continue;
+      }
+      ASSERT_LT(field, block.fields.size());
+      const BlockField& f = block.fields[field++];
+      SCOPED_TRACE(f.name);
+      EXPECT_EQ(it.offset, f.offset);
+      if (f.type == BlockField::Type::Int16) {
+        EXPECT_EQ(it.dataType, dtype::Int16);
+      } else {
+        EXPECT_EQ(it.kind, item::Field);
+        EXPECT_TRUE(it.dataType == dtype::Text || it.dataType == dtype::Upper ||
+                    (it.dataType >= dtype::FirstPicture && it.dataType <= dtype::LastPicture));
+        EXPECT_EQ(it.length, f.size);
+      }
+    }
+    EXPECT_EQ(field, block.fields.size()) << "form " << n;
+  }
+}
+
+// A form of the built file loaded by the kit into a window shaped like its backdrop.
+struct LoadedForm {
+  ScriptedBackend screen;
+  Kit kit{screen};
+  FormBlock block;
+  int window = 0;
+  explicit LoadedForm(int n) : block(n) {
+    kit.KitInit();
+    kit.Pictures[18] = "L";  // as the program sets it at start-up
+    std::optional<StoredScreen> s = ReadStoredScreen(Hlp(), n);
+    window = kit.FreeWindowHandle();
+    kit.OpenWindow(window, s ? s->rows : 20, s ? s->cols : 76, 0x1F, 1, 0, 0, 0);
+    kit.ShowWindow(window, 0, 0, s ? s->rows : 20, s ? s->cols : 76);
+    kit.BindFormData(window, block.data(), block.size());
+    EXPECT_TRUE(kit.LoadForm(std::string(TK_DATA_DIR) + "/TESSERA2.API", n, window)) << "form " << n;
+    kit.SetFormEnterExits(0);
+    kit.GotoField(1);
+    kit.ShowFormFields();
+  }
+  // Lets the kit take every queued input.
+  void Run() {
+    try {
+      while (screen.Pending() > 0) kit.GetEvent(0);
+    } catch (const ScriptExhausted&) {
+    }
+  }
+};
+
+TEST(FormFile, ButtonsStoreTheStatusOfTheirFormsKind) {
+  for (int n = 1; n <= 8; ++n) {
+    const bool preview = n == 2 || n == 3 || n == 4;
+    const std::map<std::string, int> expected =
+        preview ? std::map<std::string, int>{{"Ok", -1}, {"Preview", -2}, {"Cancel", -3}}
+                : std::map<std::string, int>{{"Ok", -1}, {"Cancel", -2}};
+    LoadedForm f(n);
+    std::map<std::string, int> stored;
+    std::set<char> hots;
+    for (const FormItemRecord& it : Form(n).items) {
+      if (it.hot) {
+        EXPECT_TRUE(hots.insert(static_cast<char>(std::toupper(it.hot))).second) << "form " << n << ": hot letter used twice";
+      }
+      if (!IsButton(it.kind)) continue;
+      f.block.SetStatus(0);
+      f.screen.Push(keys::Alt(static_cast<char>(it.hot)));
+      EXPECT_EQ(f.kit.GetEvent(0), ev::FormButton) << "form " << n << " " << it.caption;
+      stored[Trimmed(it.caption)] = f.block.Status();
+    }
+    EXPECT_EQ(stored, expected) << "form " << n;
+  }
+}
+
+TEST(FormFile, ItemsTheProgramActsOnStandWhereItLooks) {
+  struct Named {
+    int form, item;
+    const char* field;
+  };
+  for (const Named& c : std::vector<Named>{{1, 3, "output directory"},
+                                           {2, 1, "text color"},
+                                           {2, 4, "shadow color"},
+                                           {3, 1, "design number"},
+                                           {5, 1, "text color"},
+                                           {5, 2, "highlight color"},
+                                           {6, 1, "text color"},
+                                           {6, 2, "fill color"},
+                                           {6, 3, "border color"},
+                                           {6, 4, "shadow color"},
+                                           {6, 5, "design number"}}) {
+    const FormRecord form = Form(c.form);
+    ASSERT_GE(form.items.size(), static_cast<size_t>(c.item));
+    const BlockLayout& block = LayoutOf(c.form);
+    auto f = std::find_if(block.fields.begin(), block.fields.end(), [&](const BlockField& b) { return b.name == c.field; });
+    ASSERT_NE(f, block.fields.end()) << c.field;
+    EXPECT_EQ(form.items[static_cast<size_t>(c.item - 1)].offset, f->offset) << "form " << c.form << " item " << c.item;
+  }
+}
+
+TEST(FormFile, TheBulletinNameTakesOnlyFileNameCharacters) {
+  LoadedForm f(1);
+  f.block.SetText(1, "");
+  f.kit.ShowFormFields();
+  f.screen.Type("ab/.\\:c").Push(keys::Tab()).Type("y").Push(keys::Tab());
+  f.Run();
+  EXPECT_EQ(f.block.Text(1), "abc     ");
+  EXPECT_EQ(f.block.Text(2), "Y") << "the colour mode is one letter, in capitals";
+}
+
+TEST(FormFile, FormsFitTheirBackdrops) {
+  for (int n = 1; n <= 8; ++n) {
+    std::optional<StoredScreen> screen = ReadStoredScreen(Hlp(), n);
+    ASSERT_TRUE(screen) << n;
+    EXPECT_FALSE(screen->helpPage()) << "a form's window must not close like a help page: screen " << n;
+    std::vector<int> owner(screen->cells.size(), 0);
+    const FormRecord form = Form(n);
+    for (size_t i = 0; i < form.items.size(); ++i) {
+      const FormItemRecord& it = form.items[i];
+      SCOPED_TRACE("form " + std::to_string(n) + " item " + std::to_string(i + 1));
+      EXPECT_TRUE(HasHelpPage(it.helpTopic)) << "topic " << it.helpTopic;
+      int width = it.width;
+      if (IsButton(it.kind)) width = static_cast<int>(Trimmed(it.caption).size()) + 4;
+      if (it.kind == item::CheckBox || it.kind == item::Option) width = static_cast<int>(Trimmed(it.caption).size()) + 4;
+      ASSERT_GE(it.row, 1);
+      ASSERT_GE(it.col, 1);
+      ASSERT_LE(it.row, screen->rows);
+      ASSERT_LE(it.col + width - 1, screen->cols);
+      for (int c = it.col; c < it.col + width; ++c) {
+        size_t cell = static_cast<size_t>((it.row - 1) * screen->cols + c - 1);
+        EXPECT_EQ(screen->cells[cell].ch, ' ') << "the backdrop writes under the item at column " << c;
+        EXPECT_EQ(owner[cell], 0) << "overlaps item " << owner[cell];
+        owner[cell] = static_cast<int>(i) + 1;
+      }
+    }
+  }
+}
+
+TEST(FormFile, TheMenuBarOffersExactlyTheShellsCommands) {
+  // The shell's command table: every code here runs a command, no other code does.
+  const std::set<int> commands = {101, 102, 103, 104, 106, 108, 109, 201, 202, 203, 205, 301,
+                                  302, 303, 305, 401, 402, 404, 501, 601, 602, 603, 605, 606};
+  // Rows that keep the numbering but run nothing.
+  const std::set<int> quiet = {105, 107, 204, 304, 403, 604};
+  ApiError error;
+  std::optional<std::vector<MenuRecord>> set = ReadMenuSet(Api(), 1, error);
+  ASSERT_TRUE(set);
+  ASSERT_EQ(set->size(), 6u);
+  std::set<int> offered, others;
+  std::set<char> titleHots;
+  int column = 3;
+  for (size_t m = 0; m < set->size(); ++m) {
+    const MenuRecord& menu = (*set)[m];
+    SCOPED_TRACE(menu.title.text);
+    EXPECT_TRUE(HasHelpPage(menu.title.helpTopic));
+    EXPECT_NE(Trimmed(menu.title.text).find(static_cast<char>(menu.title.hot)), std::string::npos);
+    EXPECT_TRUE(titleHots.insert(static_cast<char>(std::toupper(menu.title.hot))).second) << "hot letter used twice";
+    EXPECT_LE(column + menu.width + 4 - 1, 80) << "the pull-down runs off the screen";
+    EXPECT_LE(2 + static_cast<int>(menu.entries.size()) + 2 - 1, 24);
+    column += static_cast<int>(menu.title.text.size()) + 2;
+    std::set<char> hots;
+    for (size_t i = 0; i < menu.entries.size(); ++i) {
+      const MenuItemRecord& e = menu.entries[i];
+      const int code = static_cast<int>(m + 1) * 100 + static_cast<int>(i + 1);
+      EXPECT_LE(static_cast<int>(e.text.size()), menu.width) << code;
+      if (e.kind == 129 || e.kind == 130) {
+        offered.insert(code);
+        EXPECT_TRUE(HasHelpPage(e.helpTopic)) << code;
+        std::string upper = e.text;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_NE(upper.find(static_cast<char>(std::toupper(e.hot))), std::string::npos) << code;
+        EXPECT_TRUE(hots.insert(static_cast<char>(std::toupper(e.hot))).second) << code << ": hot letter used twice";
+      } else {
+        others.insert(code);
+      }
+    }
+  }
+  EXPECT_EQ(offered, commands);
+  EXPECT_EQ(others, quiet);
+
+  std::optional<MenuLook> look = ReadMenuLook(Api(), error);
+  ASSERT_TRUE(look);
+  EXPECT_NE(look->barAttr(), look->selectedTitleAttr());
+  EXPECT_NE(look->pullDownAttr(), look->highlightAttr());
+  EXPECT_NE(look->pickListAttr(), look->pickListHighlightAttr());
+}
+
+TEST(HelpFile, PagesAndWindowsFitTheScreen) {
+  std::optional<int> count = HelpScreenCount(Hlp());
+  ASSERT_TRUE(count);
+  EXPECT_GT(*count, 20);
+  EXPECT_TRUE(HasHelpPage(20));
+  for (int t = 0; t < *count; ++t) {
+    std::optional<StoredScreen> s = ReadStoredScreen(Hlp(), t);
+    ASSERT_TRUE(s) << t;
+    const int frame = s->border() ? 1 : 0;
+    EXPECT_GE(s->row, 1) << t;
+    EXPECT_GE(s->col, 1) << t;
+    EXPECT_LE(s->row + s->height + 2 * frame - 1, kScreenRows) << t;
+    EXPECT_LE(s->col + s->width + 2 * frame - 1, kScreenCols) << t;
+    EXPECT_LE(s->height, s->rows) << t;
+    EXPECT_LE(s->width, s->cols) << t;
+    EXPECT_LE(s->title.size(), 20u) << t;
+  }
+}
+
+// Every record as read from the whole file.
+struct Everything {
+  std::vector<std::optional<FormRecord>> forms;
+  std::optional<std::vector<MenuRecord>> menus;
+  std::optional<MenuLook> look;
+};
+Everything ReadAll(const std::vector<uint8_t>& file) {
+  Everything e;
+  ApiError error;
+  bool typeError;
+  for (int n = 1; n <= 8; ++n) e.forms.push_back(ReadFormEntry(file, n, error, typeError));
+  e.menus = ReadMenuSet(file, 1, error);
+  e.look = ReadMenuLook(file, error);
+  return e;
+}
+
+TEST(DamagedFiles, ATruncatedFormFileGivesWholeRecordsOrNothing) {
+  const Everything whole = ReadAll(Api());
+  for (size_t length = 0; length < Api().size(); ++length) {
+    std::vector<uint8_t> cut(Api().begin(), Api().begin() + static_cast<long>(length));
+    Everything part = ReadAll(cut);
+    for (size_t n = 0; n < 8; ++n)
+      if (part.forms[n]) {
+        EXPECT_EQ(part.forms[n], whole.forms[n]) << "form " << n + 1 << " at length " << length;
+      }
+    if (part.menus) {
+      EXPECT_EQ(part.menus, whole.menus) << length;
+    }
+    if (part.look) {
+      EXPECT_EQ(part.look, whole.look) << length;
+    }
+  }
+  // The last record ends the file: cut one byte, and it is gone.
+  std::vector<uint8_t> cut(Api().begin(), Api().end() - 1);
+  EXPECT_FALSE(ReadAll(cut).look);
+}
+
+TEST(DamagedFiles, ATruncatedHelpFileGivesWholeScreensOrNothing) {
+  const std::vector<uint8_t>& file = Hlp();
+  const int count = HelpScreenCount(file).value_or(0);
+  ASSERT_GT(count, 0);
+  // Where each topic's screen ends in the whole file.
+  std::vector<std::optional<StoredScreen>> whole;
+  std::vector<size_t> needs;
+  for (int t = 0; t < count; ++t) {
+    whole.push_back(ReadStoredScreen(file, t));
+    ASSERT_TRUE(whole.back());
+    size_t pos = *HelpScreenPosition(file, t) - 1;
+    size_t a = file[pos + 12] | (file[pos + 13] << 8), c = file[pos + 14] | (file[pos + 15] << 8);
+    needs.push_back(std::max(82 + 4 * static_cast<size_t>(count), pos + 20 + file[pos + 19] + a + c));
+  }
+  for (size_t length = 0; length < file.size(); ++length) {
+    std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<long>(length));
+    // Screens that the cut reaches load nothing; the last whole one loads as before.
+    int lastWhole = -1;
+    for (int t = 0; t < count; ++t) {
+      if (length < needs[static_cast<size_t>(t)]) {
+        EXPECT_FALSE(ReadStoredScreen(cut, t)) << "topic " << t << " at length " << length;
+      } else if (lastWhole < 0 || needs[static_cast<size_t>(t)] > needs[static_cast<size_t>(lastWhole)]) {
+        lastWhole = t;
+      }
+    }
+    if (lastWhole >= 0) {
+      EXPECT_EQ(ReadStoredScreen(cut, lastWhole), whole[static_cast<size_t>(lastWhole)]) << length;
+    }
+  }
+}
+
+TEST(DamagedFiles, RandomDamageNeverReadsOutOfBounds) {
+  std::mt19937 random(2019);
+  for (const std::vector<uint8_t>* original : {&Api(), &Hlp()}) {
+    for (int round = 0; round < 300; ++round) {
+      std::vector<uint8_t> bad = *original;
+      for (int k = 0; k < 4; ++k) {
+        // Damage the tables and headers more often than the text.
+        size_t limit = k < 2 ? std::min<size_t>(bad.size(), 400) : bad.size();
+        bad[random() % limit] = static_cast<uint8_t>(random());
+      }
+      ReadAll(bad);
+      std::optional<int> count = HelpScreenCount(bad);
+      for (int t = 0; t < std::min(count.value_or(0), 100); ++t) ReadStoredScreen(bad, t);
+    }
+  }
+}
+
+TEST(DataSources, DumpAndCompileAgainGiveTheSameBytes) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tk-datafiles-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string bin = TK_BINARY_DIR;
+  for (auto [name, compiler] : std::vector<std::pair<std::string, std::string>>{{"TESSERA2.API", "tk-apic"},
+                                                                               {"TESSERA2.HLP", "tk-hlpc"}}) {
+    const std::string source = (dir / (name + ".txt")).string(), again = (dir / name).string();
+    const std::string command = bin + "/tk-dump " + TK_DATA_DIR + "/" + name + " > " + source + " && " + bin + "/" +
+                                compiler + " " + source + " " + again;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(again, std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), Built(name)) << name;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tk
