@@ -28,6 +28,9 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
+# A session that lives as long as the suite, so the server does not exit (and race the next
+# start) each time a scenario's session is killed.
+T -f /dev/null new-session -d -s keeper -x 80 -y 25 "sleep 3600" || { echo "e2e: tmux cannot start"; exit 1; }
 
 failures=0
 scenario=""
@@ -129,7 +132,7 @@ start() {
   T kill-session -t tk >/dev/null 2>&1
   local args="" a
   for a in "$@"; do args+=" '$a'"; done
-  T -f /dev/null new-session -d -s tk -x "$cols" -y "$rows" -c "$dir" \
+  T new-session -d -s tk -x "$cols" -y "$rows" -c "$dir" \
     "env TERM=$term '$prog'$args; echo \"[exit \$?]\"; sleep 600"
   T set-option -t tk status off >/dev/null
 }
