@@ -339,12 +339,18 @@ test_editor_round_trip() {
 test_help() {
   start help
   started
-  keys Escape
-  # F1 shows the help page of the menu entry last highlighted (New... of the File menu).
+  # With the File menu open, F1 shows the page of the highlighted entry; with no menu open, the
+  # program's own help page.
   keys F1
   expect "New bulletin (Ctrl+N)"
   keys Escape
   expect_gone "New bulletin (Ctrl+N)"
+  keys Escape
+  expect_gone "New...          Ctrl+N"
+  keys F1
+  expect "─ Tesserak Help ─"
+  keys Escape
+  expect_gone "─ Tesserak Help ─"
   leave
 }
 
