@@ -382,3 +382,43 @@ TEST_F(FaultSweep, AutomaticRunWithReplacementBody) {
 
 }  // namespace
 }  // namespace tk
+
+namespace tk {
+namespace {
+
+// The plain file of a "B" bulletin, the first of its two, cannot be created: the bulletin in
+// memory and the bulletin file still say "B", so the next save makes both files again.
+TEST_F(FaultSweep, ABBulletinWhosePlainFileFailsStaysB) {
+  scene_.Lay();
+  ScriptedBackend backend;
+  Kit kit(backend);
+  Program program(kit);
+  ASSERT_EQ([&] {
+    try {
+      return RunShell(program, "");
+    } catch (const ScriptExhausted&) {
+      return -1;
+    }
+  }(), -1);
+  std::vector<std::string> messages;
+  program.messageLine = [&](const std::string& m) { messages.push_back(m); };
+  PrepareNews(program);
+  SetFaultHook([](FileOp op, const std::string& path) {
+    return op == FileOp::Open && path.find("NEWS.TXT") != std::string::npos ? ENOSPC : 0;
+  });
+  backend.Push(keys::Ascii('o')).Push(keys::Ascii('o'));
+  try {
+    RunMenuCommand(program, 103);
+  } catch (const ScriptExhausted&) {
+  }
+  SetFaultHook(nullptr);
+  EXPECT_EQ(program.bulletin.ColorMode, 'B');
+  EXPECT_EQ(Read("NEWS.TK")[20], 'B');
+  EXPECT_EQ(Read("OUT/NEWS.TXT"), scene_.files.at("OUT/NEWS.TXT"));
+  EXPECT_EQ(Read("OUT/NEWS.ANS"), scene_.files.at("OUT/NEWS.ANS"));
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back().rfind("Error: OUT", 0), 0u) << messages.back();
+}
+
+}  // namespace
+}  // namespace tk
