@@ -8,7 +8,7 @@ namespace tk {
 constexpr int kLocBodyCreate = 150;    // creating an absent body work file
 constexpr int kLocBodyDelete = 151;    // deleting it for a new bulletin
 constexpr int kLocImportRead = 152;    // reading the file to import
-constexpr int kLocImportAppend = 153;  // appending to the body work file
+constexpr int kLocImportAppend = 153;  // rewriting the body work file with the imported lines
 
 // An absent body work file is an empty body: the readers create it empty first.
 void CreateBodyIfAbsent();
