@@ -112,19 +112,24 @@ void Libraries() {
 }
 
 // A form file: sections 1 (forms), 2 (menu sets), 3 and 4 empty, 5 (bar look).
-std::string FormFile() {
+std::string FormFile(bool hugeListBox = false) {
   std::vector<std::string> forms;
   {
     std::string f;
     I16(f, 0);
     I16(f, 3);
     struct Item { const char* caption; int kind, type, row, col, width, offset, length, number; };
+    // The third item is a push button, or a list box as large as the fields allow (a damaged
+    // file once made every redraw of such a box take seconds).
+    const Item third = hugeListBox ? Item{"List", 9, 6, 5, 2, 32767, 19, 0, 3}
+                                   : Item{"Ok", 2, 6, 5, 2, 6, 19, 0, 3};
     for (const Item& it : {Item{"Name", 1, 3, 2, 2, 8, 0, 8, 1}, Item{"Colour", 3, 6, 3, 2, 1, 9, 0, 2},
-                           Item{"Ok", 2, 6, 5, 2, 6, 19, 0, 3}}) {
+                           third}) {
       std::string r = Pad(it.caption, 20);
       r += it.caption[0];
-      for (int v : {it.row, it.col, it.width, 0, 0x70, 0x1F, 3, 0, it.kind, it.type, 0, it.number, 0, 1, 0,
-                    it.offset, it.length})
+      const int decimals = it.kind == 9 ? 32767 : 0;
+      for (int v : {it.row, it.col, it.width, decimals, 0x70, 0x1F, 3, it.kind == 9 ? 1 : 0, it.kind,
+                    it.type, 1, it.number, 0, 1, 0, it.offset, it.length})
         I16(r, v);
       f += r;
     }
@@ -205,6 +210,7 @@ int main(int argc, char** argv) {
   Libraries();
   std::string api = FormFile();
   Put("form", "forms", api);
+  Put("form", "huge-list-box", FormFile(true));
   Put("menu", "forms", api);
   Put("help", "two-screens", HelpFile());
   Put("splitwords", "auto", "/ANEWS /TBODY.TXT /S");

@@ -453,3 +453,38 @@ TEST_F(BadInput, HelpFilesPointingOutside) {
 
 }  // namespace
 }  // namespace tk
+
+namespace tk {
+namespace {
+
+// A list box as large as a form file can make it (32767 lines of 32767 columns) is drawn
+// only where the window is, and at once: its first lines still show.
+TEST_F(BadInput, HugeListBoxDrawsOnlyInsideItsWindow) {
+  FormItemRecord box;
+  box.caption = std::string(20, ' ');
+  box.kind = item::ListBox;
+  box.dataType = dtype::Int16;
+  box.row = 2;
+  box.col = 3;
+  box.width = 32767;     // lines
+  box.decimals = 32767;  // columns
+  box.group = 1;
+  box.itemNumber = 1;
+  box.state = 1;
+  box.firstLine = 1;
+  int16_t block[2] = {1, 0};
+  kit.ListItems = {"Alpha", "Beta"};
+  const int h = kit.FreeWindowHandle();
+  kit.OpenWindow(h, 10, 40, 7, 1, 0, 0, 0);
+  kit.BindFormData(h, block, sizeof block);
+  ASSERT_TRUE(kit.LoadFormRecords(h, {box}));
+  kit.ShowWindow(h, 5, 5, 10, 40);
+  kit.SelectWindow(h);
+  kit.ShowFormFields();
+  kit.RedrawScreen();
+  EXPECT_TRUE(backend.Contains("Alpha"));
+  EXPECT_TRUE(backend.Contains("Beta"));
+}
+
+}  // namespace
+}  // namespace tk

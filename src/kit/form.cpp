@@ -738,10 +738,15 @@ void Kit::DrawForm(Window& w) {
         if (value >= 1 && value < top) top = value;
         if (value >= top + rows) top = value - rows + 1;
         item.rec.firstLine = static_cast<int16_t>(top);
-        for (int line = 0; line < rows; ++line) {
+        // Only the lines and columns inside the window are drawn: a list box of 32767 x 32767
+        // from a damaged form file would otherwise take minutes for every redraw.
+        const int firstLine = std::max(0, 1 - static_cast<int>(r.row));
+        const int endLine = std::min(rows, w.rows - static_cast<int>(r.row) + 1);
+        const int shown = std::min(cols, w.cols - std::min(static_cast<int>(r.col), 1) + 1);
+        for (int line = firstLine; line < endLine; ++line) {
           int n = top + line;
           std::string s = n <= count ? ListItems[static_cast<size_t>(n - 1)] : "";
-          s.resize(static_cast<size_t>(cols), ' ');
+          s.resize(static_cast<size_t>(std::max(shown, 0)), ' ');
           int a = n == value ? (r.focusAttr ? r.focusAttr : normal) : normal;
           text(r.row + line, r.col, s, a);
         }
