@@ -215,6 +215,11 @@ TEST_F(BoxRender, UndefinedDesignsEndEveryRowCleanly) {
     EXPECT_EQ(Visible(Draw(d, {"X", "Y"})), c.lines);
   }
 
+  // A list held in memory past its 20 bytes: the entry beyond them never applies.
+  std::string longList;
+  for (int c = 1; c <= 11; ++c) longList += {static_cast<char>(At(c)), c == 11 ? '3' : '1'};
+  EXPECT_EQ(Draw(OneRow(1, "abcdefghijkl", longList), {}), "@X0Fabcdefghijkl@X07\r\n");
+
   // A record built in memory with short fields, and rows outside 1-5.
   DesignRecord bare;
   bare.RowKind = {2, 1, 2, 5, 2, -1};

@@ -377,5 +377,40 @@ TEST(DataSources, DumpAndCompileAgainGiveTheSameBytes) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(DataSources, TheCompilerRefusesFormsThatMissTheirBlocks) {
+  std::ifstream in(std::string(TK_SOURCE_DIR) + "/data/forms.txt", std::ios::binary);
+  const std::string source((std::istreambuf_iterator<char>(in)), {});
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tk-apic-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* fault;  // the place the compiler names
+  };
+  for (const Case& c : std::vector<Case>{
+           {"type  6 data   9 help 62", "type  6 data  11 help 62", "form 1 item 3"},  // wrong offset
+           {"type 11 data   0 length 8", "type 11 data   0 length 9", "form 1 item 1"},  // wrong length
+           {"width  3 type  6 data   0 help 70", "width  3 type  1 data   0 help 70", "form 2 item 1"},  // text for int
+           {"hot \"O\" at 10  7", "hot \"O\" at 10  7 width 6 type 6 data 8 help 67 group 2 #", "form 2 item 6"},
+           {"type  6 data   4 help 68", "type  6 data   2 help 68", "form 5 item 4"},  // a button off the status
+       }) {
+    std::string mutated = source;
+    size_t at = mutated.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    mutated.replace(at, std::string(c.from).size(), c.to);
+    const std::filesystem::path src = dir / "forms.txt", err = dir / "err.txt";
+    std::ofstream(src, std::ios::binary) << mutated;
+    const std::string command = std::string(TK_BINARY_DIR) + "/tk-apic " + src.string() + " " +
+                                (dir / "OUT.API").string() + " 2> " + err.string();
+    EXPECT_NE(std::system(command.c_str()), 0) << c.to;
+    std::ifstream e(err);
+    const std::string message((std::istreambuf_iterator<char>(e)), {});
+    EXPECT_NE(message.find(c.fault), std::string::npos) << message;
+    EXPECT_FALSE(std::filesystem::exists(dir / "OUT.API")) << "nothing is written";
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace tk

@@ -137,6 +137,26 @@ TEST(DesignSource, ReadsWhatADesignSays) {
   EXPECT_EQ(designs[2].Kind, ' ');
 }
 
+TEST(DesignSource, WarnsOfLibrariesThatFallBackBadly) {
+  const DesignRecord h = Blank('H'), f = Blank('f'), both = Blank(' ');
+  struct Case {
+    std::vector<DesignRecord> designs;
+    std::vector<std::string> parts;  // one part of each warning, in order
+  } cases[] = {
+      {{both, both}, {}},
+      {{h, f, h, f}, {"record 2 is a footer design"}},
+      {{both}, {"no record 2", "header list has 1", "footer list has 1"}},
+      {{h, both, h}, {"footer list has 1"}},
+      {{}, {"no record 2", "header list has 0", "footer list has 0"}},
+  };
+  for (const auto& c : cases) {
+    const auto warnings = DesignLibraryWarnings(c.designs);
+    ASSERT_EQ(warnings.size(), c.parts.size());
+    for (size_t i = 0; i < warnings.size(); ++i)
+      EXPECT_NE(warnings[i].find(c.parts[i]), std::string::npos) << warnings[i];
+  }
+}
+
 // Records the source cannot write as masks still print and read back byte for byte.
 TEST(DesignSource, PrintsAnyRecordBackExactly) {
   DesignRecord odd = Blank('f', "Odd one");
@@ -217,6 +237,7 @@ TEST(ShippedDesigns, ListsAndFallBacksLandOnGoodDesigns) {
   }
   EXPECT_GE(headers, 12);
   EXPECT_GE(footers, 12);
+  EXPECT_EQ(DesignLibraryWarnings(designs), std::vector<std::string>{});
   const DesignRecord& fallback = designs[1];
   EXPECT_EQ(fallback.RowKind[5], -1);  // shows every line of the box
 }

@@ -308,5 +308,24 @@ TEST_F(FormFixture, ListBoxShowsTheKitListAndScrolls) {
   EXPECT_EQ(Shown(2, 2, 6), "gamma ");
 }
 
+TEST_F(FormFixture, AFailedLoadReleasesTheItems) {
+  const std::string file = std::string(TK_DATA_DIR) + "/TESSERA2.API";
+  struct Case {
+    std::string file;
+    int form, error;
+  };
+  const Case cases[] = {{"NOSUCH.API", 1, 53}, {file, 99, 63}, {file, 0, 63}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    Load({Field(1, 1, 5, 1, 0, 5)});
+    EXPECT_FALSE(kit.LoadForm(c.file, c.form, window));
+    EXPECT_EQ(kit.ErrorValue, c.error);
+    EXPECT_TRUE(kit.GetWindow(window)->items.empty());
+  }
+  EXPECT_TRUE(kit.LoadForm(file, 1, window));
+  EXPECT_EQ(kit.ErrorValue, 0);
+  EXPECT_FALSE(kit.GetWindow(window)->items.empty());
+}
+
 }  // namespace
 }  // namespace tk

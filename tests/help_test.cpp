@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "kit/kit.h"
 #include "kit/scripted.h"
 
@@ -111,6 +114,131 @@ TEST_F(HelpFixture, ContextHelpLeavesOtherWindowsAlone) {
   kit.ContextHelp();
   EXPECT_EQ(screen.Pending(), 1u);
   EXPECT_NE(kit.GetWindow(h), nullptr);
+}
+
+
+// ---- stored screens read from a help file
+
+namespace fs = std::filesystem;
+
+void Put16(std::vector<uint8_t>& b, int v) {
+  b.push_back(static_cast<uint8_t>(v & 255));
+  b.push_back(static_cast<uint8_t>((v >> 8) & 255));
+}
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>((v >> (8 * i)) & 255));
+}
+
+struct Screen {
+  uint16_t flags;
+  int attr, row, col, height, width, rows, cols;
+  std::string title;
+  std::vector<uint8_t> attrPlane, charPlane;
+};
+
+std::vector<uint8_t> HelpFile(const std::vector<Screen>& screens) {
+  std::vector<uint8_t> body;
+  std::vector<uint32_t> positions;
+  size_t start = 80 + 2 + 4 * screens.size();
+  for (const Screen& s : screens) {
+    positions.push_back(static_cast<uint32_t>(start + body.size() + 1));
+    Put16(body, s.flags);
+    Put16(body, s.attr);
+    Put16(body, 0);
+    for (int v : {s.row, s.col, s.height, s.width, s.rows, s.cols}) body.push_back(static_cast<uint8_t>(v));
+    Put16(body, static_cast<int>(s.attrPlane.size()));
+    Put16(body, static_cast<int>(s.charPlane.size()));
+    Put16(body, 0);
+    body.push_back(s.title.empty() ? 0 : 2);
+    body.push_back(static_cast<uint8_t>(s.title.size()));
+    body.insert(body.end(), s.title.begin(), s.title.end());
+    body.insert(body.end(), s.attrPlane.begin(), s.attrPlane.end());
+    body.insert(body.end(), s.charPlane.begin(), s.charPlane.end());
+  }
+  std::vector<uint8_t> file(80, ' ');
+  Put16(file, static_cast<int>(screens.size()));
+  for (uint32_t p : positions) Put32(file, p);
+  file.insert(file.end(), body.begin(), body.end());
+  return file;
+}
+
+struct InFolder {
+  fs::path old = fs::current_path();
+  fs::path dir = fs::temp_directory_path() /
+                 ("tk-help-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  InFolder() {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "pages");
+    fs::current_path(dir);
+  }
+  ~InFolder() {
+    fs::current_path(old);
+    fs::remove_all(dir);
+  }
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                      static_cast<std::streamsize>(bytes.size()));
+  }
+};
+
+TEST_F(HelpFixture, TheRunLengthPlanesDecodeIntoTheWindow) {
+  InFolder folder;
+  // Screen 0: a 2 x 40 page, every cell attribute 31, "Hi" then blanks.
+  Screen first{static_cast<uint16_t>(1 | 1 << 14), 0x1F, 3, 5, 2, 40, 2, 40, "Help",
+               {136, 31, 80, 0}, {'H', 'i', 28, ' ', 78, 0}};
+  // Screen 1: plain cells, then runs that end in the middle of a row.
+  Screen second{1, 0x70, 10, 10, 2, 3, 2, 3, "",
+                {0x1E, 0x1E, 0x1E, 136, 0x4F, 2, 0, 0x2A}, {'a', 'b', 'c', 28, '-', 2, 0, '!'}};
+  folder.Write("TESSERA2.HLP", HelpFile({first, second}));
+  HelpRecord record;
+  struct Case {
+    int topic;
+    int row, col;       // the window's text area on the screen
+    std::string text;   // its first row
+  };
+  const Case cases[] = {{0, 4, 6, "Hi" + std::string(38, ' ')}, {1, 11, 11, "abc"}, {2, 4, 6, "Hi"}, {-1, 4, 6, "Hi"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.topic);
+    int h = kit.ShowHelp(c.topic, record);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(kit.CurrentWindow(), h);
+    kit.RedrawScreen();
+    EXPECT_EQ(screen.Text(c.row, c.col, static_cast<int>(c.text.size())), c.text);
+    kit.CloseWindow(h);
+  }
+  int h = kit.ShowHelp(0, record);
+  kit.RedrawScreen();
+  EXPECT_EQ(screen.At(5, 45).attr, 31);  // the run covers both rows
+  EXPECT_EQ(screen.Text(3, 23, 6), " Help ");
+  EXPECT_TRUE(kit.GetWindow(h)->options & wopt::HelpWindow);
+  kit.CloseWindow(h);
+  h = kit.ShowHelp(1, record);
+  kit.RedrawScreen();
+  EXPECT_EQ(screen.Text(12, 11, 3), "--!");
+  EXPECT_EQ(screen.At(11, 13).attr, 0x1E);
+  EXPECT_EQ(screen.At(12, 11).attr, 0x4F);
+  EXPECT_EQ(screen.At(12, 12).attr, 0x4F);
+  EXPECT_EQ(screen.At(12, 13).attr, 0x2A);
+  EXPECT_FALSE(kit.GetWindow(h)->options & wopt::HelpWindow);
+}
+
+TEST_F(HelpFixture, TheHelpFileIsFoundThroughTheRecord) {
+  InFolder folder;
+  Screen page{1, 0x1F, 3, 5, 1, 4, 1, 4, "", {136, 31, 4, 0}, {'P', 'a', 'g', 'e'}};
+  folder.Write("pages/TESSERA2.HLP", HelpFile({page}));
+  HelpRecord record;
+  EXPECT_EQ(kit.ShowHelp(0, record), 0);  // not in the current folder
+  EXPECT_EQ(kit.ErrorValue, 53);
+  EXPECT_EQ(kit.CurrentWindow(), 0);
+  record.directory = "pages" + std::string(47, ' ');
+  record.file = "TESSERA2.HLP";
+  EXPECT_GT(kit.ShowHelp(0, record), 0);
+  kit.RedrawScreen();
+  EXPECT_EQ(screen.Text(4, 6, 4), "Page");
+  folder.Write("TESSERA2.HLP", {1, 2, 3});  // too short to hold its count
+  record.directory.clear();
+  EXPECT_EQ(kit.ShowHelp(0, record), 0);
+  EXPECT_EQ(kit.ErrorValue, 63);
 }
 
 }  // namespace

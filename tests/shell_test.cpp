@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <set>
 
 #include "shell_fixture.h"
@@ -233,5 +236,37 @@ TEST_F(ShellTest, EditorRoundTripRebuildsTheScreenAndMarksAChangedBody) {
   EXPECT_EQ(program.bulletin.Modified, 0);  // an unchanged body leaves the flag alone
 }
 
+}  // namespace
+}  // namespace tk
+
+namespace tk {
+namespace {
+TEST(OutFile, ReplacingFollowsLinksAndNeverReplacesADevice) {
+  namespace fs = std::filesystem;
+  char templ[] = "/tmp/tk-out-XXXXXX";
+  fs::path dir = ::mkdtemp(templ);
+  fs::path real = dir / "REAL.BBS", link = dir / "LINK.BBS";
+  { std::ofstream(real) << "old"; }
+  fs::create_symlink(real, link);
+  OutFile out(link.string(), OutFile::Mode::Replace, 0);
+  out.Write("new");
+  out.Commit();
+  EXPECT_TRUE(fs::is_symlink(link));  // the board's link stays a link
+  std::ifstream in(real);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+  // A pipe stands in for a device: it is written into, not replaced by a plain file.
+  fs::path pipe = dir / "PIPE.BBS";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  OutFile piped(pipe.string(), OutFile::Mode::Replace, 0);
+  piped.Write("through");
+  piped.Commit();
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 7);
+  ::close(reader);
+  fs::remove_all(dir);
+}
 }  // namespace
 }  // namespace tk

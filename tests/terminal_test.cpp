@@ -99,7 +99,7 @@ class TerminalTest : public ::testing::Test {
     return Shell(Tmux("display -p -t p " + Quote(format)));
   }
 
-  // Polls the screen until it holds the text; the last capture for the failure message.
+  // Polls the screen until it holds the text; *last is the last capture.
   bool WaitFor(const std::string& text, std::string* last = nullptr,
                const std::string& options = "") const {
     return WaitUntil([&](const std::string& screen) { return screen.find(text) != std::string::npos; },
@@ -109,13 +109,14 @@ class TerminalTest : public ::testing::Test {
                  const std::string& options = "") const {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     std::string screen;
+    bool seen = false;
     do {
       screen = Capture(options);
-      if (ok(screen)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    } while (std::chrono::steady_clock::now() < deadline);
+      seen = ok(screen);
+      if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    } while (!seen && std::chrono::steady_clock::now() < deadline);
     if (last) *last = screen;
-    return false;
+    return seen;
   }
 
   // Sends input and expects the probe's next event line; false when it did not come, as the
@@ -298,6 +299,11 @@ TEST_F(TerminalTest, HandsTheTerminalOverAndTakesItBack) {
   Send("-l x");
   EXPECT_TRUE(WaitFor("OUTSIDE-RUN", &screen)) << screen;
   EXPECT_EQ(screen.find("TK-PROBE"), std::string::npos) << "the outside program has the screen";
+  // The window shrinks while the outside program runs, and grows again.
+  Shell(Tmux("resize-window -t p -x 70 -y 20"));
+  EXPECT_TRUE(WaitFor("Please enlarge the terminal to at least 80 x 25 (now 70 x 20)", &screen))
+      << screen;
+  Shell(Tmux("resize-window -t p -x 80 -y 25"));
   EXPECT_TRUE(WaitFor("EVENT 1: KEY 120 0", &screen)) << screen;
   ++events_;
   screen = Capture();

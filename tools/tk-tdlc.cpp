@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
       while (in.ReadLine(line)) lines.push_back(line);
     }
     const auto designs = tk::ParseDesignSource(lines, argv[1]);
+    for (const std::string& w : tk::DesignLibraryWarnings(designs))
+      std::fprintf(stderr, "%s: warning: %s\n", argv[1], w.c_str());
     tk::OutFile out(argv[2], tk::OutFile::Mode::Replace, 0);
     for (const auto& d : designs) out.Write(tk::SerializeDesignRecord(d));
     out.Commit();

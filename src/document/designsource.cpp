@@ -395,6 +395,28 @@ std::vector<DesignRecord> ParseDesignSource(const std::vector<std::string>& line
   return designs;
 }
 
+std::vector<std::string> DesignLibraryWarnings(const std::vector<DesignRecord>& designs) {
+  std::vector<std::string> warnings;
+  if (designs.size() < 2) {
+    warnings.push_back("the library has no record 2, which every fall-back draws");
+  } else if (const char k = UpperChar(designs[1].Kind); k == 'H' || k == 'F') {
+    warnings.push_back(std::string("record 2 is a ") + (k == 'H' ? "header" : "footer") +
+                       " design, yet boxes of both kinds fall back to it; make it kind both");
+  }
+  int headers = 0, footers = 0;
+  for (const auto& d : designs) {
+    headers += UpperChar(d.Kind) != 'F';
+    footers += UpperChar(d.Kind) != 'H';
+  }
+  if (headers < 2)
+    warnings.push_back("the header list has " + std::to_string(headers) +
+                       " designs; boxes fall back to its position 2");
+  if (footers < 2)
+    warnings.push_back("the footer list has " + std::to_string(footers) +
+                       " designs; boxes fall back to its position 2");
+  return warnings;
+}
+
 std::string PrintDesignSource(const std::vector<DesignRecord>& designs) {
   std::string out;
   for (size_t r = 0; r < designs.size(); ++r) {

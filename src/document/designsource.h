@@ -28,6 +28,10 @@ constexpr int kMarkerBytes = 20;
 std::vector<DesignRecord> ParseDesignSource(const std::vector<std::string>& lines,
                                             const std::string& file);
 
+// What makes a library a poor one to ship, though it can be compiled: no record 2 for the
+// fall-backs, a record 2 of one kind only, a list without a position 2.
+std::vector<std::string> DesignLibraryWarnings(const std::vector<DesignRecord>& designs);
+
 // Prints records in the source format; parsing the result gives the same records.
 std::string PrintDesignSource(const std::vector<DesignRecord>& designs);
 

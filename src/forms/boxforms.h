@@ -1,6 +1,7 @@
 // What the settings forms share: the two kinds of box, the colour picker of a field and the
 // design pick list of a field.
 #pragma once
+#include <array>
 #include <string>
 
 #include "document/blocks.h"
@@ -18,6 +19,9 @@ struct BoxKind {
 };
 const BoxKind& HeaderKind();
 const BoxKind& FooterKind();
+
+// The picker's titles of the four colour fields of a box, fields 1-4.
+const char* BoxColorTitle(int field);
 
 // The colour picker for an attribute field of the block; the field changes only when the
 // operator accepts the picker.

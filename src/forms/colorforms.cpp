@@ -9,7 +9,6 @@ namespace {
 
 constexpr int kBoxColorForm = 2;
 constexpr int kTextColorForm = 5;
-const char* const kBoxColorTitles[] = {"Text Color", "Fill Color", "Border Color", "Shadow Color"};
 
 void EditBoxColors(Program& program, const BoxKind& kind) {
   FormBlock block(kBoxColorForm);
@@ -26,7 +25,7 @@ void EditBoxColors(Program& program, const BoxKind& kind) {
   };
   spec.action = [&](FormBlock& f, int field) {
     if (field < 1 || field > 4) return false;
-    PickFieldColor(program, f, field, kBoxColorTitles[field - 1]);
+    PickFieldColor(program, f, field, BoxColorTitle(field));
     return true;
   };
   // The box's own design number goes to the browser: a fall-back it makes stays in the bulletin.

@@ -39,6 +39,11 @@ const BoxKind& FooterKind() {
   return kind;
 }
 
+const char* BoxColorTitle(int field) {
+  static const char* const titles[] = {"Text Color", "Fill Color", "Border Color", "Shadow Color"};
+  return field >= 1 && field <= 4 ? titles[field - 1] : "";
+}
+
 void PickFieldColor(Program& program, FormBlock& block, int field, const std::string& title) {
   int16_t value = block.Int(field);
   if (program.kit.PickColor(0, 0, MakeAttr(0, 7), value, title, 1, 1)) block.SetInt(field, value);

@@ -14,7 +14,6 @@ constexpr int kDefaultsForm = 6;
 constexpr int kDirectoriesForm = 7;
 constexpr int kOutputForm = 8;
 constexpr int kDesignField = 5;
-const char* const kBoxColorTitles[] = {"Text Color", "Fill Color", "Border Color", "Shadow Color"};
 
 void EditBoxDefaults(Program& program, const BoxKind& kind) {
   FormBlock block(kDefaultsForm);
@@ -30,7 +29,7 @@ void EditBoxDefaults(Program& program, const BoxKind& kind) {
   };
   spec.action = [&](FormBlock& f, int field) {
     if (field >= 1 && field <= 4) {
-      PickFieldColor(program, f, field, kBoxColorTitles[field - 1]);
+      PickFieldColor(program, f, field, BoxColorTitle(field));
       return true;
     }
     if (field != kDesignField) return false;

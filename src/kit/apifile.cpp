@@ -65,7 +65,7 @@ std::optional<size_t> EntryBody(const std::vector<uint8_t>& file, int section, i
     return std::nullopt;
   }
   std::optional<uint32_t> pos = FindApiEntry(file, section, entry);
-  if (!pos || *pos + 2 > file.size()) {
+  if (!pos || *pos - 1 + 2 > file.size()) {
     error = ApiError::Entry;
     return std::nullopt;
   }

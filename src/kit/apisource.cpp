@@ -495,16 +495,15 @@ ApiSource ParseApiSource(std::string_view text) {
           MenuRecord m;
           m.width = -1;
           // "width" belongs to the menu, the other keys to its title item.
-          Args& t = a;
           MenuItemRecord title;
           title.kind = 129;
-          if (t.PeekString()) title.text = t.String("title");
-          while (!t.done()) {
-            std::string key = t.Word();
-            if (key == "width") m.width = t.I16("width");
-            else if (key == "hot") title.hot = t.Hot();
-            else if (key == "help") title.helpTopic = t.I16("help topic");
-            else if (key == "kind") title.kind = t.U8("kind");
+          if (a.PeekString()) title.text = a.String("title");
+          while (!a.done()) {
+            std::string key = a.Word();
+            if (key == "width") m.width = a.I16("width");
+            else if (key == "hot") title.hot = a.Hot();
+            else if (key == "help") title.helpTopic = a.I16("help topic");
+            else if (key == "kind") title.kind = a.U8("kind");
             else throw SourceError(l.number, "unknown menu key '" + key + "'");
           }
           m.title = title;
@@ -518,21 +517,20 @@ ApiSource ParseApiSource(std::string_view text) {
           menus.back().entries.push_back(ParseMenuItem(a, k->kind));
         }
         break;
-      case In::Look: {
-        a = Args(Tokenize(l.text, l.number), l.number);  // the keys start the line
-        while (!a.done()) {
-          std::string key = a.Word();
+      case In::Look:
+        // Pairs of key and value; the line's first word is the first key.
+        for (std::string key = head;; key = a.Word()) {
           if (key == "word") {
             long i = a.Number(0, 22, "word index");
             look.v[static_cast<size_t>(i)] = a.I16("value");
-            continue;
+          } else {
+            auto k = std::find_if(kLookNames.begin(), kLookNames.end(), [&](const LookName& x) { return key == x.name; });
+            if (k == kLookNames.end()) throw SourceError(l.number, "unknown look key '" + key + "'");
+            look.v[static_cast<size_t>(k->index)] = a.I16(key);
           }
-          auto k = std::find_if(kLookNames.begin(), kLookNames.end(), [&](const LookName& x) { return key == x.name; });
-          if (k == kLookNames.end()) throw SourceError(l.number, "unknown look key '" + key + "'");
-          look.v[static_cast<size_t>(k->index)] = a.I16(key);
+          if (a.done()) break;
         }
         break;
-      }
     }
   }
   if (in != In::Top) throw SourceError(startLine, "block without 'end'");

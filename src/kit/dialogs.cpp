@@ -224,7 +224,7 @@ bool Kit::PickColor(int row, int col, int attr, int16_t& value, const std::strin
       }
     PrintAt(kGridRow + 9, kGridCol, attr, std::string("Blink: [") + (blink ? "X" : " ") + "]");
     PrintAt(kGridRow + 9, kGridCol + 14, MakeAttr(fg + (blink ? 16 : 0), bg), " Sample Text ");
-    PrintAt(kGridRow + 10, kGridCol, attr, "Arrows choose, B blinks, Enter accepts, Esc leaves");
+    PrintAt(kGridRow + 10, kGridCol, attr, "Arrows choose, B blinks, Enter takes, Esc leaves");
     InputEvent e = NextInput();
     Window* w = GetWindow(h);
     if (IsAscii(e, 27) || e.type == InputEvent::Type::MouseRight) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -277,9 +278,25 @@ long long InFile::Size() const {
 OutFile::OutFile(std::string_view name, Mode mode, int location)
     : mode_(mode), name_(name), location_(location) {
   path_ = ResolveName(name);
+  // A replaced file is renamed over its target; that is only right for a plain file. A
+  // link is followed to the file it names, and anything else (a device, a pipe) is
+  // written in place, never replaced by a plain file.
+  struct stat target;
+  if (mode_ == Mode::Replace && ::lstat(path_.c_str(), &target) == 0) {
+    if (S_ISLNK(target.st_mode)) {
+      if (char* real = ::realpath(path_.c_str(), nullptr)) {
+        path_ = real;
+        std::free(real);
+      }
+    }
+    if (::stat(path_.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) mode_ = Mode::InPlace;
+  }
   int err = InjectedFault(FileOp::Open, path_);
   if (err == 0) {
-    if (mode == Mode::Append) {
+    if (mode_ == Mode::InPlace) {
+      f_ = std::fopen(path_.c_str(), "wb");
+      if (!f_) err = errno;
+    } else if (mode == Mode::Append) {
       f_ = std::fopen(path_.c_str(), "ab");
       if (!f_) err = errno;
     } else {

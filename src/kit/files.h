@@ -105,7 +105,8 @@ class InFile {
 // Append mode adds to the end of the file in place (created when absent).
 class OutFile {
  public:
-  enum class Mode { Replace, Append };
+  // InPlace is what Replace becomes for a target that is not a plain file.
+  enum class Mode { Replace, Append, InPlace };
   OutFile() = default;
   OutFile(std::string_view name, Mode mode, int location);
   OutFile(OutFile&&) noexcept;

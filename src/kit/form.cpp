@@ -10,10 +10,11 @@
 namespace tk {
 
 namespace {
-constexpr int kField = 1, kButton = 2, kCheckBox = 3, kOption = 4, kArea = 5, kVScroll = 6,
-              kHScroll = 7, kFramedButton = 8, kListBox = 9, kShadowButton = 10;
+constexpr int kField = item::Field, kButton = item::Button, kCheckBox = item::CheckBox,
+              kOption = item::Option, kArea = item::Area, kVScroll = item::VScroll,
+              kHScroll = item::HScroll, kFramedButton = item::FramedButton,
+              kListBox = item::ListBox, kShadowButton = item::ShadowButton;
 
-bool KnownDataType(int t) { return (t >= 1 && t <= 9) || (t >= 11 && t <= 32); }
 bool IsNumber(int t) { return t >= 6 && t <= 9; }
 bool IsPushButton(int kind) {
   return kind == kButton || kind == kFramedButton || kind == kShadowButton;
@@ -229,7 +230,7 @@ bool Kit::LoadFormRecords(int window, const std::vector<FormItemRecord>& records
   w->items.clear();
   w->focus = -1;
   for (const auto& r : records)
-    if (!KnownDataType(r.dataType)) {
+    if (!ValidDataType(r.dataType)) {
       TypeError = true;
       throw FormTypeError();
     }

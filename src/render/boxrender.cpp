@@ -34,9 +34,10 @@ Pair PairOf(int attr) {
   return p;
 }
 
-// Byte n (1-based) of a marker string; bytes past its end read as 0 and match nothing.
+// Byte n (1-based) of a marker string; bytes past its end, or past the 20 a record holds,
+// read as 0 and match nothing.
 int ByteAt(const std::string& s, int n) {
-  if (n < 1 || n > static_cast<int>(s.size())) return 0;
+  if (n < 1 || n > 20 || n > static_cast<int>(s.size())) return 0;
   return static_cast<unsigned char>(s[static_cast<size_t>(n - 1)]);
 }
 

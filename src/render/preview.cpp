@@ -1,5 +1,7 @@
 #include "render/preview.h"
 
+#include <string_view>
+
 #include "document/body.h"
 #include "document/designlib.h"
 #include "document/formloop.h"
@@ -52,6 +54,40 @@ struct StatusLineRestorer {
   ~StatusLineRestorer() { program.DrawStatusLine(); }
 };
 
+// Shows one body line at the window's cursor: "@" hex hex "@" sets the window colour, other
+// short "@...@" sequences (macros) vanish, everything else is printed.
+void ShowBodyLine(Kit& kit, std::string_view line) {
+  bool inCode = false;
+  std::string pending;  // the text collected since the "@" that opened the code
+  for (char c : line) {
+    if (!inCode) {
+      if (c == '@') {
+        inCode = true;
+        pending = "@";
+      } else {
+        kit.PrintAtCursor(std::string(1, c));
+      }
+      continue;
+    }
+    pending += c;
+    if (c == '@') {
+      // "@" hex hex "@" is a colour; a code whose two characters are not both hex digits
+      // is dropped like a macro and leaves the colour as it is.
+      if (pending.size() == 4) {
+        const int hi = HexDigit(pending[1]), lo = HexDigit(pending[2]);
+        if (hi >= 0 && lo >= 0) kit.SetWindowAttr(hi * 16 + lo);
+      }
+      inCode = false;
+      pending.clear();
+    } else if (pending.size() > kLongestPending) {
+      kit.PrintAtCursor(pending);
+      inCode = false;
+      pending.clear();
+    }
+  }
+  if (inCode) kit.PrintAtCursor(pending);
+}
+
 void ShowBody(Kit& kit) {
   CreateBodyIfAbsent();
   InFile body(kBodyFile, kLocPreviewReadBody);
@@ -93,38 +129,6 @@ void PreviewBox(Program& program, const DesignList& list, char kind, const BoxCo
 }
 
 }  // namespace
-
-void ShowBodyLine(Kit& kit, std::string_view line) {
-  bool inCode = false;
-  std::string pending;  // the text collected since the "@" that opened the code
-  for (char c : line) {
-    if (!inCode) {
-      if (c == '@') {
-        inCode = true;
-        pending = "@";
-      } else {
-        kit.PrintAtCursor(std::string(1, c));
-      }
-      continue;
-    }
-    pending += c;
-    if (c == '@') {
-      // "@" hex hex "@" is a colour; a code whose two characters are not both hex digits
-      // is dropped like a macro and leaves the colour as it is.
-      if (pending.size() == 4) {
-        const int hi = HexDigit(pending[1]), lo = HexDigit(pending[2]);
-        if (hi >= 0 && lo >= 0) kit.SetWindowAttr(hi * 16 + lo);
-      }
-      inCode = false;
-      pending.clear();
-    } else if (pending.size() > kLongestPending) {
-      kit.PrintAtCursor(pending);
-      inCode = false;
-      pending.clear();
-    }
-  }
-  if (inCode) kit.PrintAtCursor(pending);
-}
 
 void PreviewBulletin(Program& program) {
   Kit& kit = program.kit;

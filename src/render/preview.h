@@ -2,7 +2,6 @@
 #pragma once
 #include <array>
 #include <string>
-#include <string_view>
 
 #include "document/program.h"
 
@@ -22,9 +21,5 @@ void PreviewHeaderBox(Program& program, int text, int fill, int border, int shad
                       const std::array<std::string, 5>& lines, int16_t& designNumber, int fillChar);
 void PreviewFooterBox(Program& program, int text, int fill, int border, int shadow,
                       const std::array<std::string, 5>& lines, int16_t& designNumber, int fillChar);
-
-// Shows one body line in the kit's current window at its cursor: "@" hex hex "@" sets the
-// window colour, other short "@...@" sequences (macros) vanish, everything else is printed.
-void ShowBodyLine(Kit& kit, std::string_view line);
 
 }  // namespace tk

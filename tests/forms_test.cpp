@@ -1,0 +1,412 @@
+// The settings forms on the scripted kit with the shipped form, help and design files: each
+// form opened from its menu code or its hot key, edited, accepted or cancelled.
+#include <filesystem>
+#include <functional>
+
+#include "document/config.h"
+#include "forms/forms.h"
+#include "render/preview.h"
+#include "shell_fixture.h"
+
+namespace tk {
+namespace {
+
+// Keys as a script: plain characters are typed; {F1}, {F10}, {Tab}, {Esc}, {Enter}, {Down},
+// {Right}, {Del}, {Mouse} (right button) and {Alt-X} stand for those keys.
+void Script(ScriptedBackend& s, const std::string& keys) {
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] != '{') {
+      s.Push(keys::Ascii(keys[i]));
+      continue;
+    }
+    const size_t end = keys.find('}', i);
+    const std::string k = keys.substr(i + 1, end - i - 1);
+    i = end;
+    if (k[0] == 'F') s.Push(keys::F(std::stoi(k.substr(1))));
+    else if (k == "Tab") s.Push(keys::Tab());
+    else if (k == "Esc") s.Push(keys::Esc());
+    else if (k == "Enter") s.Push(keys::Enter());
+    else if (k == "Down") s.Push(keys::Ext(scan::Down));
+    else if (k == "Right") s.Push(keys::Ext(scan::Right));
+    else if (k == "Del") s.Push(keys::Ext(scan::Del));
+    else if (k == "Mouse") s.RightClick(12, 40);
+    else if (k.rfind("Alt-", 0) == 0) s.Push(keys::Alt(k[4]));
+    else ADD_FAILURE() << "unknown key " << k;
+  }
+}
+
+// How a form is reached: a menu code (run after start-up) or a hot key Fn (through the
+// event loop, right after start-up).
+struct Route {
+  int menu = 0;
+  int hotKey = 0;
+};
+Route Menu(int code) { return {code, 0}; }
+Route Hot(int fn) { return {0, fn}; }
+std::string Describe(const Route& r) {
+  return r.menu ? "menu " + std::to_string(r.menu) : "F" + std::to_string(r.hotKey);
+}
+
+// The bulletin right after start-up without a configuration: the defaults applied.
+Bulletin StartBulletin() {
+  Bulletin b;
+  b.Header = DefaultBoxSettings();
+  for (auto& line : b.Header.Lines) line = CleanText(line);
+  b.Footer = b.Header;
+  b.BodyColor = 7;
+  b.HighlightColor = 15;
+  return b;
+}
+
+// Every field of a bulletin as text, so that a failure names what differs.
+std::string Describe(const Bulletin& b) {
+  std::string out = "Name '" + b.Name + "' ColorMode " + b.ColorMode + " OutputDir " + std::to_string(b.OutputDir) +
+                    " flags " + std::to_string(b.ClearScreen) + std::to_string(b.NoPause) +
+                    std::to_string(b.NoStop) + std::to_string(b.PauseAtEnd);
+  for (const auto* box : {&b.Header, &b.Footer}) {
+    out += box == &b.Header ? "\nHeader" : "\nFooter";
+    for (int v : {box->TextColor, box->FillColor, box->BorderColor, box->ShadowColor, box->DesignNumber,
+                  box->Alignment, box->FillChar})
+      out += " " + std::to_string(v);
+    for (const auto& line : box->Lines) out += " '" + line + "'";
+  }
+  return out + "\nBody " + std::to_string(b.BodyColor) + " " + std::to_string(b.HighlightColor) +
+         " Modified " + std::to_string(b.Modified);
+}
+
+class Forms : public testing::ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    if (std::filesystem::file_size(kFormFile) == 0 || std::filesystem::file_size(kHelpFile) == 0)
+      GTEST_SKIP() << "the built form or help file is still an empty placeholder";
+  }
+  // Starts the program and leaves it waiting in its event loop, the menu bar off as the
+  // shell has it while a command runs.
+  void Start() {
+    ASSERT_EQ(Run(""), -1);
+    kit.MenuBarOff();
+    auto shown = program.messageLine;
+    program.messageLine = [this, shown](const std::string& m) {
+      messages.push_back(m);
+      shown(m);
+    };
+  }
+  // Runs the form behind the route with the keys, to its end.
+  void Open(const Route& r, const std::string& keys, const std::function<void()>& prepare = {}) {
+    if (r.hotKey) {
+      screen.Push(keys::F(r.hotKey));
+      Script(screen, keys);
+      ASSERT_EQ(Run(""), -1);
+    } else {
+      Start();
+      if (prepare) prepare();
+      Script(screen, keys);
+      RunMenuCommand(program, r.menu);
+    }
+    EXPECT_EQ(screen.Pending(), 0u) << "keys left over; messages: " << ::testing::PrintToString(messages) << "\n" << screen.Dump();
+  }
+  // Runs the menu command until the keys run out; the window on top is left standing.
+  Window* OpenUntilWaiting(int code, const std::string& keys) {
+    Start();
+    Script(screen, keys);
+    EXPECT_THROW(RunMenuCommand(program, code), ScriptExhausted);
+    return kit.GetWindow(kit.CurrentWindow());
+  }
+  // The cells of screen rows 5-20, where the design browser stands.
+  std::vector<Cell> BrowserCells() const {
+    std::vector<Cell> cells;
+    for (int r = 5; r <= 20; ++r)
+      for (int c = 1; c <= kScreenCols; ++c) cells.push_back(screen.At(r, c));
+    return cells;
+  }
+  std::vector<std::string> messages;
+};
+
+struct BulletinCase {
+  const char* what;
+  Route route;
+  const char* keys;
+  std::function<void(Bulletin&)> change;  // what the form leaves changed
+};
+
+class BulletinForms : public Forms, public ::testing::WithParamInterface<BulletinCase> {};
+
+TEST_P(BulletinForms, EditAcceptOrCancel) {
+  const BulletinCase& c = GetParam();
+  Open(c.route, c.keys);
+  Bulletin expected = StartBulletin();
+  if (c.change) c.change(expected);
+  expected.Modified = expected == StartBulletin() ? 0 : 1;
+  EXPECT_EQ(Describe(program.bulletin), Describe(expected)) << c.what << " through " << Describe(c.route);
+  EXPECT_EQ(Read(kConfigFile), "") << "the bulletin's forms leave the configuration alone";
+  EXPECT_EQ(kit.CurrentWindow(), program.messageWindow) << "the form's window is closed";
+}
+
+void PrintTo(const BulletinCase& c, std::ostream* os) { *os << c.what; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Colors, BulletinForms,
+    ::testing::Values(
+        BulletinCase{"header colours typed, F10", Menu(201), "31{Tab}112{Tab}{Tab}120{F10}",
+                     [](Bulletin& b) { b.Header.TextColor = 31, b.Header.FillColor = 112, b.Header.ShadowColor = 120; }},
+        BulletinCase{"header colours through the event loop, Ok", Hot(2), "{Tab}{Tab}79{Alt-O}",
+                     [](Bulletin& b) { b.Header.BorderColor = 79; }},
+        BulletinCase{"footer colours, F10 from the Ok button", Menu(301), "30{Tab}{Tab}{Tab}{Tab}{F10}",
+                     [](Bulletin& b) { b.Footer.TextColor = 30; }},
+        BulletinCase{"footer colours through the event loop, Esc", Hot(5), "30{Esc}", {}},
+        BulletinCase{"footer colours, Cancel button", Menu(301), "30{Alt-C}", {}},
+        BulletinCase{"other bound keys do nothing in a form", Menu(201), "31{F2}{F3}{F5}{F9}{Esc}", {}},
+        BulletinCase{"F1 on a colour field picks", Menu(201), "{F1}{Down}{Enter}{F10}",
+                     [](Bulletin& b) { b.Header.TextColor = 14 + 16; }},
+        BulletinCase{"the right button on a colour field picks", Menu(201), "{Tab}{Mouse}{Down}{Right}{Enter}{F10}",
+                     [](Bulletin& b) { b.Header.FillColor = 7 + 16 + 1; }},
+        BulletinCase{"a cancelled pick leaves the field", Menu(301), "{F1}{Down}{Esc}{F10}", {}},
+        BulletinCase{"Esc after several picks", Menu(201), "{F1}{Down}{Enter}{Tab}{F1}{Down}{Enter}{Esc}", {}},
+        BulletinCase{"preview, then cancel", Menu(201), "31{Alt-P}{Enter}{Alt-C}", {}},
+        BulletinCase{"text colours", Menu(401), "30{Tab}{F1}{Down}{Enter}{F10}",
+                     [](Bulletin& b) { b.BodyColor = 30, b.HighlightColor = 15 + 16; }},
+        BulletinCase{"text colours cancelled", Menu(401), "30{Esc}", {}},
+        BulletinCase{"accepted unchanged", Menu(401), "{F10}", {}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, BulletinForms,
+    ::testing::Values(
+        BulletinCase{"header style typed", Menu(202), "3{Tab}2{Tab}219{F10}",
+                     [](Bulletin& b) { b.Header.DesignNumber = 3, b.Header.Alignment = 2, b.Header.FillChar = 219; }},
+        BulletinCase{"footer style through the event loop", Hot(6), "{Tab}3{Alt-O}",
+                     [](Bulletin& b) { b.Footer.Alignment = 3; }},
+        BulletinCase{"a design picked from the list", Menu(202), "{F1}{Down}{Down}{Enter}{F10}",
+                     [](Bulletin& b) { b.Header.DesignNumber = 3; }},
+        BulletinCase{"the list cancelled", Menu(302), "{F1}{Down}{Esc}{F10}", {}},
+        BulletinCase{"a pick, then Esc", Menu(202), "{F1}{Down}{Enter}{Esc}", {}},
+        BulletinCase{"F1 elsewhere shows help", Menu(302), "{Tab}{F1}{Esc}3{F10}",
+                     [](Bulletin& b) { b.Footer.Alignment = 3; }},
+        BulletinCase{"preview of a typed alignment, then cancel", Menu(202), "{Tab}3{Alt-P}{Enter}{Alt-C}", {}},
+        BulletinCase{"preview of a design out of range, then cancel", Hot(3), "99{Alt-P}{Esc}{Esc}", {}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BulletinForms,
+    ::testing::Values(
+        BulletinCase{"header text", Menu(203), "  NEWS  {Tab}Second{F10}",
+                     [](Bulletin& b) { b.Header.Lines[0] = "NEWS", b.Header.Lines[1] = "Second"; }},
+        BulletinCase{"footer text through the event loop", Hot(7), "{Tab}{Tab}Third{Alt-O}",
+                     [](Bulletin& b) { b.Footer.Lines[2] = "Third"; }},
+        BulletinCase{"a line of blanks", Menu(303), "     {F10}", {}},
+        BulletinCase{"preview of edited lines, then cancel", Menu(203), "Edited{Alt-P}{Enter}{Esc}", {}}));
+
+TEST_F(Forms, TextPreviewShowsTheEditedLinesAndKeepsTheBox) {
+  Window* top = OpenUntilWaiting(203, "Edited{Tab}Lines{Alt-P}");
+  ASSERT_NE(top, nullptr);
+  const std::vector<Cell> browser = BrowserCells();
+  EXPECT_EQ(program.PreviewLines[0], "Edited");
+  EXPECT_EQ(program.PreviewLines[1], "Lines");
+  EXPECT_EQ(program.bulletin.Header.Lines[0], "");
+  // The same browser, called with the lines the form gave it.
+  int16_t design = program.bulletin.Header.DesignNumber;
+  const BoxSettings& h = program.bulletin.Header;
+  EXPECT_THROW(PreviewHeaderBox(program, h.TextColor, h.FillColor, h.BorderColor, h.ShadowColor,
+                                program.PreviewLines, design, h.FillChar),
+               ScriptExhausted);
+  EXPECT_TRUE(BrowserCells() == browser);
+}
+
+TEST_F(Forms, PreviewsShowTheBlocksValues) {
+  struct Case {
+    int code;
+    const char* keys;
+    int text, fill, alignment, fillChar;
+  } cases[] = {
+      {201, "31{Tab}112{Alt-P}", 31, 112, 1, 177},  // colours of the block, the box's own style
+      {202, "{Tab}3{Tab}219{Alt-P}", 14, 7, 3, 219},  // the typed alignment and fill character
+  };
+  for (const Case& c : cases) {
+    // With text in the box, the alignment shows.
+    Start();
+    program.bulletin.Header.Lines[0] = "NEWS";
+    Script(screen, c.keys);
+    EXPECT_THROW(RunMenuCommand(program, c.code), ScriptExhausted);
+    const std::vector<Cell> fromForm = BrowserCells();
+    EXPECT_EQ(program.bulletin.Header.Alignment, 1) << "the bulletin keeps its alignment";
+
+    Bulletin b = program.bulletin;
+    b.Header.Alignment = static_cast<int16_t>(c.alignment);
+    program.bulletin = b;
+    int16_t design = b.Header.DesignNumber;
+    EXPECT_THROW(PreviewHeaderBox(program, c.text, c.fill, b.Header.BorderColor, b.Header.ShadowColor,
+                                  b.Header.Lines, design, c.fillChar),
+                 ScriptExhausted);
+    EXPECT_TRUE(BrowserCells() == fromForm) << "menu " << c.code;
+  }
+}
+
+TEST_F(Forms, ColourFormPreviewKeepsTheFallBackOfTheBoxsOwnDesign) {
+  // The colour form hands the box's own design number to the browser: the fall-back to 1
+  // stays in the bulletin even though the form is cancelled. The style form hands its copy.
+  Open(Menu(201), "{Alt-P}{Enter}{Esc}", [&] { program.bulletin.Header.DesignNumber = 99; });
+  EXPECT_EQ(program.bulletin.Header.DesignNumber, 1);
+  EXPECT_EQ(program.bulletin.Modified, 0);
+  Open(Menu(202), "{Alt-P}{Enter}{Esc}", [&] { program.bulletin.Header.DesignNumber = 99; });
+  EXPECT_EQ(program.bulletin.Header.DesignNumber, 99);
+}
+
+TEST_F(Forms, FieldActionOpensThePickerOnColourFieldsAndHelpElsewhere) {
+  struct Case {
+    int code;
+    const char* keys;
+    const char* picker;  // the title of the colour picker, or nullptr for a help page
+  } cases[] = {
+      {201, "{F1}", "Text Color"},           {201, "{Tab}{Mouse}", "Fill Color"},
+      {301, "{Tab}{Tab}{F1}", "Border Color"}, {301, "{Tab}{Tab}{Tab}{Mouse}", "Shadow Color"},
+      {201, "{Tab}{Tab}{Tab}{Tab}{F1}", nullptr}, {401, "{Tab}{F1}", "Highlight Color"},
+      {401, "{Tab}{Tab}{Mouse}", nullptr},    {601, "{Tab}{Tab}{Tab}{F1}", "Shadow Color"},
+      {602, "{Tab}{Tab}{Tab}{Tab}{Tab}{F1}", nullptr}, {603, "{F1}", "Text Color"},
+      {203, "{F1}", nullptr},                 {605, "{Mouse}", nullptr},
+      {606, "{Tab}{Tab}{F1}", nullptr},
+  };
+  for (const Case& c : cases) {
+    Window* top = OpenUntilWaiting(c.code, c.keys);
+    ASSERT_NE(top, nullptr) << c.code << " " << c.keys;
+    if (c.picker) {
+      EXPECT_EQ(top->titles[2], c.picker) << c.code << " " << c.keys;
+    } else {
+      EXPECT_TRUE(top->options & wopt::HelpWindow) << c.code << " " << c.keys << ": a help page";
+    }
+  }
+}
+
+TEST_F(Forms, DesignPickListsAreSizedByTheirEntries) {
+  struct Case {
+    int entries;
+    int height;  // rows of the list's window, frame included
+  } cases[] = {{1, 3}, {3, 5}, {14, 16}, {15, 16}, {20, 16}};
+  for (const Case& c : cases) {
+    Start();
+    program.headerList = DesignList{};
+    for (int d = 1; d <= c.entries; ++d) {
+      program.headerList.Descriptions.push_back(PadTo("  Design " + std::to_string(d), 50));
+      program.headerList.RecordNumbers.push_back(1);
+    }
+    EXPECT_THROW(PickHeaderDesign(program), ScriptExhausted);
+    Window* w = kit.GetWindow(kit.CurrentWindow());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->height + (w->bordered() ? 2 : 0), c.height) << c.entries << " entries";
+    EXPECT_EQ(kit.ListItems.size(), static_cast<size_t>(c.entries));
+    EXPECT_EQ(kit.ListItems.back(), "Design " + std::to_string(c.entries));
+  }
+  Start();
+  Script(screen, "{Down}{Enter}");
+  EXPECT_EQ(PickFooterDesign(program), 2);
+  Script(screen, "{Esc}");
+  EXPECT_EQ(PickFooterDesign(program), -1);
+}
+
+TEST_F(Forms, AnEmptyDesignListLeavesTheFieldWithAMessage) {
+  Open(Menu(302), "{F1}{F10}", [&] {
+    program.footerList = DesignList{};
+    program.bulletin.Footer.DesignNumber = 4;
+  });
+  EXPECT_EQ(program.bulletin.Footer.DesignNumber, 4);
+  EXPECT_EQ(program.bulletin.Modified, 0);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), "No Footer Designs in TESSERA2.TDL!");
+}
+
+struct SettingsCase {
+  const char* what;
+  int menu;
+  std::string keys;
+  std::function<void(Settings&)> change;  // nullptr: cancelled, nothing saved
+};
+
+class SettingsForms : public Forms, public ::testing::WithParamInterface<SettingsCase> {};
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.what; }
+
+TEST_P(SettingsForms, EditAcceptOrCancel) {
+  const SettingsCase& c = GetParam();
+  Open(Menu(c.menu), c.keys);
+  Settings expected;
+  if (c.change) {
+    c.change(expected);
+    EXPECT_EQ(SerializeSettings(program.settings), SerializeSettings(expected)) << c.what;
+    EXPECT_EQ(Read(kConfigFile), SerializeSettings(expected)) << c.what << ": saved at once";
+  } else {
+    EXPECT_EQ(SerializeSettings(program.settings), SerializeSettings(expected)) << c.what;
+    EXPECT_EQ(Read(kConfigFile), "") << c.what << ": nothing saved";
+  }
+  EXPECT_EQ(Describe(program.bulletin), Describe(StartBulletin())) << c.what << ": the bulletin keeps its own values";
+  EXPECT_EQ(kit.CurrentWindow(), program.messageWindow) << "the form's window is closed";
+}
+
+const std::string kSixty(60, 'D');
+
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, SettingsForms,
+    ::testing::Values(
+        SettingsCase{"header defaults", 601, "30{Tab}{Tab}{Tab}{Tab}{Tab}2{Tab}{Tab}  Line one{F10}",
+                     [](Settings& s) {
+                       s.HeaderDefaults.TextColor = 30;
+                       s.HeaderDefaults.Alignment = 2;
+                       s.HeaderDefaults.Lines[0] = PadTo("  Line one", 70);  // kept as typed
+                     }},
+        SettingsCase{"footer defaults, design picked, colour picked", 602,
+                     "{Tab}{F1}{Down}{Enter}{Tab}{Tab}{Tab}{F1}{Down}{Down}{Enter}{Alt-O}",
+                     [](Settings& s) {
+                       s.FooterDefaults.FillColor = 7 + 16;
+                       s.FooterDefaults.DesignNumber = 3;
+                     }},
+        SettingsCase{"header defaults cancelled", 601, "30{Esc}", nullptr},
+        SettingsCase{"footer defaults, Cancel button", 602, "30{Alt-C}", nullptr},
+        SettingsCase{"text defaults", 603, "30{Tab}47{F10}",
+                     [](Settings& s) { s.DefaultBodyColor = 30, s.DefaultHighlightColor = 47; }},
+        SettingsCase{"text defaults cancelled", 603, "30{Esc}", nullptr}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Directories, SettingsForms,
+    ::testing::Values(
+        SettingsCase{"backslashes added, blanks trimmed", 605,
+                     "OUT{Tab}C:\\BBS\\{Tab}  spaced  {Tab}{Tab}   {F10}",
+                     [](Settings& s) {
+                       s.Directories[0] = PadTo("OUT\\", 60);
+                       s.Directories[1] = PadTo("C:\\BBS\\", 60);
+                       s.Directories[2] = PadTo("spaced\\", 60);
+                     }},
+        SettingsCase{"a full field that ends with a backslash", 605, kSixty.substr(1) + "\\{F10}",
+                     [](Settings& s) { s.Directories[0] = std::string(59, 'D') + "\\"; }},
+        // A full field has no room for the final backslash: refused, corrected, accepted.
+        SettingsCase{"a full field without a backslash", 605,
+                     kSixty + "{F10}{Del}{F10}",
+                     [](Settings& s) { s.Directories[0] = std::string(59, 'D') + "\\"; }},
+        SettingsCase{"directories cancelled", 605, "OUT{Esc}", nullptr}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, SettingsForms,
+    ::testing::Values(
+        SettingsCase{"output settings, F10", 606, "ANS{Tab}TXT{Tab}3{Tab}nano{Tab}2{F10}",
+                     [](Settings& s) {
+                       s.ColorExt = "ANS", s.PlainExt = "TXT", s.CodeStyle = 3;
+                       s.EditorCommand = "nano", s.DefaultOutputDir = 2;
+                     }},
+        SettingsCase{"output settings, Enter accepts", 606, "TXT{Enter}",
+                     [](Settings& s) { s.ColorExt = "TXT"; }},
+        SettingsCase{"output settings cancelled", 606, "ANS{Esc}", nullptr}));
+
+TEST_F(Forms, DirectoryTooLongForItsBackslashIsRefusedWithAMessage) {
+  Start();
+  Script(screen, kSixty + "{F10}{Esc}");
+  RunMenuCommand(program, 605);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), "Directory 1 Is Too Long: At Most 59 Characters And A Final \\!");
+  EXPECT_EQ(program.settings.Directories, Settings::BlankDirectories());
+  EXPECT_EQ(Read(kConfigFile), "");
+}
+
+TEST_F(Forms, OutputSettingsKeepTheirStoredTitle) {
+  OpenUntilWaiting(606, "");
+  EXPECT_TRUE(screen.Contains("Output Settings"));
+  OpenUntilWaiting(301, "");
+  EXPECT_TRUE(screen.Contains("Footer Colors"));
+}
+
+}  // namespace
+}  // namespace tk
