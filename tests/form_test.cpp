@@ -327,5 +327,26 @@ TEST_F(FormFixture, AFailedLoadReleasesTheItems) {
   EXPECT_FALSE(kit.GetWindow(window)->items.empty());
 }
 
+TEST_F(FormFixture, ItemsOutsideTheBlockOrTheWindowAreHarmless) {
+  // Offsets and sizes from a damaged form file: nothing is read or written outside the block,
+  // nothing is drawn outside the window.
+  std::vector<FormItemRecord> items = {
+      Field(1, 1, 5, 1, -4, 8),   Field(2, 2, 5, 6, 63),        Field(3, 3, -2, 9, 60),
+      Field(4, 40, 30, 1, 0, 200), Item(5, 3, -3, 48, 0, 6, 62, 0, "Box"),
+      Item(6, 99, 5, 1, 0, 6, 0), Item(7, 9, 6, 1, 30, 6, 0), Item(8, 6, 7, 1, 400, 6, 0),
+      Item(9, 2, 9, 45, 0, 6, 1000, 0, "A very long caption"), Field(10, 10, 300, 3, 0, 300, 250)};
+  items[6].decimals = 500;
+  Load(items);
+  for (int i = 0; i < 12; ++i) screen.Push(keys::Tab()).Type(" 1x.").Push(keys::Ext(scan::Down));
+  screen.Click(14, 50).Click(4 + 5, 6 + 1).Push(keys::Esc());
+  try {
+    while (screen.Pending()) kit.GetEvent(0);
+  } catch (const ScriptExhausted&) {
+    // the last keys were used by the fields: nothing was left to report
+  }
+  kit.RedrawScreen();
+  EXPECT_EQ(screen.Pending(), 0u);
+}
+
 }  // namespace
 }  // namespace tk

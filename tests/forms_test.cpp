@@ -401,6 +401,38 @@ TEST_F(Forms, DirectoryTooLongForItsBackslashIsRefusedWithAMessage) {
   EXPECT_EQ(Read(kConfigFile), "");
 }
 
+// New Bulletin runs through the same loop: a refused name sends the operator back to it, and
+// the output-directory item offers its list.
+TEST_F(Forms, NewBulletinRefusesABlankNameAndPicksADirectory) {
+  struct Case {
+    const char* keys;
+    const char* name;  // the bulletin's name afterwards
+    int outputDir;
+    const char* message;  // the last message
+  } cases[] = {
+      {"NEWS{F10}", "NEWS    ", 0, "Project NEWS     Created!"},
+      {"{F10}NEWS{F10}", "NEWS    ", 0, "Project NEWS     Created!"},
+      {"NEWS{Tab}{Tab}{F1}{Down}{Down}{Enter}{Alt-O}", "NEWS    ", 2,
+       "Project NEWS     Created!"},
+      {"NEWS{Tab}{Tab}{Mouse}{Esc}{F10}", "NEWS    ", 0, "Project NEWS     Created!"},
+      {"NEWS{Esc}", "NONE", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    Open(Menu(101), c.keys);
+    EXPECT_EQ(program.bulletin.Name, c.name) << c.keys;
+    EXPECT_EQ(program.bulletin.OutputDir, c.outputDir) << c.keys;
+    if (c.message) {
+      ASSERT_FALSE(messages.empty()) << c.keys;
+      EXPECT_EQ(messages.back(), c.message) << c.keys;
+    }
+    EXPECT_EQ(kit.CurrentWindow(), program.messageWindow) << c.keys;
+  }
+  Open(Menu(101), "{F10}{Esc}");
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), "A Project Needs A Name!");
+  EXPECT_EQ(program.bulletin.Name, "NONE");
+}
+
 TEST_F(Forms, OutputSettingsKeepTheirStoredTitle) {
   OpenUntilWaiting(606, "");
   EXPECT_TRUE(screen.Contains("Output Settings"));

@@ -235,6 +235,15 @@ TEST_F(HelpFixture, TheHelpFileIsFoundThroughTheRecord) {
   EXPECT_GT(kit.ShowHelp(0, record), 0);
   kit.RedrawScreen();
   EXPECT_EQ(screen.Text(4, 6, 4), "Page");
+  // One file a topic: the file starts with the screen's header.
+  std::vector<uint8_t> own = HelpFile({page});
+  own.erase(own.begin(), own.begin() + 86);
+  folder.Write("pages/7.TK2", own);
+  record.perTopicFiles = 1;
+  EXPECT_GT(kit.ShowHelp(7, record), 0);
+  EXPECT_EQ(kit.ShowHelp(8, record), 0);
+  EXPECT_EQ(kit.ErrorValue, 53);
+  record.perTopicFiles = 0;
   folder.Write("TESSERA2.HLP", {1, 2, 3});  // too short to hold its count
   record.directory.clear();
   EXPECT_EQ(kit.ShowHelp(0, record), 0);

@@ -270,3 +270,37 @@ TEST(OutFile, ReplacingFollowsLinksAndNeverReplacesADevice) {
 }
 }  // namespace
 }  // namespace tk
+
+namespace tk {
+namespace {
+
+class ShellHelpTest : public testing::ShellFixture {};
+
+TEST_F(ShellHelpTest, F1WithoutATopicShowsTheGeneralPageAndLeavesNoWindowBehind) {
+  screen.Push(keys::Esc());  // closes the File pull-down that start-up opens
+  screen.Push(keys::F(1));
+  EXPECT_EQ(Run(""), -1);
+  EXPECT_EQ(kit.CurrentHelpTopic, 20);
+  const int helpWindow = kit.CurrentWindow();
+  EXPECT_NE(helpWindow, program.messageWindow);  // the help page waits for its reader
+  screen.Push(keys::Esc());
+  kit.ContextHelp();
+  EXPECT_EQ(kit.GetWindow(helpWindow), nullptr);
+}
+
+TEST_F(ShellHelpTest, AFormItemOfAnUnknownDataTypeEndsTheProgramWithTypeError) {
+  std::string api = Read("TESSERA2.API");
+  std::vector<uint8_t> bytes(api.begin(), api.end());
+  auto pos = FindApiEntry(bytes, 1, 2);
+  ASSERT_TRUE(pos.has_value());
+  const size_t dataType = *pos - 1 + 4 + 39;  // item 1 of form 2
+  api[dataType] = 10;
+  api[dataType + 1] = 0;
+  Write("TESSERA2.API", api);
+  screen.Push(keys::F(2));
+  EXPECT_EQ(Run(""), 1);
+  EXPECT_EQ(program.finalOutput, std::vector<std::string>{"TYPE Error"});
+}
+
+}  // namespace
+}  // namespace tk

@@ -239,7 +239,9 @@ int Kit::MenuKey(const Key& k) {
   }
   if (k.ascii == '\r') return ms.entry ? Choose(*menu_, *this, ms.entry) : 0;
   if (k.ascii == 27) {
+    // With no entry highlighted there is no entry's help to show.
     ClosePullDown(ms);
+    CurrentHelpTopic = 0;
     return 0;
   }
   if (k.ascii > ' ') {
@@ -284,6 +286,7 @@ int Kit::MenuMouse(const InputEvent& e) {
   }
   // A click elsewhere closes the pull-down and goes on to what lies beneath.
   ClosePullDown(ms);
+  CurrentHelpTopic = 0;
   return -1;
 }
 

@@ -24,6 +24,10 @@ void Guarded(Program& p, F&& command) {
     command();
   } catch (const ScriptExhausted&) {
     throw;
+  } catch (const FormTypeError& e) {
+    // A form file with an item of an unknown data type cannot be worked with.
+    p.finalOutput.push_back(e.what());
+    throw ProgramEnd{1};
   } catch (const FileError& e) {
     if (p.trapArmed) ErrorTrap(p, e.number, e.location);
     p.MessageLine("Error: " + e.file + " - " + e.reason);

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "document/designlib.h"
+#include "document/formloop.h"
 #include "forms/defaults.h"
 #include "kit/terminal.h"
 #include "shell/headless.h"
@@ -113,8 +114,7 @@ void EventLoop(Program& p) {
       }
       case ev::F1:
         if (kit.CurrentHelpTopic == 0) kit.CurrentHelpTopic = 20;
-        kit.ShowHelp(kit.CurrentHelpTopic, p.helpRecord);
-        kit.ContextHelp();
+        ShowFieldHelp(p);
         break;
       case ev::Bound: {
         kit.MenuBarOff();
