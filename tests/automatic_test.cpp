@@ -131,7 +131,7 @@ TEST_F(AutomaticRun, LogsEveryStepAndRegeneratesTheDisplayFile) {
   EXPECT_FALSE(fs::exists(dir_ / "TESSERA2.DTA"));  // the exit removes the work file
 }
 
-TEST_F(AutomaticRun, TReplacesTheBodyAndAMissingTFileLeavesItEmpty) {
+TEST_F(AutomaticRun, TReplacesTheBodyAndAMissingTFileKeepsTheStoredOne) {
   Write(dir_ / "NEWS.TK", Bulletin21("NEWS", 0, "Old body\r\n"));
   Write(dir_ / "NEW.TXT", "Fresh body\r\n");
   EXPECT_EQ(Run("/ANEWS /TNEW.TXT"), 0);
@@ -145,7 +145,8 @@ TEST_F(AutomaticRun, TReplacesTheBodyAndAMissingTFileLeavesItEmpty) {
                              {"Loaded NEWS.TK...", "Error While Copying GONE.TXT to TESSERA2.DTA!",
                               "Saved NEWS.TK..."}),
                         kClosing));
-  EXPECT_EQ(Read(dir_ / "NEWS.TK").substr(773), "");
+  // The bulletin is saved with the body it was loaded with, not with an emptied one.
+  EXPECT_EQ(Read(dir_ / "NEWS.TK").substr(773), "Fresh body\r\n");
 }
 
 TEST_F(AutomaticRun, TAloneStartsTheInteractiveProgramWhichRefusesWithoutATerminal) {

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 namespace tk {
 
 void CreateBodyIfAbsent() {
@@ -12,23 +14,64 @@ void CreateBodyIfAbsent() {
 
 void DeleteBodyFile() { DeleteFile(kBodyFile, kLocBodyDelete); }
 
-void CopyBodyLines(OutFile& out, bool dropEmptyLastLine, int readLocation) {
-  CreateBodyIfAbsent();
-  InFile in(kBodyFile, readLocation);
-  std::string line;
-  // An empty line is held back until a further line shows it was not the last.
-  bool heldEmpty = false;
-  while (in.ReadLine(line)) {
+namespace {
+
+// Copies the lines of in to out, each ending with CR LF (CR LF, LF or a lone CR end a line in
+// the input; a last line without an end gets one). The bytes go through a piece at a time, so
+// a line of any length needs no more memory than the buffer. With dropEmptyLastLine an empty
+// line that is the last line of the input is left out. True when anything was written.
+bool CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine) {
+  std::vector<char> buf(1 << 16);
+  bool inLine = false;     // part of the current line is written
+  bool heldEmpty = false;  // an empty line waits until a further line shows it was not the last
+  bool afterCR = false;    // a LF right after a CR belongs to the same line end
+  bool any = false;
+  auto endLine = [&] {
     if (heldEmpty) {
       out.Write("\r\n");
       heldEmpty = false;
     }
-    if (line.empty() && dropEmptyLastLine) {
+    if (!inLine && dropEmptyLastLine) {
       heldEmpty = true;
-      continue;
+      return;
     }
-    out.WriteLine(line);
+    out.Write("\r\n");
+    inLine = false;
+    any = true;
+  };
+  while (size_t n = in.Read(buf.data(), buf.size())) {
+    size_t i = 0;
+    while (i < n) {
+      const char c = buf[i];
+      if (c == '\n' || c == '\r') {
+        if (!(c == '\n' && afterCR)) endLine();
+        afterCR = c == '\r';
+        ++i;
+        continue;
+      }
+      afterCR = false;
+      size_t j = i;
+      while (j < n && buf[j] != '\n' && buf[j] != '\r') ++j;
+      if (heldEmpty) {
+        out.Write("\r\n");
+        heldEmpty = false;
+      }
+      out.Write(std::string_view(buf.data() + i, j - i));
+      inLine = true;
+      any = true;
+      i = j;
+    }
   }
+  if (inLine) out.Write("\r\n");
+  return any;
+}
+
+}  // namespace
+
+void CopyBodyLines(OutFile& out, bool dropEmptyLastLine, int readLocation) {
+  CreateBodyIfAbsent();
+  InFile in(kBodyFile, readLocation);
+  CopyLines(in, out, dropEmptyLastLine);
 }
 
 namespace {
@@ -76,13 +119,15 @@ void ImportFile(Program& program, const std::string& typed) {
     return;
   }
   InFile in(name, kLocImportRead);
-  OutFile out(kBodyFile, OutFile::Mode::Append, kLocImportAppend);
-  std::string line;
-  bool any = false;
-  while (in.ReadLine(line)) {
-    out.WriteLine(line);
-    any = true;
+  // The body is rewritten whole beside the old one and put in its place at the end, so a
+  // failed import leaves the body exactly as it was.
+  OutFile out(kBodyFile, OutFile::Mode::Replace, kLocImportAppend);
+  if (FileExists(kBodyFile)) {
+    InFile old(kBodyFile, kLocImportAppend);
+    std::vector<char> buf(1 << 16);
+    while (size_t n = old.Read(buf.data(), buf.size())) out.Write(std::string_view(buf.data(), n));
   }
+  bool any = CopyLines(in, out, false);
   out.Commit();
   if (any) program.bulletin.Modified = 1;
   program.MessageLine("File " + name + " Succesfully Imported!");

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -209,8 +210,10 @@ InFile::InFile(std::string_view name, int location) : name_(name), location_(loc
 }
 
 InFile::InFile(InFile&& o) noexcept
-    : f_(o.f_), path_(std::move(o.path_)), name_(std::move(o.name_)), location_(o.location_) {
+    : f_(o.f_), buf_(std::move(o.buf_)), pos_(o.pos_), end_(o.end_), path_(std::move(o.path_)),
+      name_(std::move(o.name_)), location_(o.location_) {
   o.f_ = nullptr;
+  o.pos_ = o.end_ = 0;
 }
 
 InFile& InFile::operator=(InFile&& o) noexcept {
@@ -218,6 +221,10 @@ InFile& InFile::operator=(InFile&& o) noexcept {
     if (f_) std::fclose(f_);
     f_ = o.f_;
     o.f_ = nullptr;
+    buf_ = std::move(o.buf_);
+    pos_ = o.pos_;
+    end_ = o.end_;
+    o.pos_ = o.end_ = 0;
     path_ = std::move(o.path_);
     name_ = std::move(o.name_);
     location_ = o.location_;
@@ -229,13 +236,26 @@ InFile::~InFile() {
   if (f_) std::fclose(f_);
 }
 
+bool InFile::Fill() {
+  if (buf_.empty()) buf_.resize(1 << 16);
+  pos_ = 0;
+  end_ = std::fread(buf_.data(), 1, buf_.size(), f_);
+  if (end_ == 0 && std::ferror(f_)) ThrowFileError(location_, name_, errno ? errno : EIO);
+  return end_ > 0;
+}
+
 size_t InFile::Read(char* buf, size_t n) {
   if (!f_ || n == 0) return 0;
   int err = InjectedFault(FileOp::Read, path_);
   if (err != 0) ThrowFileError(location_, name_, err);
-  size_t got = std::fread(buf, 1, n, f_);
-  if (got < n && std::ferror(f_)) ThrowFileError(location_, name_, errno ? errno : EIO);
-  return got;
+  // What ReadLine has buffered comes first.
+  size_t held = std::min(n, end_ - pos_);
+  if (held > 0) std::memcpy(buf, buf_.data() + pos_, held);
+  pos_ += held;
+  if (held == n) return n;
+  size_t got = std::fread(buf + held, 1, n - held, f_);
+  if (got < n - held && std::ferror(f_)) ThrowFileError(location_, name_, errno ? errno : EIO);
+  return held + got;
 }
 
 void InFile::ReadExact(char* buf, size_t n) {
@@ -248,21 +268,31 @@ bool InFile::ReadLine(std::string& line) {
   if (!f_) return false;
   int err = InjectedFault(FileOp::Read, path_);
   if (err != 0) ThrowFileError(location_, name_, err);
-  bool any = false;
   for (;;) {
-    int c = std::getc(f_);
-    if (c == EOF) {
-      if (std::ferror(f_)) ThrowFileError(location_, name_, errno ? errno : EIO);
-      return any && !line.empty();
+    if (pos_ == end_ && !Fill()) return !line.empty();
+    const char* start = buf_.data() + pos_;
+    const char* stop = buf_.data() + end_;
+    // The line end is looked for a short window at a time, so a file that uses only one of
+    // the two end characters is not searched to the end of the block for the other.
+    const char* p = start;
+    while (p != stop) {
+      size_t window = std::min<size_t>(static_cast<size_t>(stop - p), 256);
+      auto* lf = static_cast<const char*>(std::memchr(p, '\n', window));
+      auto* cr = static_cast<const char*>(
+          std::memchr(p, '\r', lf ? static_cast<size_t>(lf - p) : window));
+      if (cr || lf) {
+        p = cr ? cr : lf;
+        break;
+      }
+      p += window;
     }
-    any = true;
-    if (c == '\n') return true;
-    if (c == '\r') {
-      int d = std::getc(f_);
-      if (d != '\n' && d != EOF) std::ungetc(d, f_);
-      return true;
-    }
-    line.push_back(static_cast<char>(c));
+    line.append(start, p);
+    pos_ += static_cast<size_t>(p - start);
+    if (p == stop) continue;  // the line goes on in the next block
+    ++pos_;
+    // CR LF is one line end, also when the LF starts the next block.
+    if (*p == '\r' && (pos_ < end_ || Fill()) && buf_[pos_] == '\n') ++pos_;
+    return true;
   }
 }
 
@@ -364,7 +394,7 @@ void OutFile::Write(std::string_view bytes) {
   if (!f_) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
   if (bytes.empty()) return;
   int err = InjectedFault(FileOp::Write, path_);
-  if (err == 0 && std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size())
+  if (err == 0 && fwrite_unlocked(bytes.data(), 1, bytes.size(), f_) != bytes.size())
     err = errno ? errno : EIO;
   if (err != 0) {
     Abandon();

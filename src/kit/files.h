@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tk {
 
@@ -94,7 +95,12 @@ class InFile {
   const std::string& path() const { return path_; }
 
  private:
+  // Refills buf_ from the file; false at its end.
+  bool Fill();
   std::FILE* f_ = nullptr;
+  // Lines are cut out of this buffer a block at a time; Read takes what it still holds first.
+  std::vector<char> buf_;
+  size_t pos_ = 0, end_ = 0;
   std::string path_;
   std::string name_;
   int location_ = 0;

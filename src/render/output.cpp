@@ -28,8 +28,14 @@ BoxColors ColorsOf(const BoxSettings& box) {
   return {box.TextColor, box.FillColor, box.BorderColor, box.ShadowColor};
 }
 
-// The extension field: the first three characters as they stand.
-std::string ExtensionField(const std::string& ext) { return PadTo(ext, 3); }
+// The extension field: the first three characters as they stand, except that a character
+// that cannot stand in a file name (a path separator above all) becomes "_": the display file
+// goes into the output folder whatever a configuration file holds.
+std::string ExtensionField(const std::string& ext) {
+  std::string field = PadTo(ext, 3);
+  MakePlainFileName(field);
+  return field;
+}
 
 }  // namespace
 
@@ -39,30 +45,23 @@ std::string OutputPrefix(const Program& program) {
   return {};
 }
 
-void SaveAndGenerate(Program& program) {
+namespace {
+
+// One display file. storedMode is the colour mode the bulletin file is saved with.
+void GenerateOnce(Program& program, char storedMode) {
   Bulletin& b = program.bulletin;
   DesignRecord header = LookupDesign(program.headerList, 'H', b.Header.DesignNumber, 2);
   DesignRecord footer = LookupDesign(program.footerList, 'F', b.Footer.DesignNumber, 2);
   std::string prefix = OutputPrefix(program);
 
-  std::string ext;
-  switch (UpperChar(b.ColorMode)) {
-    case 'B':
-      b.ColorMode = 'N';
-      SaveAndGenerate(program);
-      b.ColorMode = 'Z';
-      SaveAndGenerate(program);
-      return;
-    case 'N':
-      ext = ExtensionField(program.settings.PlainExt);
-      break;
-    default:
-      ext = ExtensionField(program.settings.ColorExt);
-      if (UpperChar(b.ColorMode) != 'Y') b.ColorMode = 'B';
-      break;
-  }
+  const bool plain = UpperChar(b.ColorMode) == 'N';
+  std::string ext = ExtensionField(plain ? program.settings.PlainExt : program.settings.ColorExt);
+  if (!plain && UpperChar(b.ColorMode) != 'Y') b.ColorMode = 'B';
 
+  const char drawMode = b.ColorMode;
+  b.ColorMode = storedMode ? storedMode : drawMode;
   WriteBulletinFile(program);
+  b.ColorMode = drawMode;
 
   std::string fileName = prefix + TrimRight(b.Name) + "." + ext;
   OutFile::Mode mode = OutFile::Mode::Replace;
@@ -88,6 +87,27 @@ void SaveAndGenerate(Program& program) {
   out.WriteLine(ColorCode(program, 7, 0));
   if (b.PauseAtEnd && program.settings.CodeStyle == 1) out.Write("@PAUSE@");
   out.Commit();
+}
+
+}  // namespace
+
+void SaveAndGenerate(Program& program) {
+  Bulletin& b = program.bulletin;
+  if (UpperChar(b.ColorMode) != 'B') {
+    GenerateOnce(program, 0);
+    return;
+  }
+  // A "B" bulletin: the plain file, then the coded one. The bulletin file says "B" both times
+  // and the bulletin ends as "B" however the runs end, so a failure in either run can neither
+  // store nor leave behind the mode of a single run.
+  struct RestoreBoth {
+    Bulletin& b;
+    ~RestoreBoth() { b.ColorMode = 'B'; }
+  } restore{b};
+  b.ColorMode = 'N';
+  GenerateOnce(program, 'B');
+  b.ColorMode = 'Z';
+  GenerateOnce(program, 'B');
 }
 
 }  // namespace tk

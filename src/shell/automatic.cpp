@@ -40,7 +40,9 @@ void RunAutomaticMode(Program& p) {
     int failure = LoadBulletin(p, p.AutoBulletinFile);
     if (failure != 0) ErrorTrap(p, failure, loc::kAutoLoad);
     if (!p.AutoBodyFile.empty()) {
-      DeleteFile(kBodyFile, loc::kAutoDeleteBody);
+      // The copy replaces the body work file only once it is whole: a /T file that cannot
+      // be read leaves the loaded body in place, so the save cannot store an empty body
+      // over the bulletin's own.
       if (!CopyFile(p.AutoBodyFile, kBodyFile, loc::kAutoCopyBody))
         p.MessageLine("Error While Copying " + p.AutoBodyFile + " to " + kBodyFile + "!");
     }

@@ -1,0 +1,66 @@
+// The design library: a random library file, its two indexes, the lookup, and the box
+// renderer drawing the found designs with random box settings into a display file and a window.
+#include <cstdlib>
+
+#include "document/designlib.h"
+#include "fuzz_support.h"
+#include "kit/scripted.h"
+#include "render/boxrender.h"
+
+namespace {
+
+tk::BoxSettings TakeBox(tk::fuzz::Cursor& c) {
+  tk::BoxSettings box;
+  box.TextColor = c.Int16();
+  box.FillColor = c.Int16();
+  box.BorderColor = c.Int16();
+  box.ShadowColor = c.Int16();
+  box.DesignNumber = c.Int16();
+  box.Alignment = c.Int16();
+  box.FillChar = c.Int16();
+  // Lines of any length up to well past the 70 a form allows.
+  for (auto& line : box.Lines) line = c.Text(c.Byte() % 96);
+  return box;
+}
+
+tk::BoxColors ColorsOf(const tk::BoxSettings& b) {
+  return {b.TextColor, b.FillColor, b.BorderColor, b.ShadowColor};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  tk::fuzz::EnterPrivateFolder();
+  tk::fuzz::Cursor c{std::string_view(reinterpret_cast<const char*>(data), size)};
+  tk::ScriptedBackend backend;
+  tk::Kit kit(backend);
+  tk::Program program(kit);
+  program.bulletin.Header = TakeBox(c);
+  program.bulletin.Footer = TakeBox(c);
+  program.settings.CodeStyle = static_cast<int16_t>(c.Byte() % 5);
+  program.bulletin.ColorMode = static_cast<char>(c.Byte());
+  // The rest of the input is the library file.
+  tk::fuzz::WriteWhole(tk::kLibraryFile, c.rest);
+  if (!tk::BuildDesignIndex(program.headerList, program.footerList).empty()) return 0;
+
+  tk::Bulletin& b = program.bulletin;
+  tk::DesignRecord header = tk::LookupDesign(program.headerList, 'H', b.Header.DesignNumber, 2);
+  tk::DesignRecord footer = tk::LookupDesign(program.footerList, 'F', b.Footer.DesignNumber, 1);
+  {
+    tk::OutFile out("FUZZ.BBS", tk::OutFile::Mode::Replace, 0);
+    program.LastEmittedAttr = -1;
+    tk::FileSink sink(program, out);
+    tk::DrawBox(b, sink, header, ColorsOf(b.Header), b.Header.FillChar, b.Header.Lines);
+    tk::DrawBox(b, sink, footer, ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
+    out.Commit();
+  }
+  int h = kit.FreeWindowHandle();
+  kit.OpenWindow(h, 25, 80, 7, 0, 0, 0, 0);
+  kit.SelectWindow(h);
+  tk::WindowSink sink(kit);
+  tk::DrawBox(b, sink, header, ColorsOf(b.Header), b.Header.FillChar, b.Header.Lines);
+  tk::DrawBox(b, sink, footer, ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
+  kit.ShowWindow(h, 0, 0, 25, 80);
+  kit.Composed();
+  return 0;
+}

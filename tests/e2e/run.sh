@@ -1,0 +1,390 @@
+#!/usr/bin/env bash
+# End-to-end tests: the built program in a real terminal (tmux), driven the way a sysop drives it.
+# Keys go in with send-keys (mouse clicks as the terminal's own mouse reports), the screen comes
+# back with capture-pane, and every check waits for what the user would see, with a deadline.
+#   tests/e2e/run.sh [BUILD-DIR]        (default build/; needs BUILD-DIR/tesserak and BUILD-DIR/data)
+# Each scenario runs in a fresh temporary folder holding the data files. The suite uses its own
+# tmux server (tmux -L) and kills it at the end. Without tmux it skips, saying so.
+set -u
+export LC_ALL=C.UTF-8
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+prog=$build/tesserak
+data=$build/data
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "e2e: SKIPPED - tmux is not installed (apt-get install tmux runs these tests)"
+  exit 0
+fi
+[ -x "$prog" ] || { echo "e2e: $prog is missing; build first"; exit 1; }
+
+term=tmux-256color
+infocmp "$term" >/dev/null 2>&1 || term=screen
+sock=tk-e2e-$$-$RANDOM
+tmp=$(mktemp -d /tmp/tk-e2e-XXXXXX)
+T() { tmux -L "$sock" "$@"; }
+cleanup() {
+  T kill-server >/dev/null 2>&1
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+# A session that lives as long as the suite, so the server does not exit (and race the next
+# start) each time a scenario's session is killed.
+T -f /dev/null new-session -d -s keeper -x 80 -y 25 "sleep 3600" || { echo "e2e: tmux cannot start"; exit 1; }
+
+failures=0
+scenario=""
+dir=""
+
+fail() {
+  echo "FAIL [$scenario] $*"
+  echo "---- screen:"
+  screen
+  echo "----"
+  failures=$((failures + 1))
+}
+
+screen() { T capture-pane -p -t tk 2>/dev/null; }
+
+# wait_for TEXT [SECONDS]: true once TEXT is on the screen.
+wait_for() {
+  local text=$1 limit=${2:-5} end
+  end=$(($(date +%s%N) + limit * 1000000000))
+  while [ "$(date +%s%N)" -lt "$end" ]; do
+    screen | grep -qF -- "$text" && return 0
+    sleep 0.03
+  done
+  return 1
+}
+
+# wait_gone TEXT [SECONDS]: true once TEXT is no longer on the screen.
+wait_gone() {
+  local text=$1 limit=${2:-5} end
+  end=$(($(date +%s%N) + limit * 1000000000))
+  while [ "$(date +%s%N)" -lt "$end" ]; do
+    screen | grep -qF -- "$text" || return 0
+    sleep 0.03
+  done
+  return 1
+}
+
+expect() { wait_for "$1" "${2:-5}" || fail "expected \"$1\" on the screen"; }
+expect_gone() { wait_gone "$1" "${2:-5}" || fail "expected \"$1\" to leave the screen"; }
+# expect_row N TEXT: screen row N (1-based) holds TEXT.
+expect_row() {
+  local n=$1 text=$2 end
+  end=$(($(date +%s%N) + 5000000000))
+  while [ "$(date +%s%N)" -lt "$end" ]; do
+    screen | sed -n "${n}p" | grep -qF -- "$text" && return 0
+    sleep 0.03
+  done
+  fail "expected \"$text\" on row $n"
+}
+expect_file() {  # expect_file NAME TEXT: the file exists and holds TEXT
+  local end=$(($(date +%s%N) + 5000000000))
+  while [ "$(date +%s%N)" -lt "$end" ]; do
+    [ -f "$dir/$1" ] && grep -qF -- "$2" "$dir/$1" && return 0
+    sleep 0.03
+  done
+  fail "expected $1 to hold \"$2\"; folder: $(ls "$dir" | tr '\n' ' ')"
+}
+
+keys() { T send-keys -t tk "$@"; }
+type_text() { T send-keys -t tk -l -- "$1"; }
+
+# click ROW COL [BUTTON]: a press and a release as an xterm terminal reports them
+# (ESC [ M, button + 32, column + 32, row + 32); button 0 is the left one, 2 the right one.
+click() {
+  local row=$1 col=$2 button=${3:-0}
+  keys -H 1b 5b 4d "$(printf %x $((32 + button)))" "$(printf %x $((32 + col)))" "$(printf %x $((32 + row)))"
+  keys -H 1b 5b 4d 23 "$(printf %x $((32 + col)))" "$(printf %x $((32 + row)))"
+}
+
+# column_of TEXT / row_of TEXT: where TEXT first shows on the screen, 1-based, counted in
+# characters (the screen is UTF-8); 0 when it is not there.
+where() {
+  local text=$1 line n=0 prefix
+  while IFS= read -r line; do
+    n=$((n + 1))
+    if [[ $line == *"$text"* ]]; then
+      prefix=${line%%"$text"*}
+      echo "$n $((${#prefix} + 1))"
+      return
+    fi
+  done < <(screen)
+  echo "0 0"
+}
+column_of() { local w; w=$(where "$1"); echo "${w#* }"; }
+row_of() { local w; w=$(where "$1"); echo "${w% *}"; }
+
+# start NAME [COLS ROWS [ARGS...]]: a fresh folder (kept with "keep") and the program in it.
+start() {
+  local name=$1 cols=${2:-80} rows=${3:-25}
+  shift 3 2>/dev/null || shift $#
+  scenario=$name
+  if [ "${keep_folder:-0}" = 1 ]; then
+    keep_folder=0
+  else
+    dir=$tmp/$name
+    mkdir -p "$dir"
+    cp "$data"/TESSERA2.API "$data"/TESSERA2.HLP "$data"/TESSERA2.TDL "$dir"/
+  fi
+  T kill-session -t tk >/dev/null 2>&1
+  local args="" a
+  for a in "$@"; do args+=" '$a'"; done
+  T new-session -d -s tk -x "$cols" -y "$rows" -c "$dir" \
+    "env TERM=$term '$prog'$args; echo \"[exit \$?]\"; sleep 600"
+  T set-option -t tk status off >/dev/null
+}
+
+# The start-up screen: the first wait is over once the status line and the open File menu show.
+started() {
+  expect "Tesserak 2.19" 10
+  expect "Project: NONE"
+  expect "New...          Ctrl+N"
+}
+
+# Leaves the program by F10 (answering the exit question when it comes) and checks the banner.
+leave() {
+  keys F10
+  if wait_for "Exit Without Saving?" 2; then keys y; fi
+  expect "goodbye!"
+  expect "[exit 0]"
+}
+
+# ---------------------------------------------------------------------------------------------
+
+test_startup_and_menus_by_keyboard() {
+  start startup
+  started
+  expect_row 1 "File  Header  Footer  Text  Preview  Setup"
+  expect_row 25 "Color: Y  Dir: 0"
+  expect "Message Window"
+  keys Right
+  expect "Apply defaults"
+  expect "Colors...   F2"
+  keys Right
+  expect "Colors...   F5"
+  keys Right
+  expect "Import file..."
+  keys Right
+  expect "Preview bulletin Ctrl+V"
+  keys Right
+  expect "Output settings..."
+  keys Right
+  expect "Save & generate Ctrl+S"
+  keys Escape
+  expect_gone "Save & generate Ctrl+S"
+  leave
+}
+
+test_menus_by_mouse() {
+  start mouse
+  started
+  keys Escape
+  expect_gone "New...          Ctrl+N"
+  click 1 "$(column_of Setup)"
+  expect "Directories..."
+  local r c
+  r=$(row_of "Directories...")
+  c=$(column_of "Directories...")
+  click "$r" "$c"
+  expect "Directories Setup"
+  keys Escape
+  expect_gone "Directories Setup"
+  # The right button leaves the preview.
+  keys C-v
+  expect "Press [ENTER] or Right Mouse Button..."
+  click 5 5 2
+  expect_gone "Press [ENTER] or Right Mouse Button..."
+  leave
+}
+
+# Every form opens over the screen and closes when accepted; what was typed into the header and
+# footer texts shows in the preview and lands in the display file of the save.
+test_every_form_and_save() {
+  start forms
+  started
+  keys Escape
+  local entry
+  # F2-F7 open the box forms; F10 accepts each.
+  for entry in "F2:Header Colors" "F3:Header Style" "F5:Footer Colors" "F6:Footer Style"; do
+    keys "${entry%%:*}"
+    expect "─ ${entry#*:} ─"
+    keys F10
+    expect_gone "─ ${entry#*:} ─"
+  done
+  keys F4
+  expect "Header Text"
+  type_text "News of the week"
+  keys F10
+  expect_gone "Header Text"
+  keys F7
+  expect "Footer Text"
+  type_text "See you online"
+  keys F10
+  expect_gone "Footer Text"
+  # The forms of the menus, opened with the menu's hot letters.
+  for entry in "t:c:Text Colors" "s:h:Header Defaults" "s:f:Footer Defaults" "s:t:Text Defaults" \
+    "s:d:Directories Setup" "s:o:Output Settings"; do
+    IFS=: read -r menu item title <<<"$entry"
+    keys F9  # nothing, as it should be
+    keys M-"$menu"
+    keys "$item"
+    expect "─ $title ─"
+    keys F10
+    expect_gone "─ $title ─"
+  done
+  # A new bulletin named NEWS (the changed one may be dropped), then save and generate.
+  keys M-f
+  keys n
+  expect "Lose Current Bulletin?"
+  keys y
+  expect "─ New Bulletin ─"
+  type_text "NEWS"
+  keys F10
+  expect_gone "─ New Bulletin ─"
+  expect "Project: NEWS"
+  keys C-v
+  expect "Press [ENTER] or Right Mouse Button..."
+  keys Enter
+  expect_gone "Press [ENTER] or Right Mouse Button..."
+  keys F4
+  expect "Header Text"
+  type_text "News of the week"
+  keys F10
+  expect_gone "Header Text"
+  keys C-v
+  expect "News of the week"
+  keys Enter
+  expect_gone "Press [ENTER] or Right Mouse Button..."
+  keys C-s
+  expect "Saved NEWS.TK..."
+  expect_file NEWS.TK "News of the week"
+  expect_file NEWS.BBS "News of the week"
+  leave
+}
+
+test_file_picker_loads_a_bulletin() {
+  start picker-make
+  started
+  keys Escape
+  keys C-n
+  expect "New Bulletin"
+  type_text "PICKED"
+  keys F10
+  expect "Project: PICKED"
+  keys F4
+  expect "Header Text"
+  type_text "Loaded back"
+  keys F10
+  expect_gone "Header Text"
+  keys C-s
+  expect "Saved PICKED.TK..."
+  leave
+  keep_folder=1
+  start picker
+  started
+  keys Escape
+  keys C-l
+  expect "PICKED.TK"
+  local r c
+  r=$(row_of "PICKED.TK")
+  c=$(column_of "PICKED.TK")
+  click "$r" "$c"
+  keys Enter
+  expect "Project: PICKED"
+  keys C-v
+  expect "Loaded back"
+  keys Escape
+  expect_gone "Press [ENTER] or Right Mouse Button..."
+  leave
+}
+
+# The editor command is set through the output-settings form; F8 runs it on the body work file
+# and the preview shows the line it added.
+test_editor_round_trip() {
+  start editor
+  printf '#!/bin/sh\nprintf "Written by the editor\\r\\n" >> "$1"\n' >"$dir/ed.sh"
+  chmod +x "$dir/ed.sh"
+  started
+  keys Escape
+  keys M-s
+  keys o
+  expect "Output Settings"
+  keys M-e
+  type_text "./ed.sh"
+  keys F10
+  expect_gone "Output Settings"
+  keys F8
+  expect "Project: NONE"
+  keys C-v
+  expect "Written by the editor"
+  keys Enter
+  expect_gone "Press [ENTER] or Right Mouse Button..."
+  # The body changed, so leaving asks first; "No" stays in the program.
+  keys F10
+  expect "Exit Without Saving?"
+  keys n
+  expect_gone "Exit Without Saving?"
+  expect "Project: NONE"
+  keys F10
+  expect "Exit Without Saving?"
+  keys y
+  expect "goodbye!"
+  expect "[exit 0]"
+  [ ! -e "$dir/TESSERA2.DTA" ] || fail "the body work file was left behind"
+}
+
+test_help() {
+  start help
+  started
+  # With the File menu open, F1 shows the page of the highlighted entry; with no menu open, the
+  # program's own help page.
+  keys F1
+  expect "New bulletin (Ctrl+N)"
+  keys Escape
+  expect_gone "New bulletin (Ctrl+N)"
+  keys Escape
+  expect_gone "New...          Ctrl+N"
+  keys F1
+  expect "─ Tesserak Help ─"
+  keys Escape
+  expect_gone "─ Tesserak Help ─"
+  leave
+}
+
+test_large_terminal() {
+  start large 120 40
+  started
+  expect_row 25 "Tesserak 2.19"
+  # Beyond the 80 x 25 screen the terminal stays blank.
+  local beyond
+  beyond=$(screen | sed -n '26,40p' | tr -d ' \n')
+  [ -z "$beyond" ] || fail "rows below the screen are not blank: $beyond"
+  leave
+}
+
+test_too_small_terminal() {
+  start small 60 20
+  expect "Please enlarge the terminal to at least 80 x 25" 10
+  keys x  # ignored while the request shows
+  T resize-window -t tk -x 80 -y 25
+  started
+  expect_gone "Please enlarge"
+  leave
+}
+
+tests="test_startup_and_menus_by_keyboard test_menus_by_mouse test_every_form_and_save
+  test_file_picker_loads_a_bulletin test_editor_round_trip test_help test_large_terminal
+  test_too_small_terminal"
+[ $# -ge 2 ] && tests=${*:2}
+started_at=$(date +%s)
+for t in $tests; do
+  before=$failures
+  $t
+  if [ "$failures" = "$before" ]; then echo "ok   $t"; else echo "FAIL $t"; fi
+  T kill-session -t tk >/dev/null 2>&1
+done
+echo "e2e: $failures failure(s), $(($(date +%s) - started_at)) s"
+[ "$failures" = 0 ]
