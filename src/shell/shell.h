@@ -19,7 +19,6 @@ constexpr int kExitDeleteBackup = 204;
 constexpr int kAutoDeleteBody = 205;
 constexpr int kAutoCopyBody = 206;
 constexpr int kAutoLoad = 207;
-constexpr int kEditorRun = 208;
 }  // namespace loc
 
 // Runs the program on the terminal (or headless in automatic mode); the exit status.
