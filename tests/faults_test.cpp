@@ -121,6 +121,9 @@ struct Command {
   bool automatic;
   std::function<void(Program&, ScriptedBackend&)> run;  // interactive: the command itself
   const char* commandLine;                              // automatic: the command line
+  // Whether running the command again after a failure must give the fault-free result (a
+  // form typed into again finds the values of the failed run in its fields).
+  bool repeatable = true;
 };
 
 class FaultSweep : public ::testing::Test {
@@ -186,8 +189,17 @@ class FaultSweep : public ::testing::Test {
       if (fs::exists(f)) out.files[f] = Read(f);
     out.log = Read("TESSERA2.LOG");
     out.finalOutput = program->finalOutput;
-    if (!c.automatic && failAt > 0) {
+    if (!c.automatic && failAt > 0 && !c.repeatable) {
+      // The program goes on: the next command runs and reports nothing amiss.
+      for (InputEvent e; backend->Pending();) backend->Poll(e, 0);
+      size_t before = out.messages.size();
+      program->MessageLine("still here");
+      EXPECT_EQ(out.messages.size(), before + 1);
+      out.messages.resize(before);
+    } else if (!c.automatic && failAt > 0) {
       // The program goes on: the same command, now on a sound disk, does its whole work.
+      // Keys the failed run left unread would answer the wrong questions.
+      for (InputEvent e; backend->Pending();) backend->Poll(e, 0);
       std::vector<std::string> failed = std::move(out.messages);
       out.messages.clear();
       try {
@@ -266,9 +278,19 @@ class FaultSweep : public ::testing::Test {
           reported = true;
       reported = reported || out.threw;
     }
-    // A failure may be absorbed (a fault on a step that has a fall-back); then the work is done.
+    // A command that refused with a message of its own (a form that could not be read) has
+    // changed nothing; a failure may also be absorbed by a fall-back, and then the work is done.
+    bool untouched = true;
+    for (const char* f : kGuarded) {
+      if (c.automatic && std::string(f) == kBodyFile) continue;
+      const bool had = scene_.files.count(f) > 0, has = out.files.count(f) > 0;
+      if (had != has || (has && out.files.at(f) != scene_.files.at(f))) untouched = false;
+    }
+    if (!c.automatic && untouched && !out.messages.empty()) reported = true;
     if (!reported) {
-      EXPECT_FALSE(changed) << what << ": files differ but nothing was reported";
+      std::string said;
+      for (const std::string& m : out.messages) said += "\n  " + m;
+      EXPECT_FALSE(changed) << what << ": files differ but nothing was reported; messages:" << said;
     }
   }
 
@@ -307,6 +329,36 @@ TEST_F(FaultSweep, ImportAppendsWholeOrNotAtAll) {
            RunMenuCommand(p, 404);
          },
          nullptr});
+}
+
+TEST_F(FaultSweep, SaveAsOntoTheExistingFiles) {
+  Sweep({"save as", false,
+         [](Program& p, ScriptedBackend& keys) {
+           PrepareNews(p);
+           // F10 accepts the name the form shows; the bulletin file and both display files
+           // exist, and each question is answered "Overwrite".
+           keys.Push(keys::F(10)).Push(keys::Ascii('o')).Push(keys::Ascii('o')).Push(keys::Ascii('o'));
+           RunMenuCommand(p, 104);
+         },
+         nullptr});
+}
+
+TEST_F(FaultSweep, NewBulletin) {
+  Sweep({"new bulletin", false,
+         [](Program& p, ScriptedBackend& keys) {
+           keys.Type("FRESH").Push(keys::F(10));
+           RunMenuCommand(p, 101);
+         },
+         nullptr});
+}
+
+TEST_F(FaultSweep, DirectoriesFormSavesTheSettings) {
+  Sweep({"directories form", false,
+         [](Program& p, ScriptedBackend& keys) {
+           keys.Type("ARCHIVE").Push(keys::F(10));
+           RunMenuCommand(p, 605);
+         },
+         nullptr, false});
 }
 
 TEST_F(FaultSweep, SettingsSave) {

@@ -28,7 +28,15 @@ bool RunForm(Program& program, const FormSpec& spec, FormBlock& block) {
   WindowCloser closer{kit, window};
   if (!spec.title.empty()) kit.SetWindowTitle(1, spec.title);
   kit.BindFormData(window, block.data(), block.size());
-  kit.LoadForm(kFormFile, spec.number, window);
+  // A form without its items would show an empty window whose acceptance saves what it never
+  // showed: it is refused, with the reason.
+  if (!kit.LoadForm(kFormFile, spec.number, window)) {
+    program.MessageLine(kit.ErrorValue == static_cast<int>(ApiError::File)
+                            ? std::string("Form File ") + kFormFile + " Cannot Be Read!"
+                            : "Form " + std::to_string(spec.number) + " Not Found in " +
+                                  kFormFile + "!");
+    return false;
+  }
   if (spec.fill) spec.fill(block);
   block.SetStatus(0);
   kit.SetFormEnterExits(0);
