@@ -25,6 +25,8 @@ tmp=$(mktemp -d /tmp/tk-e2e-XXXXXX)
 T() { tmux -L "$sock" "$@"; }
 cleanup() {
   T kill-server >/dev/null 2>&1
+  # tmux leaves the socket file of a killed server behind.
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"
   rm -rf "$tmp"
 }
 trap cleanup EXIT
