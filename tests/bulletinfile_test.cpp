@@ -341,3 +341,73 @@ TEST_F(BulletinFile, LoadingThroughThePickerAsksFirstWhenModified) {
 
 }  // namespace
 }  // namespace tk
+
+namespace tk {
+namespace {
+
+class SaveAs : public testing::InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    testing::WriteBulletinFormFixture();
+    t.kit.BindKey(10, keys::F(10).str());
+    t.program.bulletin.Name = "NEWS";
+    t.program.bulletin.OutputDir = 2;
+    t.program.bulletin.Modified = 1;
+  }
+  // Stands for the output writer: saves the bulletin file only.
+  void Run() {
+    SaveBulletinAs(t.program, [this](Program& p) {
+      ++generated;
+      WriteBulletinFile(p);
+    });
+  }
+  testing::TestProgram t;
+  int generated = 0;
+};
+
+TEST_F(SaveAs, AFourLetterNameKeepsItsPaddingInTheMessageOnly) {
+  t.backend.Push(keys::F(10));
+  Run();
+  EXPECT_EQ(t.messages, (std::vector<std::string>{"Saving As NEWS    .TK", "Saved NEWS.TK..."}));
+  EXPECT_EQ(generated, 1);
+  EXPECT_TRUE(testing::Exists("NEWS.TK"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 4) << "form, help, body, NEWS.TK";
+  EXPECT_EQ(t.program.bulletin.Name, "NEWS    ");
+  EXPECT_EQ(t.program.bulletin.OutputDir, 2) << "the form starts from the bulletin's options";
+  EXPECT_EQ(t.program.bulletin.Modified, 0);
+  EXPECT_EQ(t.statusLines, 1);
+  EXPECT_EQ(t.kit.FreeWindowHandle(), 1);
+}
+
+TEST_F(SaveAs, AnExistingFileIsOverwrittenOnlyWhenSaid) {
+  struct Case {
+    std::vector<Key> keys;
+    int generated;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {{keys::F(10), keys::Ascii('o')}, 1, {"Saving As NEWS    .TK", "Saved NEWS.TK..."}},
+      {{keys::F(10), keys::Ascii('s')}, 0, {"Filename NEWS    .TK Not Saved!"}},
+      {{keys::F(10), keys::Esc()}, 0, {"Filename NEWS    .TK Not Saved!"}},
+      {{keys::Esc()}, 0, {}},
+  };
+  for (const auto& c : cases) {
+    Spit("NEWS.TK", "old");
+    t.messages.clear();
+    generated = 0;
+    t.program.bulletin.Name = "NEWS";
+    for (const Key& k : c.keys) t.backend.Push(k);
+    Run();
+    EXPECT_EQ(t.backend.Pending(), 0u);
+    EXPECT_EQ(generated, c.generated);
+    EXPECT_EQ(t.messages, c.messages);
+    EXPECT_EQ(Slurp("NEWS.TK") == "old", c.generated == 0);
+    if (c.keys.size() == 2) {
+      EXPECT_TRUE(t.backend.Contains("File 'NEWS    .TK' Exists!"));
+    }
+    EXPECT_EQ(t.kit.FreeWindowHandle(), 1);
+  }
+}
+
+}  // namespace
+}  // namespace tk

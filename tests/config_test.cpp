@@ -2,6 +2,7 @@
 
 #include "docfiles_support.h"
 #include "document/config.h"
+#include "document/newbulletin.h"
 
 namespace tk {
 namespace {
@@ -161,6 +162,118 @@ TEST_F(Config, AFailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(Slurp(kConfigFile), before);
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1) << "a temporary file was left";
+}
+
+}  // namespace
+}  // namespace tk
+
+namespace tk {
+namespace {
+
+class NewBulletinForm : public testing::InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    testing::WriteBulletinFormFixture();
+    t.kit.BindKey(10, keys::F(10).str());
+    Bulletin& b = t.program.bulletin;
+    b.Name = "OLD";
+    b.ColorMode = 'B';
+    b.Header.Lines[0] = "header stays";
+    b.Footer.DesignNumber = 5;
+    t.program.settings.DefaultOutputDir = 4;
+    t.program.settings.Directories[8] = PadTo("OUT\\", 60);
+    testing::Spit(kBodyFile, "old body\r\n");
+  }
+  testing::TestProgram t;
+};
+
+TEST_F(NewBulletinForm, NewsIsCreatedWithAnEmptyBody) {
+  t.backend.Type("NEWS").Push(keys::F(10));
+  Bulletin before = t.program.bulletin;
+  NewBulletin(t.program);
+  EXPECT_EQ(t.messages, std::vector<std::string>{"Project NEWS     Created!"});
+  EXPECT_EQ(t.statusLines, 1);
+  EXPECT_FALSE(testing::Exists(kBodyFile));
+  Bulletin expected = before;
+  expected.Name = "NEWS    ";
+  expected.ColorMode = 'Y';
+  expected.OutputDir = 4;
+  expected.ClearScreen = 1;
+  expected.NoPause = 1;
+  EXPECT_EQ(t.program.bulletin, expected);
+  EXPECT_EQ(t.kit.FreeWindowHandle(), 1) << "the form window is closed";
+}
+
+TEST_F(NewBulletinForm, WhatTheFormCanComeTo) {
+  struct Case {
+    const char* what;
+    int16_t modified;
+    std::vector<Key> keys;
+    std::vector<std::string> messages;
+    std::string name;  // "" when the bulletin stays as it was
+    int16_t outputDir;
+  } cases[] = {
+      {"Esc", 0, {keys::Esc()}, {}, "", 0},
+      {"an existing bulletin file", 0, {keys::Ascii('n'), keys::Ascii('e'), keys::Ascii('w'), keys::F(10)},
+       {"Project new      Already Exists!"}, "", 0},
+      {"a blank name is refused and the form stays", 0, {keys::F(10), keys::Ascii('X'), keys::F(10)},
+       {"A Project Needs A Name!", "Project X        Created!"}, "X       ", 4},
+      {"a path is refused", 0, {keys::Ascii('a'), keys::Ascii('/'), keys::Ascii('b'), keys::F(10), keys::Esc()},
+       {"Project a/b      - Not Allowed In A File Name!"}, "", 0},
+      {"modified: No", 1, {keys::Ascii('n')}, {"Nothing Done"}, "", 0},
+      {"modified: Esc", 1, {keys::Esc()}, {"Nothing Done"}, "", 0},
+      {"modified: Yes", 1, {keys::Ascii('y'), keys::Ascii('Z'), keys::F(10)}, {"Project Z        Created!"},
+       "Z       ", 4},
+      {"help on the name item, then on", 0, {keys::F(1), keys::Esc(), keys::Ascii('H'), keys::F(10)},
+       {"Project H        Created!"}, "H       ", 4},
+      {"directory list: entry 10", 0,
+       {keys::Ascii('D'), keys::Tab(), keys::Tab(), keys::F(1), keys::Ext(scan::End), keys::Enter(), keys::F(10)},
+       {"Project D        Created!"}, "D       ", 9},
+      {"directory list: entry 1", 0,
+       {keys::Ascii('D'), keys::Tab(), keys::Tab(), keys::F(1), keys::Enter(), keys::F(10)},
+       {"Project D        Created!"}, "D       ", 0},
+      {"directory list: Esc", 0,
+       {keys::Ascii('D'), keys::Tab(), keys::Tab(), keys::F(1), keys::Esc(), keys::F(10)},
+       {"Project D        Created!"}, "D       ", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::Spit("NEW.TK", "");
+    testing::Spit(kBodyFile, "old body\r\n");
+    t.messages.clear();
+    t.program.bulletin.Name = "OLD";
+    t.program.bulletin.OutputDir = 0;
+    t.program.bulletin.Modified = c.modified;
+    Bulletin before = t.program.bulletin;
+    for (const Key& k : c.keys) t.backend.Push(k);
+    NewBulletin(t.program);
+    EXPECT_EQ(t.backend.Pending(), 0u) << "every key was read";
+    EXPECT_EQ(t.messages, c.messages);
+    if (c.name.empty()) {
+      EXPECT_EQ(t.program.bulletin, before);
+      EXPECT_TRUE(testing::Exists(kBodyFile));
+    } else {
+      EXPECT_EQ(t.program.bulletin.Name, c.name);
+      EXPECT_EQ(t.program.bulletin.OutputDir, c.outputDir);
+      EXPECT_EQ(t.program.bulletin.Modified, 0);
+      EXPECT_FALSE(testing::Exists(kBodyFile));
+    }
+    EXPECT_EQ(t.kit.FreeWindowHandle(), 1) << "no window is left open";
+  }
+}
+
+TEST_F(NewBulletinForm, TheShippedFormAndScreen) {
+  for (const char* f : {"TESSERA2.API", "TESSERA2.HLP"})
+    std::filesystem::copy_file(std::string(TK_DATA_DIR) + "/" + f, f,
+                               std::filesystem::copy_options::overwrite_existing);
+  t.backend.Type("NEWS").Push(keys::F(10));
+  NewBulletin(t.program);
+  EXPECT_TRUE(t.backend.Contains("New Bulletin")) << "the form window's title";
+  EXPECT_EQ(t.messages, std::vector<std::string>{"Project NEWS     Created!"});
+  EXPECT_EQ(t.program.bulletin.Name, "NEWS    ");
+  EXPECT_EQ(t.program.bulletin.OutputDir, 4);
+  EXPECT_EQ(t.kit.FreeWindowHandle(), 1);
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ tmp=$(mktemp -d /tmp/tk-e2e-XXXXXX)
 T() { tmux -L "$sock" "$@"; }
 cleanup() {
   T kill-server >/dev/null 2>&1
+  # tmux leaves the socket file of a killed server behind.
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -133,7 +135,7 @@ start() {
   local args="" a
   for a in "$@"; do args+=" '$a'"; done
   T new-session -d -s tk -x "$cols" -y "$rows" -c "$dir" \
-    "env TERM=$term '$prog'$args; echo \"[exit \$?]\"; sleep 600"
+    "env TERM=$term SHELL=/bin/sh '$prog'$args; echo \"[exit \$?]\"; sleep 600"
   T set-option -t tk status off >/dev/null
 }
 
@@ -336,6 +338,34 @@ test_editor_round_trip() {
   [ ! -e "$dir/TESSERA2.DTA" ] || fail "the body work file was left behind"
 }
 
+# Save as under a new name writes that bulletin and its display file; the OS shell hands the
+# terminal over and the screen comes back when the shell ends.
+test_save_as_and_os_shell() {
+  start saveas
+  started
+  keys Escape
+  keys M-f
+  keys a
+  expect "─ Save As ─"
+  type_text "COPY"
+  keys F10
+  expect_gone "─ Save As ─"
+  expect "Project: COPY"
+  expect_file COPY.TK "COPY"
+  [ -f "$dir/COPY.BBS" ] || fail "save as wrote no display file"
+  keys M-f
+  keys o
+  expect_gone "Project: COPY"
+  type_text 'echo shell-was-$((1 + 1))'
+  keys Enter
+  expect "shell-was-2"
+  type_text "exit"
+  keys Enter
+  expect "Project: COPY"
+  expect_row 1 "File  Header  Footer  Text  Preview  Setup"
+  leave
+}
+
 test_help() {
   start help
   started
@@ -376,7 +406,8 @@ test_too_small_terminal() {
 }
 
 tests="test_startup_and_menus_by_keyboard test_menus_by_mouse test_every_form_and_save
-  test_file_picker_loads_a_bulletin test_editor_round_trip test_help test_large_terminal
+  test_file_picker_loads_a_bulletin test_editor_round_trip test_save_as_and_os_shell test_help
+  test_large_terminal
   test_too_small_terminal"
 [ $# -ge 2 ] && tests=${*:2}
 started_at=$(date +%s)
