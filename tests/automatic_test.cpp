@@ -48,7 +48,7 @@ std::string Bulletin21(const std::string& name, int outputDir, const std::string
 }
 
 // A configuration whose first output directory is dir.
-std::string ConfigWithDirectory(const std::string& dir) {
+std::string ConfigWithDirectory(const std::string& dir, const std::string& colorExt = "BBS") {
   std::string c(1322, ' ');
   const int box[7] = {14, 7, 15, 8, 2, 1, 177};
   for (size_t base : {size_t{0}, size_t{364}})
@@ -56,7 +56,7 @@ std::string ConfigWithDirectory(const std::string& dir) {
   PutInt(c, 728, 7);
   PutInt(c, 730, 15);
   PutText(c, 732, dir, 60);
-  PutText(c, 1272, "BBS", 3);
+  PutText(c, 1272, colorExt, 3);
   PutText(c, 1275, "BBS", 3);
   PutInt(c, 1278, 1);
   PutText(c, 1280, "TED", 40);
@@ -208,6 +208,19 @@ TEST_F(AutomaticRun, AFailedLoadWritesNothingAndEndsThroughTheTrap) {
       EXPECT_EQ(Read(dir_ / "NEWS.TK"), c.bytes) << c.what;
     }
   }
+}
+
+TEST_F(AutomaticRun, ADisplayFileNeverReplacesTheBulletinFile) {
+  const std::string bulletin = Bulletin21("NEWS", 0, "Body\r\n");
+  Write(dir_ / "NEWS.TK", bulletin);
+  Write(dir_ / "TESSERA2.CFG", ConfigWithDirectory("", "TK"));
+  EXPECT_NE(Run("/ANEWS"), 0);
+  std::vector<std::string> log = Log();
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_TRUE(std::regex_match(log[log.size() - 3], std::regex(R"(Error Type  58  at line  \d+ )")))
+      << log[log.size() - 3];
+  EXPECT_EQ(Read(dir_ / "NEWS.TK").substr(0, 12), "Tesserak 2.1");
+  EXPECT_EQ(Read(dir_ / "NEWS.TK").substr(773), "Body\r\n");
 }
 
 TEST_F(AutomaticRun, ABlankAfterAGivesTheNameTK) {

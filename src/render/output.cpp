@@ -1,5 +1,7 @@
 #include "render/output.h"
 
+#include <filesystem>
+
 #include "document/body.h"
 #include "render/boxrender.h"
 #include "render/colorcode.h"
@@ -64,6 +66,14 @@ void GenerateOnce(Program& program, char storedMode) {
   b.ColorMode = drawMode;
 
   std::string fileName = prefix + TrimRight(b.Name) + "." + ext;
+  // An extension of "TK" (and no output folder) would write the display file over the
+  // bulletin file just saved.
+  std::error_code ec;
+  const auto display = std::filesystem::weakly_canonical(ResolveName(fileName), ec);
+  const auto bulletin = std::filesystem::weakly_canonical(ResolveName(TrimRight(b.Name) + ".TK"), ec);
+  if (!ec && display == bulletin)
+    throw FileError(kErrFileExists, kLocOutputWrite, fileName,
+                    "the display file would replace the bulletin file; choose another extension");
   OutFile::Mode mode = OutFile::Mode::Replace;
   if (FileExists(fileName) && !program.automatic()) {
     int answer = program.kit.MessageBox(
