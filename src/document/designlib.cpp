@@ -15,7 +15,7 @@ constexpr int kRowOffset = 530;  // six (kind, markers) pairs of 22 bytes
 constexpr int kRowStride = 22;
 constexpr int kKindOffset = 662;
 
-// Location numbers of the library's file operations (docs/locations.md).
+// Location numbers of the library's file operations (the README, "Location numbers").
 constexpr int kLocIndexHeader = 250;
 constexpr int kLocIndexFooter = 251;
 constexpr int kLocLookup = 252;

@@ -7,7 +7,7 @@
 
 namespace tk {
 
-// Location numbers of the preview's file work (see docs/locations.md).
+// Location numbers of the preview's file work (see the README, "Location numbers").
 constexpr int kLocPreviewReadBody = 260;  // reading the body work file
 
 // The whole current bulletin as a caller sees it: header, body with its at-sign colour codes

@@ -9,14 +9,13 @@
 
 namespace tk {
 
-// Location numbers of the shell's file work (see docs/locations.md).
+// Location numbers of the shell's file work (see the README, "Location numbers").
 namespace loc {
 constexpr int kStartupDeleteBody = 200;
 constexpr int kLogOpen = 201;
 constexpr int kLogWrite = 202;
 constexpr int kExitDeleteBody = 203;
 constexpr int kExitDeleteBackup = 204;
-constexpr int kAutoDeleteBody = 205;
 constexpr int kAutoCopyBody = 206;
 constexpr int kAutoLoad = 207;
 }  // namespace loc
