@@ -278,13 +278,7 @@ void SaveBulletinAs(Program& program, const std::function<void(Program&)>& saveA
     }
     if (goOn) {
       program.MessageLine("Saving As " + n + ".TK");
-      b.Name = n;
-      b.ColorMode = block.Text(2)[0];
-      b.OutputDir = block.Int(3);
-      b.ClearScreen = block.Int(4);
-      b.NoPause = block.Int(5);
-      b.NoStop = block.Int(6);
-      b.PauseAtEnd = block.Int(7);
+      TakeNameBlock(b, block);
       saveAndGenerate(program);
     } else {
       program.MessageLine("Filename " + n + ".TK Not Saved!");

@@ -49,6 +49,16 @@ bool RunBulletinForm(Program& program, const std::string& title,
   return RunForm(program, spec, block);
 }
 
+void TakeNameBlock(Bulletin& b, const FormBlock& block) {
+  b.Name = block.Text(1);
+  b.ColorMode = block.Text(2)[0];
+  b.OutputDir = block.Int(3);
+  b.ClearScreen = block.Int(4);
+  b.NoPause = block.Int(5);
+  b.NoStop = block.Int(6);
+  b.PauseAtEnd = block.Int(7);
+}
+
 void NewBulletin(Program& program) {
   Kit& kit = program.kit;
   Bulletin& b = program.bulletin;
@@ -78,13 +88,7 @@ void NewBulletin(Program& program) {
     }
     DeleteBodyFile();
     program.MessageLine("Project " + name + " Created!");
-    b.Name = name;
-    b.ColorMode = block.Text(2)[0];
-    b.OutputDir = block.Int(3);
-    b.ClearScreen = block.Int(4);
-    b.NoPause = block.Int(5);
-    b.NoStop = block.Int(6);
-    b.PauseAtEnd = block.Int(7);
+    TakeNameBlock(b, block);
     b.Modified = 0;
     program.DrawStatusLine();
   });

@@ -19,6 +19,9 @@ bool RunBulletinForm(Program& program, const std::string& title,
                      const std::function<void(FormBlock&)>& fill,
                      const std::function<void(FormBlock&)>& accepted);
 
+// Copies the name field and the options of form 1's block into the bulletin.
+void TakeNameBlock(Bulletin& bulletin, const FormBlock& block);
+
 // Refuses, with a message, a name field that is blank or holds characters that cannot stand
 // in a plain file name; true when the name may be used.
 bool CheckBulletinName(Program& program, const std::string& nameField);
