@@ -2,6 +2,7 @@
 // design pick list of a field.
 #pragma once
 #include <array>
+#include <functional>
 #include <string>
 
 #include "document/blocks.h"
@@ -29,5 +30,10 @@ void PickFieldColor(Program& program, FormBlock& block, int field, const std::st
 
 // The design pick list for a design-number field; a cancelled list leaves the field.
 void PickFieldDesign(Program& program, const BoxKind& kind, FormBlock& block, int field);
+
+// Form 5 over a pair of attributes ("Text Colors", "Text Defaults"): the colour picker on
+// both fields; accepted gets the two values when the operator accepts the form.
+void RunTextColorForm(Program& program, const char* title, int16_t text, int16_t highlight,
+                      const std::function<void(int16_t, int16_t)>& accepted);
 
 }  // namespace tk

@@ -52,15 +52,15 @@ void EditBoxColors(Program& program, const BoxKind& kind) {
 void EditHeaderColors(Program& program) { EditBoxColors(program, HeaderKind()); }
 void EditFooterColors(Program& program) { EditBoxColors(program, FooterKind()); }
 
-void EditTextColors(Program& program) {
-  Bulletin& b = program.bulletin;
+void RunTextColorForm(Program& program, const char* title, int16_t text, int16_t highlight,
+                      const std::function<void(int16_t, int16_t)>& accepted) {
   FormBlock block(kTextColorForm);
   FormSpec spec;
   spec.number = kTextColorForm;
-  spec.title = "Text Colors";
+  spec.title = title;
   spec.fill = [&](FormBlock& f) {
-    f.SetInt(1, b.BodyColor);
-    f.SetInt(2, b.HighlightColor);
+    f.SetInt(1, text);
+    f.SetInt(2, highlight);
   };
   spec.action = [&](FormBlock& f, int field) {
     if (field != 1 && field != 2) return false;
@@ -68,12 +68,20 @@ void EditTextColors(Program& program) {
     return true;
   };
   spec.accept = [&](FormBlock& f) {
-    if (b.BodyColor != f.Int(1) || b.HighlightColor != f.Int(2)) b.Modified = 1;
-    b.BodyColor = f.Int(1);
-    b.HighlightColor = f.Int(2);
+    accepted(f.Int(1), f.Int(2));
     return 0;
   };
   RunForm(program, spec, block);
+}
+
+void EditTextColors(Program& program) {
+  Bulletin& b = program.bulletin;
+  RunTextColorForm(program, "Text Colors", b.BodyColor, b.HighlightColor,
+                   [&](int16_t text, int16_t highlight) {
+                     if (b.BodyColor != text || b.HighlightColor != highlight) b.Modified = 1;
+                     b.BodyColor = text;
+                     b.HighlightColor = highlight;
+                   });
 }
 
 }  // namespace tk

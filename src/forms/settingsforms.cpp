@@ -9,7 +9,6 @@ namespace tk {
 
 namespace {
 
-constexpr int kTextColorForm = 5;
 constexpr int kDefaultsForm = 6;
 constexpr int kDirectoriesForm = 7;
 constexpr int kOutputForm = 8;
@@ -60,27 +59,13 @@ void EditFooterDefaults(Program& program) { EditBoxDefaults(program, FooterKind(
 
 void EditTextDefaults(Program& program) {
   Settings& s = program.settings;
-  FormBlock block(kTextColorForm);
-  FormSpec spec;
-  spec.number = kTextColorForm;
-  spec.title = "Text Defaults";
-  spec.fill = [&](FormBlock& f) {
-    f.SetInt(1, s.DefaultBodyColor);
-    f.SetInt(2, s.DefaultHighlightColor);
-  };
-  spec.action = [&](FormBlock& f, int field) {
-    if (field != 1 && field != 2) return false;
-    PickFieldColor(program, f, field, field == 1 ? "Text Color" : "Highlight Color");
-    return true;
-  };
   // The current bulletin keeps its own colours; only new settings start from these.
-  spec.accept = [&](FormBlock& f) {
-    s.DefaultBodyColor = f.Int(1);
-    s.DefaultHighlightColor = f.Int(2);
-    SaveSettings(program);
-    return 0;
-  };
-  RunForm(program, spec, block);
+  RunTextColorForm(program, "Text Defaults", s.DefaultBodyColor, s.DefaultHighlightColor,
+                   [&](int16_t text, int16_t highlight) {
+                     s.DefaultBodyColor = text;
+                     s.DefaultHighlightColor = highlight;
+                     SaveSettings(program);
+                   });
 }
 
 void EditDirectories(Program& program) {
