@@ -15,13 +15,15 @@ void ShowFieldHelp(Program& program) {
 
 bool RunForm(Program& program, const FormSpec& spec, FormBlock& block) {
   Kit& kit = program.kit;
+  // The block's layout names the form: form n of TESSERA2.API over stored screen n.
+  const int number = block.layout().form;
   const int before = kit.CurrentWindow();
-  const int opened = kit.ShowHelp(spec.number, program.helpRecord);
+  const int opened = kit.ShowHelp(number, program.helpRecord);
   const int window = kit.CurrentWindow();
   // Without its stored screen the form has no window of its own; binding and closing
   // whatever window happens to be current would take the message window with it.
   if (opened == 0 || window == 0 || window == before) {
-    program.MessageLine("Form Screen " + std::to_string(spec.number) + " Not Found in " +
+    program.MessageLine("Form Screen " + std::to_string(number) + " Not Found in " +
                         program.helpRecord.file + "!");
     return false;
   }
@@ -30,10 +32,10 @@ bool RunForm(Program& program, const FormSpec& spec, FormBlock& block) {
   kit.BindFormData(window, block.data(), block.size());
   // A form without its items would show an empty window whose acceptance saves what it never
   // showed: it is refused, with the reason.
-  if (!kit.LoadForm(kFormFile, spec.number, window)) {
+  if (!kit.LoadForm(kFormFile, number, window)) {
     program.MessageLine(kit.ErrorValue == static_cast<int>(ApiError::File)
                             ? std::string("Form File ") + kFormFile + " Cannot Be Read!"
-                            : "Form " + std::to_string(spec.number) + " Not Found in " +
+                            : "Form " + std::to_string(number) + " Not Found in " +
                                   kFormFile + "!");
     return false;
   }

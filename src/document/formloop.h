@@ -23,7 +23,6 @@ constexpr StatusCodes kPreviewForm{-1, -3, -2, -4};
 constexpr StatusCodes kPlainForm{-1, -2, 0, -3};
 
 struct FormSpec {
-  int number = 0;      // form number in TESSERA2.API = stored screen in TESSERA2.HLP
   std::string title;   // "" keeps the stored screen's own title
   StatusCodes codes = kPlainForm;
   bool enterAccepts = false;  // Enter (event 15) accepts, besides F10

@@ -29,7 +29,6 @@ bool RunBulletinForm(Program& program, const std::string& title,
   Kit& kit = program.kit;
   FormBlock block(1);
   FormSpec spec;
-  spec.number = 1;
   spec.title = title;
   spec.fill = fill;
   spec.action = [&](FormBlock& f, int field) {

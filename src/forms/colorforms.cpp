@@ -13,7 +13,6 @@ constexpr int kTextColorForm = 5;
 void EditBoxColors(Program& program, const BoxKind& kind) {
   FormBlock block(kBoxColorForm);
   FormSpec spec;
-  spec.number = kBoxColorForm;
   spec.title = std::string(kind.name) + " Colors";
   spec.codes = kPreviewForm;
   spec.fill = [&](FormBlock& f) {
@@ -56,7 +55,6 @@ void RunTextColorForm(Program& program, const char* title, int16_t text, int16_t
                       const std::function<void(int16_t, int16_t)>& accepted) {
   FormBlock block(kTextColorForm);
   FormSpec spec;
-  spec.number = kTextColorForm;
   spec.title = title;
   spec.fill = [&](FormBlock& f) {
     f.SetInt(1, text);

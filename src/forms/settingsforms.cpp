@@ -17,7 +17,6 @@ constexpr int kDesignField = 5;
 void EditBoxDefaults(Program& program, const BoxKind& kind) {
   FormBlock block(kDefaultsForm);
   FormSpec spec;
-  spec.number = kDefaultsForm;
   spec.title = std::string(kind.name) + " Defaults";
   spec.fill = [&](FormBlock& f) {
     const BoxSettings& d = program.settings.*kind.defaults;
@@ -72,7 +71,6 @@ void EditDirectories(Program& program) {
   Settings& s = program.settings;
   FormBlock block(kDirectoriesForm);
   FormSpec spec;
-  spec.number = kDirectoriesForm;
   spec.title = "Directories Setup";
   spec.fill = [&](FormBlock& f) {
     for (int i = 1; i <= 9; ++i) f.SetText(i, CleanText(s.Directories[static_cast<size_t>(i - 1)]));
@@ -103,7 +101,7 @@ void EditOutputSettings(Program& program) {
   Settings& s = program.settings;
   FormBlock block(kOutputForm);
   FormSpec spec;
-  spec.number = kOutputForm;  // the stored screen's own title stays
+  // (no title: the stored screen's own title stays)
   spec.enterAccepts = true;
   spec.fill = [&](FormBlock& f) {
     f.SetText(1, s.ColorExt);

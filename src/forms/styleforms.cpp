@@ -20,7 +20,6 @@ struct AlignmentRestorer {
 void EditBoxStyle(Program& program, const BoxKind& kind) {
   FormBlock block(kStyleForm);
   FormSpec spec;
-  spec.number = kStyleForm;
   spec.title = std::string(kind.name) + " Style";
   spec.codes = kPreviewForm;
   spec.fill = [&](FormBlock& f) {
@@ -60,7 +59,6 @@ void EditBoxStyle(Program& program, const BoxKind& kind) {
 void EditBoxText(Program& program, const BoxKind& kind) {
   FormBlock block(kTextForm);
   FormSpec spec;
-  spec.number = kTextForm;
   spec.title = std::string(kind.name) + " Text";
   spec.codes = kPreviewForm;
   spec.fill = [&](FormBlock& f) {
