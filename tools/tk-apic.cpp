@@ -4,22 +4,13 @@
 // their data items bound in order to the block's fields, their buttons to the status word.
 // A push button stores minus its number within its run of items of the same group, so the
 // buttons must be consecutive items of one group, in the order of the values they store.
-#include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "document/blocks.h"
 #include "kit/apisource.h"
-#include "kit/files.h"
 
 namespace {
-
-std::string ReadAll(const std::string& name) {
-  tk::InFile in(name, 0);
-  std::string text;
-  char buf[65536];
-  for (size_t n; (n = in.Read(buf, sizeof buf)) > 0;) text.append(buf, n);
-  return text;
-}
 
 bool IsButton(int kind) {
   return kind == tk::item::Button || kind == tk::item::FramedButton || kind == tk::item::ShadowButton;
@@ -81,45 +72,17 @@ std::string CheckForm(int n, const tk::FormRecord& form) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: tk-apic SOURCE OUTPUT\n");
-    return 2;
-  }
-  const std::string source = argv[1];
-  try {
-    tk::ApiSource src = tk::ParseApiSource(ReadAll(source));
+  return tk::RunDataCompiler("tk-apic", argc, argv, [](const std::string& text) {
+    tk::ApiSource src = tk::ParseApiSource(text);
     for (int n = 1; n <= 8; ++n) {
-      if (static_cast<size_t>(n) > src.forms.size() || !src.forms[static_cast<size_t>(n - 1)]) {
-        std::fprintf(stderr, "%s: form %d is missing\n", source.c_str(), n);
-        return 1;
-      }
+      if (static_cast<size_t>(n) > src.forms.size() || !src.forms[static_cast<size_t>(n - 1)])
+        throw std::runtime_error("form " + std::to_string(n) + " is missing");
       std::string fault = CheckForm(n, *src.forms[static_cast<size_t>(n - 1)]);
-      if (!fault.empty()) {
-        std::fprintf(stderr, "%s: %s\n", source.c_str(), fault.c_str());
-        return 1;
-      }
+      if (!fault.empty()) throw std::runtime_error(fault);
     }
-    if (src.menuSets.empty() || !src.menuSets[0]) {
-      std::fprintf(stderr, "%s: menu set 1 is missing\n", source.c_str());
-      return 1;
-    }
-    if (src.looks.empty() || !src.looks[0]) {
-      std::fprintf(stderr, "%s: look 1 (the menu bar's appearance) is missing\n", source.c_str());
-      return 1;
-    }
-    std::vector<uint8_t> bytes = tk::EncodeApi(src);
-    tk::OutFile out(argv[2], tk::OutFile::Mode::Replace, 0);
-    out.Write(std::string(bytes.begin(), bytes.end()));
-    out.Commit();
-  } catch (const tk::SourceError& e) {
-    std::fprintf(stderr, "%s: %s\n", source.c_str(), e.what());
-    return 1;
-  } catch (const tk::FileError& e) {
-    std::fprintf(stderr, "%s: %s\n", e.file.c_str(), e.reason.c_str());
-    return 1;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", source.c_str(), e.what());
-    return 1;
-  }
-  return 0;
+    if (src.menuSets.empty() || !src.menuSets[0]) throw std::runtime_error("menu set 1 is missing");
+    if (src.looks.empty() || !src.looks[0])
+      throw std::runtime_error("look 1 (the menu bar's appearance) is missing");
+    return tk::EncodeApi(src);
+  });
 }

@@ -2,6 +2,10 @@
 // and screen row is converted to code page 437 (and back when printing).
 #include "kit/apisource.h"
 
+#include <cstdio>
+
+#include "kit/files.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -928,6 +932,32 @@ HelpSource DecodeHelp(const std::vector<uint8_t>& file) {
     src.screens.push_back(ReadStoredScreen(file, t));
   }
   return src;
+}
+
+int RunDataCompiler(const char* tool, int argc, char** argv,
+                    const std::function<std::vector<uint8_t>(const std::string& text)>& compile) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s SOURCE OUTPUT\n", tool);
+    return 2;
+  }
+  const std::string source = argv[1];
+  try {
+    InFile in(source, 0);
+    std::string text;
+    char buf[65536];
+    for (size_t n; (n = in.Read(buf, sizeof buf)) > 0;) text.append(buf, n);
+    std::vector<uint8_t> bytes = compile(text);
+    OutFile out(argv[2], OutFile::Mode::Replace, 0);
+    out.Write(std::string(bytes.begin(), bytes.end()));
+    out.Commit();
+  } catch (const FileError& e) {
+    std::fprintf(stderr, "%s: %s\n", e.file.c_str(), e.reason.c_str());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", source.c_str(), e.what());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace tk

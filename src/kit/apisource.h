@@ -3,6 +3,7 @@
 // apifile.h and prints; printing a decoded file and compiling the text gives the same bytes.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -48,5 +49,12 @@ HelpSource DecodeHelp(const std::vector<uint8_t>& file);
 
 // Run-length coding of one plane of a stored screen (escape, value, uint16 count).
 std::vector<uint8_t> EncodePlane(const std::vector<uint8_t>& values, uint8_t escape);
+
+// The frame of a data compiler's main: `tool SOURCE OUTPUT`. Reads SOURCE, hands its text
+// to compile, and writes the bytes it returns to OUTPUT atomically. Every failure (a fault
+// compile throws, an unreadable source, an unwritable output) is printed with the file's name
+// and nothing is written. The exit status: 0 done, 1 failed, 2 wrong usage.
+int RunDataCompiler(const char* tool, int argc, char** argv,
+                    const std::function<std::vector<uint8_t>(const std::string& text)>& compile);
 
 }  // namespace tk
