@@ -1,3 +1,7 @@
+#include <random>
+#include <string>
+#include <vector>
+
 #include "docfiles_support.h"
 #include "document/body.h"
 
@@ -29,6 +33,60 @@ TEST_F(Body, LinesAreCopiedWithLineEndsAndTheSaveDropsAnEmptyLastLine) {
         out.Commit();
       }
       EXPECT_EQ(Slurp("copy"), forSave ? c.forSave : c.forOutput) << ::testing::PrintToString(c.work);
+    }
+  }
+}
+
+// What the copy must give, line by line: CR LF, LF and a lone CR each end a line.
+std::string LinesWithCrLf(const std::string& text, bool dropEmptyLastLine) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') {
+      line += text[i];
+      continue;
+    }
+    lines.push_back(line);
+    line.clear();
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  if (!line.empty()) lines.push_back(line);
+  if (dropEmptyLastLine && !lines.empty() && lines.back().empty()) lines.pop_back();
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out;
+}
+
+TEST_F(Body, EveryKindOfLineEndAlsoWhereTheCopyCutsTheTextIntoBlocks) {
+  const size_t block = 1 << 16;  // the piece the copy reads at a time
+  std::mt19937 random(7);
+  std::string mixed;
+  for (size_t n = 0; n < 3 * block; ++n) {
+    const unsigned r = random() % 40;
+    mixed += r == 0 ? '\r' : r == 1 ? '\n' : r == 2 ? '\r' : static_cast<char>('a' + r % 26);
+    if (r == 2) mixed += '\n';
+  }
+  const std::string cases[] = {
+      "lf\nonly\n",
+      "cr\ronly\r",
+      "mixed\r\n\nends\rand\n\r\n\r",
+      std::string(block - 1, 'x') + "\r\ny",       // CR LF split between two blocks
+      std::string(block - 2, 'x') + "\r\n\r\n",  // the empty last line in the next block
+      std::string(block - 1, 'x') + "\r\rz",       // two lone CRs around the cut
+      std::string(3 * block + 5, 'l'),             // one line longer than a block, no end
+      mixed,
+  };
+  for (const std::string& text : cases) {
+    for (bool forSave : {true, false}) {
+      Spit(kBodyFile, text);
+      {
+        OutFile out("copy", OutFile::Mode::Replace, 0);
+        CopyBodyLines(out, forSave, 0);
+        out.Commit();
+      }
+      EXPECT_TRUE(Slurp("copy") == LinesWithCrLf(text, forSave))
+          << "text of " << text.size() << " bytes starting " << ::testing::PrintToString(text.substr(0, 20))
+          << (forSave ? ", for the save" : ", for the display file");
     }
   }
 }

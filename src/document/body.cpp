@@ -40,27 +40,39 @@ bool CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine) {
     any = true;
   };
   while (size_t n = in.Read(buf.data(), buf.size())) {
+    const char* b = buf.data();
     size_t i = 0;
+    size_t kept = 0;  // bytes [kept, i) go out as they came in and are not written yet
+    auto writeKept = [&] {
+      if (i > kept) out.Write(std::string_view(b + kept, i - kept));
+      kept = i;
+    };
     while (i < n) {
-      const char c = buf[i];
+      const char c = b[i];
       if (c == '\n' || c == '\r') {
+        writeKept();
         if (!(c == '\n' && afterCR)) endLine();
         afterCR = c == '\r';
-        ++i;
+        kept = ++i;
         continue;
       }
       afterCR = false;
-      size_t j = i;
-      while (j < n && buf[j] != '\n' && buf[j] != '\r') ++j;
       if (heldEmpty) {
         out.Write("\r\n");
         heldEmpty = false;
       }
-      out.Write(std::string_view(buf.data() + i, j - i));
-      inLine = true;
+      const size_t j = static_cast<size_t>(FindLineEnd(b + i, b + n) - b);
       any = true;
+      if (j + 1 < n && b[j] == '\r' && b[j + 1] == '\n') {
+        // A line that already ends with CR LF goes out unchanged, with the lines around it.
+        i = j + 2;
+        inLine = false;
+        continue;
+      }
+      inLine = true;
       i = j;
     }
+    writeKept();
   }
   if (inLine) out.Write("\r\n");
   return any;

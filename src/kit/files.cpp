@@ -52,6 +52,16 @@ std::string TrimDosComponent(std::string_view comp) {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
+// Streams get a buffer of their own: given none, the C library picks the file system's block
+// size (4 KB), and a large body then goes through in ten times as many system calls.
+constexpr size_t kStreamBuffer = 1 << 16;
+
+std::unique_ptr<char[]> BufferStream(std::FILE* f) {
+  auto buffer = std::make_unique<char[]>(kStreamBuffer);
+  std::setvbuf(f, buffer.get(), _IOFBF, kStreamBuffer);
+  return buffer;
+}
+
 }  // namespace
 
 FileError::FileError(int number_, int location_, std::string file_, std::string reason_)
@@ -134,6 +144,20 @@ std::string ResolveName(std::string_view dosName) {
   return out;
 }
 
+const char* FindLineEnd(const char* p, const char* stop) {
+  // The line end is looked for a short window at a time, so a text that uses only one of the
+  // two end characters is not searched to its end for the other.
+  while (p != stop) {
+    size_t window = std::min<size_t>(static_cast<size_t>(stop - p), 256);
+    auto* lf = static_cast<const char*>(std::memchr(p, '\n', window));
+    auto* cr = static_cast<const char*>(
+        std::memchr(p, '\r', lf ? static_cast<size_t>(lf - p) : window));
+    if (cr || lf) return cr ? cr : lf;
+    p += window;
+  }
+  return stop;
+}
+
 bool FileExists(std::string_view name) {
   struct stat st;
   std::string path = ResolveName(name);
@@ -156,7 +180,25 @@ bool CopyFile(std::string_view from, std::string_view to, int location) {
     return false;
   }
   OutFile out(to, OutFile::Mode::Replace, location);
-  std::vector<char> buf(1 << 16);
+  // A plain file is copied inside the kernel, the bytes never passing through the program.
+  // Where the kernel cannot copy (another kind of file system, a pipe, a file of the kernel's
+  // own that claims no size) or a copy fails, the loop below goes on from where it stopped
+  // and names the failure.
+  struct stat st;
+  const int inFd = fileno(in.f_), outFd = fileno(out.f_);
+  if (::fstat(inFd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      std::fflush(out.f_) == 0) {
+    off_t done = 0;
+    for (;;) {
+      if (InjectedFault(FileOp::Read, in.path_) != 0) return false;
+      if (int err = InjectedFault(FileOp::Write, out.path_)) out.Fail(err);
+      ssize_t n = ::copy_file_range(inFd, &done, outFd, nullptr, size_t{1} << 23, 0);
+      if (n <= 0) break;
+    }
+    if (done > 0 && (::fseeko(in.f_, done, SEEK_SET) != 0 || ::fseeko(out.f_, done, SEEK_SET) != 0))
+      out.Fail(errno);
+  }
+  std::vector<char> buf(kStreamBuffer);
   for (;;) {
     size_t n;
     try {
@@ -206,11 +248,11 @@ InFile::InFile(std::string_view name, int location) : name_(name), location_(loc
     }
   }
   if (err != 0) ThrowFileError(location, name_, err);
-  std::setvbuf(f_, nullptr, _IOFBF, 1 << 16);
+  stdioBuffer_ = BufferStream(f_);
 }
 
 InFile::InFile(InFile&& o) noexcept
-    : f_(o.f_), buf_(std::move(o.buf_)), pos_(o.pos_), end_(o.end_), path_(std::move(o.path_)),
+    : f_(o.f_), stdioBuffer_(std::move(o.stdioBuffer_)), buf_(std::move(o.buf_)), pos_(o.pos_), end_(o.end_), path_(std::move(o.path_)),
       name_(std::move(o.name_)), location_(o.location_) {
   o.f_ = nullptr;
   o.pos_ = o.end_ = 0;
@@ -221,6 +263,7 @@ InFile& InFile::operator=(InFile&& o) noexcept {
     if (f_) std::fclose(f_);
     f_ = o.f_;
     o.f_ = nullptr;
+    stdioBuffer_ = std::move(o.stdioBuffer_);
     buf_ = std::move(o.buf_);
     pos_ = o.pos_;
     end_ = o.end_;
@@ -272,20 +315,7 @@ bool InFile::ReadLine(std::string& line) {
     if (pos_ == end_ && !Fill()) return !line.empty();
     const char* start = buf_.data() + pos_;
     const char* stop = buf_.data() + end_;
-    // The line end is looked for a short window at a time, so a file that uses only one of
-    // the two end characters is not searched to the end of the block for the other.
-    const char* p = start;
-    while (p != stop) {
-      size_t window = std::min<size_t>(static_cast<size_t>(stop - p), 256);
-      auto* lf = static_cast<const char*>(std::memchr(p, '\n', window));
-      auto* cr = static_cast<const char*>(
-          std::memchr(p, '\r', lf ? static_cast<size_t>(lf - p) : window));
-      if (cr || lf) {
-        p = cr ? cr : lf;
-        break;
-      }
-      p += window;
-    }
+    const char* p = FindLineEnd(start, stop);
     line.append(start, p);
     pos_ += static_cast<size_t>(p - start);
     if (p == stop) continue;  // the line goes on in the next block
@@ -356,11 +386,11 @@ OutFile::OutFile(std::string_view name, Mode mode, int location)
     }
   }
   if (err != 0) ThrowFileError(location, name_, err);
-  std::setvbuf(f_, nullptr, _IOFBF, 1 << 16);
+  stdioBuffer_ = BufferStream(f_);
 }
 
 OutFile::OutFile(OutFile&& o) noexcept
-    : f_(o.f_), mode_(o.mode_), path_(std::move(o.path_)), temp_(std::move(o.temp_)),
+    : f_(o.f_), stdioBuffer_(std::move(o.stdioBuffer_)), mode_(o.mode_), path_(std::move(o.path_)), temp_(std::move(o.temp_)),
       name_(std::move(o.name_)), location_(o.location_) {
   o.f_ = nullptr;
   o.temp_.clear();
@@ -371,6 +401,7 @@ OutFile& OutFile::operator=(OutFile&& o) noexcept {
     Abandon();
     f_ = o.f_;
     o.f_ = nullptr;
+    stdioBuffer_ = std::move(o.stdioBuffer_);
     mode_ = o.mode_;
     path_ = std::move(o.path_);
     temp_ = std::move(o.temp_);
@@ -390,26 +421,25 @@ void OutFile::Abandon() noexcept {
   temp_.clear();
 }
 
+void OutFile::Fail(int err) {
+  Abandon();
+  ThrowFileError(location_, name_, err);
+}
+
 void OutFile::Write(std::string_view bytes) {
   if (!f_) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
   if (bytes.empty()) return;
   int err = InjectedFault(FileOp::Write, path_);
   if (err == 0 && fwrite_unlocked(bytes.data(), 1, bytes.size(), f_) != bytes.size())
     err = errno ? errno : EIO;
-  if (err != 0) {
-    Abandon();
-    ThrowFileError(location_, name_, err);
-  }
+  if (err != 0) Fail(err);
 }
 
 void OutFile::Flush() {
   if (!f_) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
   int err = InjectedFault(FileOp::Flush, path_);
   if (err == 0 && std::fflush(f_) != 0) err = errno ? errno : EIO;
-  if (err != 0) {
-    Abandon();
-    ThrowFileError(location_, name_, err);
-  }
+  if (err != 0) Fail(err);
 }
 
 void OutFile::Commit() {
@@ -424,10 +454,7 @@ void OutFile::Commit() {
     if (err == 0 && ::rename(temp_.c_str(), path_.c_str()) != 0) err = errno;
     if (err == 0) temp_.clear();
   }
-  if (err != 0) {
-    Abandon();
-    ThrowFileError(location_, name_, err);
-  }
+  if (err != 0) Fail(err);
 }
 
 }  // namespace tk

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -54,6 +55,8 @@ int ErrorNumberFromErrno(int err);
 std::string ResolveName(std::string_view dosName);
 
 bool FileExists(std::string_view name);
+// The first CR or LF of [p, stop), or stop when there is none.
+const char* FindLineEnd(const char* p, const char* stop);
 // Deletes the file when it exists; a failure other than absence throws.
 void DeleteFile(std::string_view name, int location);
 // Copies from to to (to replaced atomically); false when from cannot be read.
@@ -95,9 +98,11 @@ class InFile {
   const std::string& path() const { return path_; }
 
  private:
+  friend bool CopyFile(std::string_view, std::string_view, int);
   // Refills buf_ from the file; false at its end.
   bool Fill();
   std::FILE* f_ = nullptr;
+  std::unique_ptr<char[]> stdioBuffer_;  // the stream's own buffer, sized by the program
   // Lines are cut out of this buffer a block at a time; Read takes what it still holds first.
   std::vector<char> buf_;
   size_t pos_ = 0, end_ = 0;
@@ -130,8 +135,12 @@ class OutFile {
   const std::string& path() const { return path_; }
 
  private:
+  friend bool CopyFile(std::string_view, std::string_view, int);
   void Abandon() noexcept;
+  // Abandons the file and throws the failure err of an operation on it.
+  [[noreturn]] void Fail(int err);
   std::FILE* f_ = nullptr;
+  std::unique_ptr<char[]> stdioBuffer_;  // the stream's own buffer, sized by the program
   Mode mode_ = Mode::Replace;
   std::string path_;  // final path
   std::string temp_;  // temporary path in Replace mode
