@@ -85,7 +85,8 @@ TEST_F(Body, EveryKindOfLineEndAlsoWhereTheCopyCutsTheTextIntoBlocks) {
         out.Commit();
       }
       EXPECT_TRUE(Slurp("copy") == LinesWithCrLf(text, forSave))
-          << "text of " << text.size() << " bytes starting " << ::testing::PrintToString(text.substr(0, 20))
+          << "text of " << text.size() << " bytes starting "
+          << ::testing::PrintToString(text.substr(0, 20))
           << (forSave ? ", for the save" : ", for the display file");
     }
   }

@@ -55,8 +55,11 @@ class CopyFileTest : public ::testing::Test {
 
 TEST_F(CopyFileTest, PlainFilesOfEverySizeArriveByteForByte) {
   std::string big;
-  for (size_t i = 0; big.size() < (size_t{9} << 20); ++i) big += "line " + std::to_string(i) + "\r\n";
-  for (const std::string& bytes : {std::string(), std::string("x"), std::string(70000, '\0'), big}) {
+  // Larger than one call of the kernel's copy.
+  for (size_t i = 0; big.size() < (size_t{9} << 20); ++i)
+    big += "line " + std::to_string(i) + "\r\n";
+  for (const std::string& bytes :
+       {std::string(), std::string("x"), std::string(70000, '\0'), big}) {
     Spit("FROM.TXT", bytes);
     Spit("TO.TXT", "old");
     ASSERT_TRUE(CopyFile("from.txt", "TO.TXT", 1));
@@ -102,7 +105,9 @@ TEST_F(CopyFileTest, AFailureOnEitherSideLeavesTheTargetAsItWas) {
       Spit("FROM.TXT", bytes);
       Spit("TO.TXT", "old");
       int seen = 0;
-      SetFaultHook([&](FileOp op, const std::string&) { return op == c.op && ++seen == nth ? EIO : 0; });
+      SetFaultHook([&](FileOp op, const std::string&) {
+        return op == c.op && ++seen == nth ? EIO : 0;
+      });
       bool result = true, threw = false;
       try {
         result = CopyFile("FROM.TXT", "TO.TXT", 7);

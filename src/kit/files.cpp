@@ -195,7 +195,8 @@ bool CopyFile(std::string_view from, std::string_view to, int location) {
       ssize_t n = ::copy_file_range(inFd, &done, outFd, nullptr, size_t{1} << 23, 0);
       if (n <= 0) break;
     }
-    if (done > 0 && (::fseeko(in.f_, done, SEEK_SET) != 0 || ::fseeko(out.f_, done, SEEK_SET) != 0))
+    if (done > 0 &&
+        (::fseeko(in.f_, done, SEEK_SET) != 0 || ::fseeko(out.f_, done, SEEK_SET) != 0))
       out.Fail(errno);
   }
   std::vector<char> buf(kStreamBuffer);
@@ -252,8 +253,9 @@ InFile::InFile(std::string_view name, int location) : name_(name), location_(loc
 }
 
 InFile::InFile(InFile&& o) noexcept
-    : f_(o.f_), stdioBuffer_(std::move(o.stdioBuffer_)), buf_(std::move(o.buf_)), pos_(o.pos_), end_(o.end_), path_(std::move(o.path_)),
-      name_(std::move(o.name_)), location_(o.location_) {
+    : f_(o.f_), stdioBuffer_(std::move(o.stdioBuffer_)), buf_(std::move(o.buf_)), pos_(o.pos_),
+      end_(o.end_), path_(std::move(o.path_)), name_(std::move(o.name_)),
+      location_(o.location_) {
   o.f_ = nullptr;
   o.pos_ = o.end_ = 0;
 }
@@ -390,8 +392,9 @@ OutFile::OutFile(std::string_view name, Mode mode, int location)
 }
 
 OutFile::OutFile(OutFile&& o) noexcept
-    : f_(o.f_), stdioBuffer_(std::move(o.stdioBuffer_)), mode_(o.mode_), path_(std::move(o.path_)), temp_(std::move(o.temp_)),
-      name_(std::move(o.name_)), location_(o.location_) {
+    : f_(o.f_), stdioBuffer_(std::move(o.stdioBuffer_)), mode_(o.mode_),
+      path_(std::move(o.path_)), temp_(std::move(o.temp_)), name_(std::move(o.name_)),
+      location_(o.location_) {
   o.f_ = nullptr;
   o.temp_.clear();
 }
