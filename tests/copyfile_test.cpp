@@ -1,44 +1,25 @@
 // Copying a file whole: plain files of every size, sources the kernel cannot copy from, and
 // failures on either side leaving the target as it was.
-#include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
+#include "docfiles_support.h"
 #include "kit/files.h"
 
 namespace tk {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Slurp;
+using testing::Spit;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void Spit(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
-class CopyFileTest : public ::testing::Test {
+class CopyFileTest : public testing::InTempDir {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    char templ[] = "/tmp/tk-copy-XXXXXX";
-    dir_ = ::mkdtemp(templ);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    SetFaultHook(nullptr);
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
   static bool OnlyTheseFiles(std::initializer_list<const char*> names) {
     size_t n = 0;
     for (const auto& e : fs::directory_iterator(".")) {
@@ -48,9 +29,6 @@ class CopyFileTest : public ::testing::Test {
     }
     return n == names.size();
   }
-
- private:
-  fs::path previous_, dir_;
 };
 
 TEST_F(CopyFileTest, PlainFilesOfEverySizeArriveByteForByte) {
@@ -87,9 +65,9 @@ TEST_F(CopyFileTest, SourcesTheKernelCannotCopyFromGoThroughTheProgram) {
     char templ[] = "/dev/shm/tk-copy-XXXXXX";
     ASSERT_NE(::mkdtemp(templ), nullptr);
     const fs::path shm = fs::path(templ) / "BODY.TXT";
-    Spit(shm, std::string(300000, 'm') + "\r\n");
+    Spit(shm.string(), std::string(300000, 'm') + "\r\n");
     EXPECT_TRUE(CopyFile(shm.string(), "FROMSHM", 1));
-    EXPECT_EQ(Slurp("FROMSHM"), Slurp(shm));
+    EXPECT_EQ(Slurp("FROMSHM"), Slurp(shm.string()));
     fs::remove_all(templ);
   }
 }
