@@ -507,6 +507,15 @@ int Kit::FormKey(Window& w, const Key& k) {
   int width = static_cast<int>(view.picture.size());
   std::string& e = item.edit;
   int& cur = item.cursor;
+  // Del and Backspace take the character at cur out: a field with literals leaves a blank in
+  // its place, any other closes the gap.
+  auto eraseAtCursor = [&] {
+    if (view.literals)
+      e[static_cast<size_t>(cur)] = ' ';
+    else
+      ShiftLeft(e, cur);
+    item.dirty = true;
+  };
   if (k.extended()) {
     switch (k.scan) {
       case scan::Up: return move(-1);
@@ -526,13 +535,7 @@ int Kit::FormKey(Window& w, const Key& k) {
       }
       case scan::Ins: insert_ = !insert_; return 0;
       case scan::Del:
-        if (cur < width) {
-          if (view.literals)
-            e[static_cast<size_t>(cur)] = ' ';
-          else
-            ShiftLeft(e, cur);
-          item.dirty = true;
-        }
+        if (cur < width) eraseAtCursor();
         return 0;
       default: return -1;
     }
@@ -541,11 +544,7 @@ int Kit::FormKey(Window& w, const Key& k) {
     int p = PrevEditable(view, cur - 1);
     if (p < 0) return 0;
     cur = p;
-    if (view.literals)
-      e[static_cast<size_t>(cur)] = ' ';
-    else
-      ShiftLeft(e, cur);
-    item.dirty = true;
+    eraseAtCursor();
     return 0;
   }
   if (k.ascii < 32 || k.ascii == 127) return -1;
