@@ -140,7 +140,9 @@ TEST_F(AutomaticRun, TReplacesTheBodyAndAMissingTFileKeepsTheStoredOne) {
   EXPECT_EQ(Read(dir_ / "NEWS.TK").substr(773), "Fresh body\r\n");
 
   fs::remove(dir_ / "TESSERA2.LOG");
-  EXPECT_EQ(Run("/ANEWS /TGONE.TXT"), 0);
+  // The run finishes, but a failed step is no success: status 5 and a line on stderr.
+  EXPECT_EQ(Run("/ANEWS /TGONE.TXT"), 5);
+  EXPECT_NE(Read(dir_ / "stdout.txt").find("tesserak: GONE.TXT could not be read"), std::string::npos);
   EXPECT_EQ(Log(), Join(Join(Opening("/ANEWS /TGONE.TXT"),
                              {"Loaded NEWS.TK...", "Error While Copying GONE.TXT to TESSERA2.DTA!",
                               "Saved NEWS.TK..."}),

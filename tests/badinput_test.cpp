@@ -265,7 +265,10 @@ TEST_F(BadInput, DesignLibraryCutAtEveryLength) {
     WriteBytes(kLibraryFile, len <= whole.size() ? whole.substr(0, len) : whole + "x");
     DesignList h, f;
     const std::string r = BuildDesignIndex(h, f);
-    EXPECT_EQ(r, len % kDesignRecordSize == 0 ? "" : "Corrupt Header File") << len;
+    EXPECT_EQ(r, len == 0                         ? "TESSERA2.TDL Holds No Designs!"
+                 : len % kDesignRecordSize == 0 ? ""
+                                                : "Corrupt Header File")
+        << len;
   }
 }
 

@@ -53,17 +53,19 @@ TEST_F(DesignLibrary, IndexesByKindLetterInAnyCase) {
   struct Case {
     std::string kinds;
     std::vector<int16_t> header, footer;
+    std::string message = "";
   } cases[] = {
       {"HF ", {1, 3}, {2, 3}},
       {"hf ", {1, 3}, {2, 3}},
       {"FxHh", {2, 3, 4}, {1, 2}},
-      {"", {}, {}},
+      // Without a single design every box would be empty and every design number rewritten.
+      {"", {}, {}, "TESSERA2.TDL Holds No Designs!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("kinds \"" + c.kinds + "\"");
     WriteLibrary(c.kinds);
     DesignList header, footer;
-    EXPECT_EQ(BuildDesignIndex(header, footer), "");
+    EXPECT_EQ(BuildDesignIndex(header, footer), c.message);
     EXPECT_EQ(header.RecordNumbers, c.header);
     EXPECT_EQ(footer.RecordNumbers, c.footer);
     ASSERT_EQ(header.Descriptions.size(), c.header.size());

@@ -103,6 +103,7 @@ struct Outcome {
   std::vector<std::string> messages;         // MessageLine texts (interactive)
   std::string log;                           // TESSERA2.LOG (automatic)
   std::vector<std::string> finalOutput;      // what the plain screen would show
+  std::vector<std::string> errorOutput;      // what standard error would show
   int status = 0;
   bool threw = false;                        // a FileError left the command (direct calls)
 };
@@ -189,6 +190,7 @@ class FaultSweep : public ::testing::Test {
       if (fs::exists(f)) out.files[f] = Read(f);
     out.log = Read("TESSERA2.LOG");
     out.finalOutput = program->finalOutput;
+    out.errorOutput = program->errorOutput;
     if (!c.automatic && failAt > 0 && !c.repeatable) {
       // The program goes on: the next command runs and reports nothing amiss.
       for (InputEvent e; backend->Pending();) backend->Poll(e, 0);
@@ -266,8 +268,8 @@ class FaultSweep : public ::testing::Test {
     EXPECT_EQ(LeftoverTemporaries(), std::vector<std::string>{}) << what;
     bool reported = false;
     if (c.automatic) {
-      reported = out.status != 0 &&
-                 (out.log.find("Error Type") != std::string::npos || !out.finalOutput.empty());
+      reported = out.status != 0 && !out.errorOutput.empty() &&
+                 (out.log.find("Error Type") != std::string::npos || out.status != 4);
       if (!reported) {
         EXPECT_EQ(out.status, 0) << what << ": ended badly without a report";
         EXPECT_EQ(out.log.find("Error"), std::string::npos) << what;

@@ -82,7 +82,9 @@ TEST_F(ShellTest, SnowCheckFromTheCommandLine) {
     const char* line;
     bool snow;
   };
-  for (const Case& c : {Case{"x /s", true}, Case{"/NR", false}, Case{"/SNR", true}}) {
+  // "/S" and "/NR" are whole words: a path or another option that holds them is no option.
+  for (const Case& c : {Case{"x /s", true}, Case{"/NR", false}, Case{"/SNR", false},
+                        Case{"/T/srv/bbs/S /NR", false}, Case{"/NR /S", true}}) {
     ScriptedBackend s;
     Kit k(s);
     Program p(k);

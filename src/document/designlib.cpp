@@ -103,6 +103,9 @@ std::string SerializeDesignRecord(const DesignRecord& record) {
 std::string BuildDesignIndex(DesignList& header, DesignList& footer) {
   if (!BuildList(header, 'F', kLocIndexHeader)) return "Corrupt Header File";
   if (!BuildList(footer, 'H', kLocIndexFooter)) return "Corrupt Footer File";
+  // With no design at all every box would be drawn empty and every stored design number
+  // rewritten: that library is as unusable as a damaged one.
+  if (header.count() == 0 && footer.count() == 0) return std::string(kLibraryFile) + " Holds No Designs!";
   return {};
 }
 

@@ -36,7 +36,8 @@ DesignRecord ParseDesignRecord(const uint8_t* bytes);
 std::string SerializeDesignRecord(const DesignRecord& record);
 
 // Builds both indexes from the library file. Returns "" on success, or the message
-// ("Corrupt Header File" / "Corrupt Footer File") that ends start-up.
+// ("Corrupt Header File" / "Corrupt Footer File", or "TESSERA2.TDL Holds No Designs!" for a
+// library without a single design) that ends start-up.
 std::string BuildDesignIndex(DesignList& header, DesignList& footer);
 
 // Looks a design up by position in its list (kind 'H' or 'F'); the fall-back position

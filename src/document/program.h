@@ -35,14 +35,17 @@ struct Program {
   DesignList footerList;
   int16_t LastEmittedAttr = -1;
   std::array<std::string, 5> PreviewLines;
-  std::array<std::string, 30> CommandWords;  // [0] is word 1
-  std::string CommandLine;                   // upper-cased, leading blanks removed
+  std::array<std::string, 30> CommandWords;  // [0] is word 1, upper-cased
+  std::string CommandLine;                   // the words joined by single blanks, upper-cased
   HelpRecord helpRecord;
   int messageWindow = 0;
   bool mousePresent = false;
 
-  // The log of automatic mode; its presence is what automatic mode means.
+  // The log of automatic mode; its presence is what automatic mode means. It is opened and
+  // locked before start-up (pendingLog) and becomes the channel when the words name the run.
   std::unique_ptr<OutFile> LogChannel;
+  std::unique_ptr<OutFile> pendingLog;
+  int logLockWaitMs = 60000;  // how long a run waits for the other runs of its folder
   bool automatic() const { return LogChannel != nullptr; }
   bool trapArmed = false;
   std::string AutoBulletinFile;  // named by /A, with ".TK"
@@ -51,6 +54,10 @@ struct Program {
   // Lines printed on the plain screen once the terminal is given back (fatal
   // start-up messages, the exit banner).
   std::vector<std::string> finalOutput;
+  // The failures of an automatic run, one line each, for standard error (cron mails them).
+  std::vector<std::string> errorOutput;
+  // A step of an automatic run failed and was logged, but the run went on (a /T copy).
+  bool stepFailed = false;
 
   // Shell services, filled in by the shell at start-up.
   std::function<void(const std::string&)> messageLine;

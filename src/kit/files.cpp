@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -443,6 +444,14 @@ void OutFile::Flush() {
   int err = InjectedFault(FileOp::Flush, path_);
   if (err == 0 && std::fflush(f_) != 0) err = errno ? errno : EIO;
   if (err != 0) Fail(err);
+}
+
+bool OutFile::LockExclusive(int timeoutMs) {
+  for (int waited = 0;; waited += 20) {
+    if (::flock(fileno(f_), LOCK_EX | LOCK_NB) == 0) return true;
+    if (waited >= timeoutMs) return false;
+    ::usleep(20000);
+  }
 }
 
 void OutFile::Commit() {

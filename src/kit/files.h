@@ -130,6 +130,8 @@ class OutFile {
   void WriteLine(std::string_view line) { Write(line); Write("\r\n"); }
   // Pushes what was written so far to the file (the log flushes after every line).
   void Flush();
+  // TEMPORARY (replaced by the saves branch): an exclusive lock, waiting at most timeoutMs.
+  bool LockExclusive(int timeoutMs);
   // Flushes (and for Replace renames into place); throws on failure.
   void Commit();
   const std::string& path() const { return path_; }

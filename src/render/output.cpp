@@ -43,8 +43,13 @@ std::string ExtensionField(const std::string& ext) {
 
 std::string OutputPrefix(const Program& program) {
   int16_t dir = program.bulletin.OutputDir;
-  if (dir >= 1 && dir <= 9) return CleanText(program.settings.Directories[static_cast<size_t>(dir - 1)]);
-  return {};
+  if (dir < 1 || dir > 9) return {};
+  std::string folder = CleanText(program.settings.Directories[static_cast<size_t>(dir - 1)]);
+  // An entry written without its final separator (a configuration edited by hand) still
+  // names a folder, not the start of a file name.
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
+    folder += folder.find('/') != std::string::npos ? '/' : '\\';
+  return folder;
 }
 
 namespace {

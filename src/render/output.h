@@ -11,8 +11,8 @@ namespace tk {
 constexpr int kLocOutputWrite = 170;  // creating or writing a display file
 constexpr int kLocOutputBody = 171;   // reading the body work file into it
 
-// The folder prefix of the display files: the cleaned Directories entry of OutputDir 1-9,
-// empty (the current directory) otherwise.
+// The folder prefix of the display files: the cleaned Directories entry of OutputDir 1-9 with
+// a final separator, empty (the current directory) otherwise.
 std::string OutputPrefix(const Program& program);
 
 // Menu code 103 and Ctrl+S: writes the bulletin file, then the display file (both files,

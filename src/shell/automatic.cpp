@@ -4,61 +4,105 @@
 
 namespace tk {
 
+namespace {
+
+std::string Stamp(Program& p) {
+  std::time_t now = p.kit.backend().Now();
+  return DateText(now) + " " + TimeText(now);
+}
+
+void LogOpening(Program& p) {
+  p.MessageLine("-");
+  p.MessageLine(std::string("Tesserak ") + kVersion + " Automatic Mode Started at " + Stamp(p));
+  p.MessageLine("");
+  p.MessageLine("Command Line Parameters : " + p.CommandLine);
+  p.MessageLine("");
+}
+
+}  // namespace
+
+void OpenAutomaticLog(Program& p) {
+  try {
+    p.pendingLog = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, loc::kLogOpen);
+  } catch (const FileError& e) {
+    p.errorOutput.push_back("tesserak: cannot open " + std::string(kLogFile) + ": " + e.reason);
+    throw ProgramEnd{3};
+  }
+  // The runs of one folder take turns: each holds the log from here to its end, so two runs
+  // never save one bulletin at once and their log blocks never mix.
+  if (!p.pendingLog->LockExclusive(p.logLockWaitMs)) {
+    p.pendingLog.reset();
+    p.errorOutput.push_back("tesserak: " + std::string(kLogFile) +
+                            " stayed locked by other runs of this folder for " +
+                            std::to_string(p.logLockWaitMs / 1000) + " s; nothing was written");
+    throw ProgramEnd{6};
+  }
+}
+
+void LogFatalStartUp(Program& p, const std::string& line) {
+  if (!p.LogChannel) p.LogChannel = std::move(p.pendingLog);
+  try {
+    LogOpening(p);
+    p.MessageLine(line);
+    p.MessageLine("");
+    p.MessageLine("-");
+  } catch (const ProgramEnd&) {
+    // The log failed as well; standard error still hears of it.
+  }
+}
+
 bool ScanAutomaticWords(Program& p) {
-  p.LogChannel.reset();
   p.AutoBulletinFile.clear();
   p.AutoBodyFile.clear();
   for (const std::string& word : p.CommandWords) {
+    // An option counts at the start of a word only: a path may hold "/A" or "/T" anywhere.
     std::string w = UpperCase(word);
-    if (size_t a = w.find("/A"); a != std::string::npos) {
-      p.LogChannel.reset();
-      try {
-        p.LogChannel = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, loc::kLogOpen);
-      } catch (const FileError& e) {
-        p.finalOutput.push_back("Cannot open " + std::string(kLogFile) + ": " + e.reason);
-        throw ProgramEnd{3};
-      }
-      p.AutoBulletinFile = word.substr(a + 2) + ".TK";
-      p.trapArmed = true;
+    if (w.rfind("/A", 0) == 0) {
+      // Every /A word names the run; the log was opened and locked once, before start-up.
+      if (!p.LogChannel) p.LogChannel = std::move(p.pendingLog);
+      p.AutoBulletinFile = word.substr(2) + ".TK";
+      p.trapArmed = p.automatic();
+    } else if (w.rfind("/T", 0) == 0) {
+      p.AutoBodyFile = word.substr(2);
     }
-    if (size_t t = w.find("/T"); t != std::string::npos) p.AutoBodyFile = word.substr(t + 2);
   }
   return p.automatic();
 }
 
 void RunAutomaticMode(Program& p) {
-  auto stamp = [&p] {
-    std::time_t now = p.kit.backend().Now();
-    return DateText(now) + " " + TimeText(now);
-  };
   try {
-    p.MessageLine("-");
-    p.MessageLine(std::string("Tesserak ") + kVersion + " Automatic Mode Started at " + stamp());
-    p.MessageLine("");
-    p.MessageLine("Command Line Parameters : " + p.CommandLine);
-    p.MessageLine("");
+    LogOpening(p);
     int failure = LoadBulletin(p, p.AutoBulletinFile);
-    if (failure != 0) ErrorTrap(p, failure, loc::kAutoLoad);
+    if (failure != 0)
+      ErrorTrap(p, failure, loc::kAutoLoad, p.AutoBulletinFile + " could not be loaded");
     if (!p.AutoBodyFile.empty()) {
       // The copy replaces the body work file only once it is whole: a /T file that cannot
       // be read leaves the loaded body in place, so the save cannot store an empty body
       // over the bulletin's own.
-      if (!CopyFile(p.AutoBodyFile, kBodyFile, loc::kAutoCopyBody))
+      if (!CopyFile(p.AutoBodyFile, kBodyFile, loc::kAutoCopyBody)) {
         p.MessageLine("Error While Copying " + p.AutoBodyFile + " to " + kBodyFile + "!");
+        p.errorOutput.push_back("tesserak: " + p.AutoBodyFile +
+                                " could not be read; " + p.AutoBulletinFile +
+                                " keeps its stored body");
+        p.stepFailed = true;
+      }
     }
     SaveAndGenerate(p);
     p.MessageLine("");
-    p.MessageLine(std::string("Tesserak ") + kVersion + " Automatic Mode Ended at " + stamp());
+    p.MessageLine(std::string("Tesserak ") + kVersion + " Automatic Mode Ended at " + Stamp(p));
     ExitProgram(p);
   } catch (const FileError& e) {
-    ErrorTrap(p, e.number, e.location);
+    ErrorTrap(p, e.number, e.location, e.file + ": " + e.reason);
   } catch (const std::bad_alloc&) {
-    ErrorTrap(p, kErrOutOfMemory, 0);
+    ErrorTrap(p, kErrOutOfMemory, 0, "out of memory");
+  } catch (const ProgramEnd& end) {
+    if (end.status == 0 && p.stepFailed) throw ProgramEnd{5};
+    throw;
   } catch (const std::exception& e) {
     if (dynamic_cast<const ScriptExhausted*>(&e)) throw;
-    ErrorTrap(p, kErrBadValue, 0);
+    ErrorTrap(p, kErrBadValue, 0, e.what());
   }
-  throw ProgramEnd{0};
+  throw ProgramEnd{p.stepFailed ? 5 : 0};
 }
 
 }  // namespace tk

@@ -12,15 +12,18 @@ void ExitProgram(Program& p) {
   }
   kit.MouseHide();
   kit.ClearScreen(MakeAttr(7, 0));
-  DeleteFile(kBodyFile, loc::kExitDeleteBody);
-  DeleteFile(kBackupFile, loc::kExitDeleteBackup);
+  // The folder's work files are the interactive session's; an automatic run never had any.
+  if (!p.automatic()) {
+    DeleteFile(kBodyFile, loc::kExitDeleteBody);
+    DeleteFile(kBackupFile, loc::kExitDeleteBackup);
+  }
   kit.ClearScreen(MakeAttr(7, 0));
   p.finalOutput.push_back(std::string("Tesserak ") + kVersion +
                           "  bulletin composer for bulletin-board sysops - goodbye!");
   throw ProgramEnd{0};
 }
 
-void ErrorTrap(Program& p, int number, int location) {
+void ErrorTrap(Program& p, int number, int location, const std::string& detail) {
   if (p.LogChannel) {
     try {
       OutFile& log = *p.LogChannel;
@@ -33,6 +36,10 @@ void ErrorTrap(Program& p, int number, int location) {
       // Nothing is left to report to.
     }
   }
+  p.errorOutput.push_back("tesserak: automatic run of " + p.AutoBulletinFile + " stopped" +
+                          (detail.empty() ? "" : ": " + detail) + " (Error Type " +
+                          std::to_string(number) + " at line " + std::to_string(location) +
+                          "; see " + kLogFile + ")");
   throw ProgramEnd{4};
 }
 

@@ -64,7 +64,7 @@ void MessageLineImpl(Program& p, const std::string& text) {
     } catch (const FileError& e) {
       // The log is the only witness of an unattended run: without it the run cannot go on.
       p.LogChannel.reset();
-      p.finalOutput.push_back("Cannot write " + std::string(kLogFile) + ": " + e.reason);
+      p.errorOutput.push_back("tesserak: cannot write " + std::string(kLogFile) + ": " + e.reason);
       throw ProgramEnd{3};
     }
     return;

@@ -1,6 +1,10 @@
 #include "shell/shell.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +22,53 @@ namespace tk {
 namespace {
 
 constexpr const char* kRequiredFiles[] = {kFormFile, kHelpFile, kLibraryFile};
+constexpr const char* kRecoveryFile = "TESSERA2.SAV";
 
-// A condition that ends start-up: the line is printed on the plain screen.
+// A condition that ends start-up: the line is printed on the plain screen; in automatic mode it
+// goes to the log and to standard error instead, where the board's event script looks.
 [[noreturn]] void Fatal(Program& p, const std::string& line) {
-  p.finalOutput.push_back(line);
+  if (p.pendingLog || p.LogChannel) {
+    LogFatalStartUp(p, line);
+    p.errorOutput.push_back("tesserak: " + line);
+  } else {
+    p.finalOutput.push_back(line);
+  }
   throw ProgramEnd{1};
 }
+
+bool WantsAutomaticMode(const Program& p) {
+  for (const std::string& w : p.CommandWords)
+    if (w.rfind("/A", 0) == 0) return true;
+  return false;
+}
+
+// A body work file found at an interactive start belongs to a session that did not end in
+// order (killed, or its terminal lost): it is the sysop's unsaved work, kept for import.
+bool KeepLeftoverBody(Program& p) {
+  std::string body = ResolveName(kBodyFile);
+  if (!FileExists(kBodyFile)) return false;
+  std::string saved = ResolveName(kRecoveryFile);
+  if (::rename(body.c_str(), saved.c_str()) != 0)
+    ThrowFileError(loc::kStartupKeepBody, kBodyFile, errno);
+  return true;
+}
+
+// The interactive program works in its folder alone: a second one there would share (and
+// delete) its body work file. The lock is on the folder itself and ends with the process.
+class FolderLock {
+ public:
+  FolderLock() : fd_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  // False when another program holds the folder.
+  bool Take() { return fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK; }
+
+ private:
+  int fd_;
+};
 
 void OpenMessageWindow(Program& p) {
   Kit& kit = p.kit;
@@ -43,7 +88,7 @@ void BindHotKeys(Kit& kit) {
   kit.BindKey(14, std::string(1, '\x16'));  // Ctrl+V
 }
 
-void StartUp(Program& p, const std::string& rawCommandLine) {
+void StartUp(Program& p) {
   Kit& kit = p.kit;
   kit.SetKitCapacity(30, 30, 15, 20, 128, 11, 32, 8192 + 4097);
   p.helpRecord = HelpRecord{};
@@ -56,11 +101,10 @@ void StartUp(Program& p, const std::string& rawCommandLine) {
   kit.SetWindowOptions(1, 1, 1);
 
   kit.SnowCheck = 0;
-  size_t first = rawCommandLine.find_first_not_of(' ');
-  p.CommandLine = UpperCase(first == std::string::npos ? "" : rawCommandLine.substr(first));
-  SplitWords(p.CommandLine, p.CommandWords);
-  if (p.CommandLine.find("/S") != std::string::npos) kit.SnowCheck = 1;
-  if (p.CommandLine.find("/NR") != std::string::npos) kit.SetVideoPageSaving(0);
+  for (const std::string& word : p.CommandWords) {
+    if (word == "/S") kit.SnowCheck = 1;
+    if (word == "/NR") kit.SetVideoPageSaving(0);
+  }
 
   p.mousePresent = kit.MouseReset();
   kit.MouseShow();
@@ -72,9 +116,10 @@ void StartUp(Program& p, const std::string& rawCommandLine) {
   for (const char* name : kRequiredFiles)
     if (!FileExists(name)) Fatal(p, std::string(name) + " Not Found!");
 
-  DeleteFile(kBodyFile, loc::kStartupDeleteBody);
   std::string corrupt = BuildDesignIndex(p.headerList, p.footerList);
   if (!corrupt.empty()) Fatal(p, corrupt);
+  // An automatic run leaves the folder's body work file to the sysop's session.
+  const bool keptBody = !WantsAutomaticMode(p) && KeepLeftoverBody(p);
 
   kit.FillRect(1, 1, kScreenRows, kScreenCols, MakeAttr(3, 1), 177);
   p.bulletin.Name = "NONE";
@@ -84,6 +129,9 @@ void StartUp(Program& p, const std::string& rawCommandLine) {
   LoadSettings(p);
   ApplyHeaderDefaults(p);
   ApplyFooterDefaults(p);
+  if (keptBody)
+    p.MessageLine(std::string("Unsaved Body Of An Earlier Session Kept As ") + kRecoveryFile +
+                  " - Import It To Use It");
   p.bulletin.Modified = 0;  // the start values are nothing the sysop could lose
   p.DrawStatusLine();
 }
@@ -131,15 +179,30 @@ void EventLoop(Program& p) {
 
 }  // namespace
 
-int RunShell(Program& program, const std::string& commandLine) {
+int RunShell(Program& program, const std::vector<std::string>& words) {
   InstallShellServices(program);
+  program.CommandWords = {};
+  program.CommandLine.clear();
+  for (size_t i = 0; i < words.size(); ++i) {
+    std::string w = UpperCase(words[i]);
+    if (i < program.CommandWords.size()) program.CommandWords[i] = w;
+    program.CommandLine += (i ? " " : "") + w;
+  }
+  FolderLock folder;
   try {
     try {
-      StartUp(program, commandLine);
+      if (WantsAutomaticMode(program)) {
+        OpenAutomaticLog(program);
+      } else if (!folder.Take()) {
+        program.finalOutput.push_back(
+            "Another Tesserak Is Working In This Folder - Only One May Run Here At A Time!");
+        throw ProgramEnd{2};
+      }
+      StartUp(program);
       if (ScanAutomaticWords(program)) RunAutomaticMode(program);
       LoadMenuBar(program);
     } catch (const FileError& e) {
-      if (program.trapArmed) ErrorTrap(program, e.number, e.location);
+      if (program.trapArmed) ErrorTrap(program, e.number, e.location, e.file + ": " + e.reason);
       Fatal(program, e.file + ": " + e.reason);
     }
     EventLoop(program);
@@ -149,34 +212,74 @@ int RunShell(Program& program, const std::string& commandLine) {
   return 0;
 }
 
-namespace {
-// Automatic mode is known before start-up so that it can run without a terminal.
-bool WantsAutomaticMode(const std::string& line) {
-  std::array<std::string, 30> words;
-  std::string upper = UpperCase(line);
-  size_t first = upper.find_first_not_of(' ');
-  SplitWords(first == std::string::npos ? "" : upper.substr(first), words);
-  for (const auto& w : words)
-    if (w.find("/A") != std::string::npos) return true;
-  return false;
+int RunShell(Program& program, const std::string& commandLine) {
+  std::vector<std::string> words;
+  std::array<std::string, 30> split;
+  size_t first = commandLine.find_first_not_of(' ');
+  if (first != std::string::npos) SplitWords(commandLine.substr(first), split);
+  for (const std::string& w : split)
+    if (!w.empty()) words.push_back(w);
+  return RunShell(program, words);
 }
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: tesserak [/S] [/NR] [/Aname [/Tfile]]\n"
+    "       tesserak --help | --version\n"
+    "\n"
+    "Composes the bulletins of a bulletin-board system in a full-screen terminal program, and\n"
+    "regenerates them unattended from cron or a board's event (automatic mode).\n"
+    "\n"
+    "  /Aname   automatic mode: load NAME.TK, save it, write its display files, log every\n"
+    "           step to TESSERA2.LOG and exit; runs without a terminal\n"
+    "  /Tfile   with /A: the text file replaces the bulletin's body before the save\n"
+    "  /S       snow-free screen writes (accepted; shows SNOW on the status line)\n"
+    "  /NR      no saving of screen areas (accepted; no effect)\n"
+    "  --help     print this text and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "An option counts at the start of an argument only; /A and /T take the rest of it, so a\n"
+    "path may hold blanks when quoted: tesserak /ANEWS '/T/srv/bbs/art/today news.txt'\n"
+    "\n"
+    "Exit status:\n"
+    "  0        all went well\n"
+    "  1        a fatal start-up message (a data file missing, corrupt or empty)\n"
+    "  2        the interactive program refused to start (no usable terminal, folder in use)\n"
+    "  3        the log TESSERA2.LOG cannot be opened or written\n"
+    "  4        an automatic run ended by the error trap (see the end of TESSERA2.LOG)\n"
+    "  5        an automatic run finished, but a step failed and was logged (a /T copy)\n"
+    "  6        TESSERA2.LOG stayed locked by other runs of the folder for 60 s\n"
+    "  128+n    ended by signal n\n"
+    "\n"
+    "An automatic run that went well prints nothing unless standard output is a terminal;\n"
+    "every failure is logged and printed on standard error as one line.\n";
+
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
-  std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
-    line += argv[i];
+  std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+  for (const std::string& w : words) {
+    if (w == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (w == "--version") {
+      std::printf("tesserak %s\n", kVersion);
+      return 0;
+    }
   }
   bool terminal = TerminalBackend::TerminalAvailable();
-  bool automatic = WantsAutomaticMode(line);
+  bool automatic = false;
+  for (const std::string& w : words)
+    if (UpperCase(w).rfind("/A", 0) == 0) automatic = true;
   if (!terminal && !automatic) {
     std::fprintf(stderr,
                  "tesserak: the interactive program needs a terminal (TERM set, not \"dumb\", "
                  "on standard input and output); automatic mode (/A) runs without one.\n");
     return 2;
   }
-  std::vector<std::string> output;
+  std::vector<std::string> output, errors;
   int status = 0;
   {
     std::unique_ptr<Backend> backend;
@@ -192,10 +295,15 @@ int RunProgram(int argc, char** argv) {
     }
     Kit kit(*backend);
     Program program(kit);
-    status = RunShell(program, line);
+    status = RunShell(program, words);
     output = program.finalOutput;
+    errors = program.errorOutput;
   }
-  for (const auto& l : output) std::printf("%s\n", l.c_str());
+  // Cron mails whatever a job prints: an automatic run that went well says nothing unless
+  // somebody watches the terminal.
+  if (!automatic || ::isatty(STDOUT_FILENO))
+    for (const auto& l : output) std::printf("%s\n", l.c_str());
+  for (const auto& l : errors) std::fprintf(stderr, "%s\n", l.c_str());
   return status;
 }
 

@@ -11,7 +11,7 @@ namespace tk {
 
 // Location numbers of the shell's file work (see the README, "Location numbers").
 namespace loc {
-constexpr int kStartupDeleteBody = 200;
+constexpr int kStartupKeepBody = 200;
 constexpr int kLogOpen = 201;
 constexpr int kLogWrite = 202;
 constexpr int kExitDeleteBody = 203;
@@ -22,8 +22,11 @@ constexpr int kAutoLoad = 207;
 
 // Runs the program on the terminal (or headless in automatic mode); the exit status.
 int RunProgram(int argc, char** argv);
-// Start-up and the event loop on the program's kit; the exit status. Tests call it with a
-// scripted kit; what the program would print on the plain screen lands in finalOutput.
+// Start-up and the event loop on the program's kit, with the program's arguments as its words;
+// the exit status. Tests call it with a scripted kit; what the program would print on the plain
+// screen lands in finalOutput, what it would print on standard error in errorOutput.
+int RunShell(Program& program, const std::vector<std::string>& words);
+// The same with the words of one line, split at its blanks (for tests and benchmarks).
 int RunShell(Program& program, const std::string& commandLine);
 
 // Fills words 1-30 from line; words without a word stay as they were.
@@ -43,8 +46,15 @@ void RunMenuCommand(Program& program, int code);
 void RunHotKey(Program& program, int code);
 // Ends the program (throws ProgramEnd); returns only when the exit question is answered "No".
 void ExitProgram(Program& program);
-// Writes the trap's four lines to the log and ends the run (throws ProgramEnd).
-[[noreturn]] void ErrorTrap(Program& program, int number, int location);
+// Writes the trap's four lines to the log, the failure (detail says what failed) to standard
+// error, and ends the run (throws ProgramEnd).
+[[noreturn]] void ErrorTrap(Program& program, int number, int location,
+                            const std::string& detail = "");
+// Opens TESSERA2.LOG for an automatic run and takes the folder's turn on it (program.pendingLog);
+// ends the program when the log cannot be opened (3) or stays locked by other runs (6).
+void OpenAutomaticLog(Program& program);
+// Logs a fatal start-up line of an automatic run as a block of its own.
+void LogFatalStartUp(Program& program, const std::string& line);
 // Scans the command words for /A and /T; true when automatic mode was selected.
 bool ScanAutomaticWords(Program& program);
 // The automatic run; does not return.
