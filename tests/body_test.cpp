@@ -11,7 +11,10 @@ using testing::Slurp;
 using testing::Spit;
 using testing::TestProgram;
 
-class Body : public testing::InTempDir {};
+class Body : public testing::InTempDir {
+ protected:
+  TestProgram work_;  // an interactive program: its body is the work file
+};
 
 TEST_F(Body, LinesAreCopiedWithLineEndsAndTheSaveDropsAnEmptyLastLine) {
   struct Case {
@@ -29,7 +32,7 @@ TEST_F(Body, LinesAreCopiedWithLineEndsAndTheSaveDropsAnEmptyLastLine) {
       Spit(kBodyFile, c.work);
       {
         OutFile out("copy", OutFile::Mode::Replace, 0);
-        CopyBodyLines(out, forSave, 0);
+        CopyBodyLines(work_.program, out, forSave, 0);
         out.Commit();
       }
       EXPECT_EQ(Slurp("copy"), forSave ? c.forSave : c.forOutput) << ::testing::PrintToString(c.work);
@@ -81,7 +84,7 @@ TEST_F(Body, EveryKindOfLineEndAlsoWhereTheCopyCutsTheTextIntoBlocks) {
       Spit(kBodyFile, text);
       {
         OutFile out("copy", OutFile::Mode::Replace, 0);
-        CopyBodyLines(out, forSave, 0);
+        CopyBodyLines(work_.program, out, forSave, 0);
         out.Commit();
       }
       EXPECT_TRUE(Slurp("copy") == LinesWithCrLf(text, forSave))
@@ -94,7 +97,7 @@ TEST_F(Body, EveryKindOfLineEndAlsoWhereTheCopyCutsTheTextIntoBlocks) {
 
 TEST_F(Body, AnAbsentWorkFileIsCreatedEmptyByItsReaders) {
   OutFile out("copy", OutFile::Mode::Replace, 0);
-  CopyBodyLines(out, false, 0);
+  CopyBodyLines(work_.program, out, false, 0);
   out.Commit();
   EXPECT_TRUE(testing::Exists(kBodyFile));
   EXPECT_EQ(Slurp(kBodyFile), "");

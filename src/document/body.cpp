@@ -1,6 +1,9 @@
 #include "document/body.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <vector>
 
@@ -80,9 +83,64 @@ bool CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine) {
 
 }  // namespace
 
-void CopyBodyLines(OutFile& out, bool dropEmptyLastLine, int readLocation) {
+PrivateBody::~PrivateBody() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void PrivateBody::Replace(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
+
+InFile OpenBody(Program& program, int location) {
+  if (program.automatic()) {
+    if (!program.privateBody.held()) {
+      OutFile empty = StartBody(program, location);
+      CommitBody(program, empty);
+    }
+    int fd = ::dup(program.privateBody.fd());
+    if (fd < 0) ThrowFileError(location, kBodyFile, errno);
+    return InFile::Adopt(fd, kBodyFile, location);
+  }
   CreateBodyIfAbsent();
-  InFile in(kBodyFile, readLocation);
+  return InFile(kBodyFile, location);
+}
+
+OutFile StartBody(Program& program, int location) {
+  if (program.automatic()) return OutFile(kBodyFile, OutFile::Mode::Private, location);
+  return OutFile(kBodyFile, OutFile::Mode::Replace, location);
+}
+
+void CommitBody(Program& program, OutFile& body) {
+  body.Commit();
+  if (program.automatic()) program.privateBody.Replace(body.ReleaseDescriptor());
+}
+
+bool CopyIntoBody(Program& program, const std::string& from, int location) {
+  InFile in;
+  try {
+    in = InFile(from, location);
+  } catch (const FileError&) {
+    return false;
+  }
+  OutFile out = StartBody(program, location);
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    size_t n;
+    try {
+      n = in.Read(buf.data(), buf.size());
+    } catch (const FileError&) {
+      return false;
+    }
+    if (n == 0) break;
+    out.Write(std::string_view(buf.data(), n));
+  }
+  CommitBody(program, out);
+  return true;
+}
+
+void CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine, int readLocation) {
+  InFile in = OpenBody(program, readLocation);
   CopyLines(in, out, dropEmptyLastLine);
 }
 

@@ -14,10 +14,21 @@ constexpr int kLocImportAppend = 153;  // rewriting the body work file with the 
 void CreateBodyIfAbsent();
 void DeleteBodyFile();
 
-// Writes every line of the body work file (created empty when absent), each followed by
-// CR LF, to out, one line at a time. With dropEmptyLastLine an empty line that is the last
-// line of the file is left out. readLocation names the caller for a failed read.
-void CopyBodyLines(OutFile& out, bool dropEmptyLastLine, int readLocation);
+// The body of the current bulletin: TESSERA2.DTA for the interactive program (created empty
+// when absent), the run's private file in automatic mode (empty before anything was loaded).
+InFile OpenBody(Program& program, int location);
+// A new body is written into the file StartBody gives and takes the old one's place only when
+// CommitBody is reached, so a failed write leaves the body as it was.
+OutFile StartBody(Program& program, int location);
+void CommitBody(Program& program, OutFile& body);
+// Copies the file from (a plain file) into the body; false, with the body unchanged, when from
+// cannot be read. A failure to write the body throws.
+bool CopyIntoBody(Program& program, const std::string& from, int location);
+
+// Writes every line of the body, each followed by CR LF, to out, one line at a time. With
+// dropEmptyLastLine an empty line that is the last line of the body is left out. readLocation
+// names the caller for a failed read.
+void CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine, int readLocation);
 
 // Menu code 404: asks for a file name and appends the lines of that file to the body.
 void ImportBody(Program& program);

@@ -218,10 +218,10 @@ int LoadBulletin(Program& program, const std::string& givenName) {
                       "the file ends inside its fixed part");
     ParseFixedPart(version, fixed, loaded);
 
-    OutFile body(kBodyFile, OutFile::Mode::Replace, kLocBulletinBody);
+    OutFile body = StartBody(program, kLocBulletinBody);
     std::vector<char> buf(1 << 16);
     while (size_t n = in.Read(buf.data(), buf.size())) body.Write(std::string_view(buf.data(), n));
-    body.Commit();
+    CommitBody(program, body);
   } catch (const FileError& e) {
     // A failure to write the body work file is the program's own; only reading is handled.
     if (e.location == kLocBulletinBody) throw;
@@ -251,7 +251,7 @@ void WriteBulletinFile(Program& program) {
     for (auto& line : box->Lines) line = PadTo(line, kLineWidth);
   OutFile out(b.Name + ".TK", OutFile::Mode::Replace, kLocBulletinWrite);
   out.Write(SerializeFixedPart(b));
-  CopyBodyLines(out, true, kLocBulletinSaveBody);
+  CopyBodyLines(program, out, true, kLocBulletinSaveBody);
   out.Commit();
   b.Modified = 0;
   program.MessageLine("Saved " + CleanText(b.Name) + ".TK...");

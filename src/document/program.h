@@ -26,6 +26,23 @@ struct ProgramEnd {
   int status;
 };
 
+// The body of an automatic run: an unnamed file of the run's own, so that the folder's
+// TESSERA2.DTA (the sysop's session's) is never read, replaced or removed by cron.
+class PrivateBody {
+ public:
+  PrivateBody() = default;
+  ~PrivateBody();
+  PrivateBody(const PrivateBody&) = delete;
+  PrivateBody& operator=(const PrivateBody&) = delete;
+  bool held() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  // Takes the descriptor of a new body, closing the old one.
+  void Replace(int fd);
+
+ private:
+  int fd_ = -1;
+};
+
 struct Program {
   explicit Program(Kit& k) : kit(k) {}
   Kit& kit;
@@ -50,6 +67,7 @@ struct Program {
   bool trapArmed = false;
   std::string AutoBulletinFile;  // named by /A, with ".TK"
   std::string AutoBodyFile;      // named by /T
+  PrivateBody privateBody;       // the body of an automatic run, once loaded
 
   // Lines printed on the plain screen once the terminal is given back (fatal
   // start-up messages, the exit banner).

@@ -97,7 +97,7 @@ void GenerateOnce(Program& program, char storedMode) {
   int fg = 0, bg = 0;
   SplitAttr(b.BodyColor, fg, bg);
   out.WriteLine(ColorCode(program, fg, bg));
-  CopyBodyLines(out, false, kLocOutputBody);
+  CopyBodyLines(program, out, false, kLocOutputBody);
   DrawBox(b, sink, footer, ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
   out.WriteLine(ColorCode(program, 7, 0));
   if (b.PauseAtEnd && program.settings.CodeStyle == 1) out.Write("@PAUSE@");

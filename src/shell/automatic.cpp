@@ -1,4 +1,5 @@
 // Automatic mode: load, swap in a body, save and generate, log every step, end.
+#include "document/body.h"
 #include "render/output.h"
 #include "shell/shell.h"
 
@@ -76,10 +77,10 @@ void RunAutomaticMode(Program& p) {
     if (failure != 0)
       ErrorTrap(p, failure, loc::kAutoLoad, p.AutoBulletinFile + " could not be loaded");
     if (!p.AutoBodyFile.empty()) {
-      // The copy replaces the body work file only once it is whole: a /T file that cannot
-      // be read leaves the loaded body in place, so the save cannot store an empty body
-      // over the bulletin's own.
-      if (!CopyFile(p.AutoBodyFile, kBodyFile, loc::kAutoCopyBody)) {
+      // The copy replaces the run's body only once it is whole: a /T file that cannot be
+      // read leaves the loaded body in place, so the save cannot store an empty body over
+      // the bulletin's own.
+      if (!CopyIntoBody(p, p.AutoBodyFile, loc::kAutoCopyBody)) {
         p.MessageLine("Error While Copying " + p.AutoBodyFile + " to " + kBodyFile + "!");
         p.errorOutput.push_back("tesserak: " + p.AutoBodyFile +
                                 " could not be read; " + p.AutoBulletinFile +

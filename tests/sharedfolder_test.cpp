@@ -1,0 +1,350 @@
+// One folder serving the sysop and the board's cron at once: command lines with Linux paths,
+// hostile kinds of file, overlapping runs, killed runs, quiet success.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+#include "automatic_support.h"
+#include "render/output.h"
+#include "shell_fixture.h"
+
+namespace {
+
+using namespace autorun;
+
+// What a run of /Aname leaves in the log when all went well.
+std::vector<std::string> WholeBlock(const std::string& commandLine, const std::string& file) {
+  return Join(Join(Opening(commandLine), {"Loaded " + file + "...", "Saved " + file + "..."}),
+              kClosing);
+}
+
+// The names in the folder that start with a dot: the hidden names of unfinished saves.
+std::vector<std::string> HiddenFiles(const fs::path& dir) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.path().filename().string().rfind('.', 0) == 0) found.push_back(e.path().string());
+  return found;
+}
+
+using CommandLines = AutomaticRun;
+
+TEST_F(CommandLines, LinuxPathsBlanksAndOptionsInsidePaths) {
+  // The bulletin NEWS in the folder, bodies and bulletins in folders beside and above it.
+  fs::create_directories(dir_ / "art" / "with blank");
+  fs::create_directories(dir_ / "Texts");
+  fs::create_directories(dir_ / "work");
+  for (const char* f : {"TESSERA2.API", "TESSERA2.HLP", "TESSERA2.TDL"})
+    fs::copy_file(dir_ / f, dir_ / "work" / f);
+  Write(dir_ / "art" / "today.txt", "From an absolute path\r\n");
+  Write(dir_ / "art" / "with blank" / "today news.txt", "From a path with blanks\r\n");
+  Write(dir_ / "BODY.TXT", "From the folder above\r\n");
+  Write(dir_ / "Texts" / "NEWS.TK", Bulletin21("NEWS", 0, "Stored in Texts\r\n"));
+  struct Case {
+    const char* what;
+    std::string args;
+    bool inWork;        // run from work/, one folder down
+    std::string body;   // the body NEWS.BBS must hold
+  };
+  const std::string abs = dir_.string();
+  const Case cases[] = {
+      {"absolute /T path", "/ANEWS /T" + abs + "/art/today.txt", false, "From an absolute path"},
+      {"/T path with a blank", "/ANEWS '/T" + abs + "/art/with blank/today news.txt'", false,
+       "From a path with blanks"},
+      {"/T with ..", "/ANEWS /T../BODY.TXT", true, "From the folder above"},
+      {"/A with .. and a folder starting with T", "/A../Texts/NEWS", true, "Stored in Texts"},
+      {"/A absolute with /T inside the path", "/A" + abs + "/Texts/NEWS", false, "Stored in Texts"},
+      {"/S and /NR as words of their own", "/S /ANEWS /NR", false, "Stored at home"},
+  };
+  for (const Case& c : cases) {
+    const fs::path where = c.inWork ? dir_ / "work" : dir_;
+    Write(where / "NEWS.TK", Bulletin21("NEWS", 0, "Stored at home\r\n"));
+    fs::remove(where / "NEWS.BBS");
+    fs::remove(where / "TESSERA2.LOG");
+    EXPECT_EQ(Run(c.args, where), 0) << c.what << "\n" << Err();
+    const std::string display = Read(where / "NEWS.BBS");
+    EXPECT_NE(display.find(c.body + "\r\n"), std::string::npos) << c.what;
+    EXPECT_EQ(Read(where / "NEWS.TK").substr(773), c.body + "\r\n") << c.what;
+    EXPECT_EQ(Err(), "") << c.what;
+    EXPECT_EQ(Out(), "") << c.what;  // quiet: standard output is no terminal
+  }
+  // The log shows the words upper-cased and joined by single blanks.
+  EXPECT_EQ(Log()[3], "Command Line Parameters : /S /ANEWS /NR");
+}
+
+TEST_F(CommandLines, HelpAndVersionPrintAndExit) {
+  EXPECT_EQ(Run("--version"), 0);
+  EXPECT_EQ(Out(), "tesserak 2.19\n");
+  EXPECT_EQ(Run("--help"), 0);
+  for (const char* part : {"Usage: tesserak", "/Aname", "/Tfile", "Exit status:", "128+n"})
+    EXPECT_NE(Out().find(part), std::string::npos) << part;
+  EXPECT_FALSE(fs::exists(dir_ / "TESSERA2.LOG"));
+}
+
+TEST_F(CommandLines, FatalStartUpReachesTheLogAndStandardError) {
+  Write(dir_ / "NEWS.TK", Bulletin21("NEWS", 0, "Body\r\n"));
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::string line;
+  };
+  const std::string library = Read(dir_ / "TESSERA2.TDL");
+  const Case cases[] = {
+      {"missing library", [&] { fs::remove(dir_ / "TESSERA2.TDL"); }, "TESSERA2.TDL Not Found!"},
+      {"corrupt library", [&] { Write(dir_ / "TESSERA2.TDL", library + "x"); },
+       "Corrupt Header File"},
+      {"empty library", [&] { Write(dir_ / "TESSERA2.TDL", ""); },
+       "TESSERA2.TDL Holds No Designs!"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir_ / "TESSERA2.LOG");
+    c.damage();
+    EXPECT_EQ(Run("/ANEWS"), 1) << c.what;
+    EXPECT_EQ(Err(), "tesserak: " + c.line + "\n") << c.what;
+    EXPECT_EQ(Out(), "") << c.what;
+    std::vector<std::string> log = Log();
+    EXPECT_EQ(log, Join(Opening("/ANEWS"), {c.line, "", "-"})) << c.what;
+    EXPECT_FALSE(fs::exists(dir_ / "NEWS.BBS")) << c.what;
+    Write(dir_ / "TESSERA2.TDL", library);
+  }
+}
+
+// Every kind of file that is not a plain file, where the program reads or writes one: each is
+// refused with a message naming it, at once, and the run's status says what happened.
+TEST_F(CommandLines, HostileKindsOfFileAreRefusedWithoutBlocking) {
+  struct Case {
+    const char* what;
+    std::function<void()> lay;
+    std::string args;
+    int status;
+    std::string said;  // on standard error
+  };
+  auto fifo = [this](const char* name) { return [this, name] { ::mkfifo((dir_ / name).c_str(), 0644); }; };
+  const Case cases[] = {
+      {"FIFO as the bulletin file", fifo("NEWS.TK"), "/ANEWS", 4, "NEWS.TK could not be loaded"},
+      {"FIFO as the configuration", fifo("TESSERA2.CFG"), "/ANEWS", 1, "TESSERA2.CFG"},
+      {"FIFO as the log", fifo("TESSERA2.LOG"), "/ANEWS", 3, "TESSERA2.LOG"},
+      {"FIFO as the display file", fifo("NEWS.BBS"), "/ANEWS", 4, "NEWS.BBS"},
+      {"folder as the display file", [this] { fs::create_directory(dir_ / "NEWS.BBS"); }, "/ANEWS",
+       4, "NEWS.BBS"},
+      {"device as the display file",
+       [this] { fs::create_symlink("/dev/null", dir_ / "NEWS.BBS"); }, "/ANEWS", 4, "NEWS.BBS"},
+      {"dangling link as the display file",
+       [this] { fs::create_symlink(dir_ / "nowhere" / "X", dir_ / "NEWS.BBS"); }, "/ANEWS", 4,
+       "NEWS.BBS"},
+      {"/dev/zero as /T", [] {}, "/ANEWS /T/dev/zero", 5, "/DEV/ZERO could not be read"},
+      {"a folder as /T", [this] { fs::create_directory(dir_ / "ART"); }, "/ANEWS /TART", 5,
+       "ART could not be read"},
+  };
+  for (const Case& c : cases) {
+    for (const char* f : {"NEWS.TK", "NEWS.BBS", "TESSERA2.CFG", "TESSERA2.LOG", "ART"})
+      fs::remove_all(dir_ / f);
+    if (std::string(c.what).find("bulletin file") == std::string::npos)
+      Write(dir_ / "NEWS.TK", Bulletin21("NEWS", 0, "Stored\r\n"));
+    c.lay();
+    EXPECT_EQ(Run(c.args), c.status) << c.what << "\n" << Err();
+    EXPECT_NE(Err().find(c.said), std::string::npos) << c.what << ": " << Err();
+    EXPECT_EQ(Err().find('\n'), Err().size() - 1) << c.what << ": one line";
+    if (c.status == 5) {
+      EXPECT_EQ(Read(dir_ / "NEWS.TK").substr(773), "Stored\r\n") << c.what;
+    }
+  }
+}
+
+// Twenty automatic runs of two bulletins at once in one folder, twenty rounds: every bulletin
+// file and display file whole with its own body, every log block unbroken, every status 0.
+TEST_F(CommandLines, OverlappingRunsOfTwoBulletinsKeepTheirOwnBodies) {
+  const std::map<std::string, std::string> bodies = {{"NEWS", "The news of the day\r\n"},
+                                                     {"RULES", "The rules of the board\r\n"}};
+  for (const auto& [name, body] : bodies) {
+    Write(dir_ / (name + ".TK"), Bulletin21(name, 0, body));
+    Write(dir_ / (name + ".TXT"), body);
+  }
+  for (int round = 0; round < 20; ++round) {
+    std::vector<pid_t> runs;
+    for (int i = 0; i < 20; ++i) {
+      const std::string name = i % 2 ? "RULES" : "NEWS";
+      // Half the runs bring their body with /T, half use the stored one.
+      const std::string body = "/T" + name + ".TXT";
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        if (::chdir(dir_.c_str()) != 0) ::_exit(100);
+        int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::unsetenv("TERM");
+        const std::string a = "/A" + name;
+        if (i % 4 < 2)
+          ::execl(TK_PROGRAM, TK_PROGRAM, a.c_str(), static_cast<char*>(nullptr));
+        else
+          ::execl(TK_PROGRAM, TK_PROGRAM, a.c_str(), body.c_str(), static_cast<char*>(nullptr));
+        ::_exit(101);
+      }
+      runs.push_back(pid);
+    }
+    for (pid_t pid : runs) {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+    }
+    for (const auto& [name, body] : bodies) {
+      EXPECT_EQ(Read(dir_ / (name + ".TK")).substr(773), body) << name << " round " << round;
+      const std::string display = Read(dir_ / (name + ".BBS"));
+      EXPECT_NE(display.find(body), std::string::npos) << name << " round " << round;
+      for (const auto& [other, otherBody] : bodies) {
+        if (other == name) continue;
+        EXPECT_EQ(display.find(otherBody), std::string::npos) << name;
+      }
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "TESSERA2.DTA"));
+    EXPECT_EQ(HiddenFiles(dir_), std::vector<std::string>{});
+    if (HasFailure()) return;
+  }
+  // The log: 400 blocks, each whole.
+  std::vector<std::string> log = Log();
+  ASSERT_EQ(log.size() % 12, 0u);
+  for (size_t at = 0; at < log.size(); at += 12) {
+    std::vector<std::string> block(log.begin() + static_cast<long>(at),
+                                   log.begin() + static_cast<long>(at) + 12);
+    const std::string words = block[3].substr(std::string("Command Line Parameters : ").size());
+    const std::string name = words.substr(2, words.find(' ') == std::string::npos
+                                                 ? std::string::npos
+                                                 : words.find(' ') - 2);
+    EXPECT_EQ(block, WholeBlock(words, name + ".TK")) << "block at line " << at;
+    if (HasFailure()) return;
+  }
+}
+
+// A large /T save killed at random moments, with SIGKILL and SIGTERM: every bulletin file and
+// display file is afterwards the old one or the new one, whole, and no temporary file is left.
+TEST_F(CommandLines, KilledSavesLeaveTheOldFileOrTheNewOneAndNoTemporaryFile) {
+  std::string big;
+  const std::string line(78, 'x');
+  while (big.size() < (100u << 20)) big += line + "\r\n";
+  Write(dir_ / "BIG.TXT", big);
+  big.clear();
+  const std::string oldBulletin = Bulletin21("NEWS", 0, "Old body\r\n");
+  const std::string oldDisplay = "Old display\r\n";
+  auto lay = [&] {
+    Write(dir_ / "NEWS.TK", oldBulletin);
+    Write(dir_ / "NEWS.BBS", oldDisplay);
+  };
+  auto start = [&] {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(100);
+      int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::unsetenv("TERM");
+      ::execl(TK_PROGRAM, TK_PROGRAM, "/ANEWS", "/TBIG.TXT", static_cast<char*>(nullptr));
+      ::_exit(101);
+    }
+    return pid;
+  };
+  // One whole run gives the new files and the length of a run.
+  lay();
+  auto t0 = std::chrono::steady_clock::now();
+  int status = 0;
+  ::waitpid(start(), &status, 0);
+  const auto full = std::chrono::steady_clock::now() - t0;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string newBulletin = Read(dir_ / "NEWS.TK");
+  const std::string newDisplay = Read(dir_ / "NEWS.BBS");
+  ASSERT_GT(newBulletin.size(), 100u << 20);
+
+  std::mt19937 random(20261221);
+  const long long span = std::chrono::duration_cast<std::chrono::microseconds>(full).count();
+  std::set<std::string> seen;
+  for (int run = 0; run < 50; ++run) {
+    lay();
+    const int sig = run % 2 ? SIGTERM : SIGKILL;
+    pid_t pid = start();
+    ::usleep(static_cast<useconds_t>(random() % static_cast<unsigned>(span * 11 / 10 + 1)));
+    ::kill(pid, sig);
+    ::waitpid(pid, &status, 0);
+    const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!finished && WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 128 + sig) << "run " << run;  // the handler's own end
+    }
+    const std::string tk = Read(dir_ / "NEWS.TK"), bbs = Read(dir_ / "NEWS.BBS");
+    const bool tkOld = tk == oldBulletin, tkNew = tk == newBulletin;
+    const bool bbsOld = bbs == oldDisplay, bbsNew = bbs == newDisplay;
+    EXPECT_TRUE(tkOld || tkNew) << "run " << run << ": NEWS.TK of " << tk.size() << " bytes";
+    EXPECT_TRUE(bbsOld || bbsNew) << "run " << run << ": NEWS.BBS of " << bbs.size() << " bytes";
+    // The display file is written after the bulletin file.
+    EXPECT_FALSE(bbsNew && tkOld) << "run " << run;
+    seen.insert(std::string(tkNew ? "new" : "old") + "/" + (bbsNew ? "new" : "old"));
+    EXPECT_EQ(HiddenFiles(dir_), std::vector<std::string>{}) << "run " << run;
+    EXPECT_FALSE(fs::exists(dir_ / "TESSERA2.DTA")) << "run " << run;
+    if (HasFailure()) return;
+  }
+  // The kills fell before, between and after the two saves.
+  EXPECT_GE(seen.size(), 2u);
+}
+
+// The interactive program and the board's automatic runs in one folder.
+class SharedFolder : public tk::testing::ShellFixture {};
+
+TEST_F(SharedFolder, AutomaticRunsBesideTheSysopLeaveHerBodyAlone) {
+  Write("RULES.TK", Bulletin21("RULES", 0, "The rules\r\n"));
+  ASSERT_EQ(Run(""), -1);
+  program.bulletin.Name = "NEWS";
+  Write("TESSERA2.DTA", "The sysop's body\r\n");
+  for (int i = 0; i < 10; ++i) {
+    std::string cmd = "env -u TERM '" + std::string(TK_PROGRAM) + "' /ARULES </dev/null >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  EXPECT_EQ(Read("TESSERA2.DTA"), "The sysop's body\r\n");
+  tk::SaveAndGenerate(program);
+  EXPECT_EQ(Read("NEWS.TK").substr(773), "The sysop's body\r\n");
+  EXPECT_EQ(Read("RULES.TK").substr(773), "The rules\r\n");
+}
+
+TEST_F(SharedFolder, ASecondInteractiveStartInTheFolderIsRefused) {
+  int held = ::open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  Write("TESSERA2.DTA", "The first session's body\r\n");
+  EXPECT_EQ(Run(""), 2);
+  ASSERT_EQ(program.finalOutput.size(), 1u);
+  EXPECT_NE(program.finalOutput[0].find("Another Tesserak Is Working In This Folder"),
+            std::string::npos);
+  EXPECT_EQ(Read("TESSERA2.DTA"), "The first session's body\r\n");  // untouched
+  ::close(held);
+}
+
+TEST_F(SharedFolder, ABodyLeftByAnUnfinishedSessionIsKeptAndReported) {
+  Write("TESSERA2.SAV", "An older copy\r\n");
+  Write("TESSERA2.DTA", "Unsaved work\r\n");
+  EXPECT_EQ(Run(""), -1);
+  EXPECT_EQ(Read("TESSERA2.SAV"), "Unsaved work\r\n");
+  EXPECT_FALSE(std::filesystem::exists("TESSERA2.DTA"));
+  kit.MenuBarOff();
+  kit.RedrawScreen();
+  bool shown = false;
+  for (int row = 9; row <= 16; ++row)
+    if (screen.RowText(row).find("Kept As TESSERA2.SAV") != std::string::npos) shown = true;
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(SharedFolder, ALogLockedByOtherRunsEndsTheRunHavingWrittenNothing) {
+  Write("NEWS.TK", Bulletin21("NEWS", 0, "Body\r\n"));
+  Write("TESSERA2.LOG", "");
+  int held = ::open("TESSERA2.LOG", O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  program.logLockWaitMs = 200;
+  EXPECT_EQ(Run("/ANEWS"), 6);
+  ASSERT_EQ(program.errorOutput.size(), 1u);
+  EXPECT_NE(program.errorOutput[0].find("TESSERA2.LOG stayed locked"), std::string::npos);
+  EXPECT_EQ(Read("TESSERA2.LOG"), "");
+  EXPECT_FALSE(std::filesystem::exists("NEWS.BBS"));
+  EXPECT_FALSE(std::filesystem::exists("TESSERA2.CFG"));
+  ::close(held);
+}
+
+}  // namespace
