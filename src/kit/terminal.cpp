@@ -7,6 +7,7 @@
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "kit/cp437.h"
+#include "kit/signals.h"
 
 // term.h defines macros named like terminal capabilities; none of them may leak into this file.
 #undef lines
@@ -25,6 +27,8 @@ namespace tk {
 
 struct TerminalBackend::Impl {
   SCREEN* screen = nullptr;
+  termios found{};  // the modes the terminal had before the program took it over
+  bool haveFound = false;
 };
 
 namespace {
@@ -119,8 +123,12 @@ bool TerminalBackend::TerminalAvailable() {
 
 TerminalBackend::TerminalBackend() : impl_(new Impl) {
   UseUtf8Locale();
+  // ncurses sets the modes of its output's terminal; a signal handler puts these back.
+  impl_->haveFound = tcgetattr(STDOUT_FILENO, &impl_->found) == 0;
+  if (impl_->haveFound) RegisterTerminalRestore(STDOUT_FILENO, impl_->found, false);
   impl_->screen = newterm(nullptr, stdout, stdin);
   if (!impl_->screen) {
+    ClearTerminalRestore();
     delete impl_;
     const char* term = std::getenv("TERM");
     throw std::runtime_error(std::string("Cannot use the terminal \"") + (term ? term : "") +
@@ -156,6 +164,7 @@ TerminalBackend::TerminalBackend() : impl_(new Impl) {
   keyCtrlDown_ = CtrlKeyCode("kDN5", "\033[1;5B", kOwnKeyBase + 5);
   mouseinterval(0);
   mouse_ = mousemask(kMouseMask, nullptr) != 0;
+  if (impl_->haveFound) RegisterTerminalRestore(STDOUT_FILENO, impl_->found, mouse_);
   SetMouseDrag(true);
   shown_.assign(static_cast<size_t>(rows_ * cols_), Cell{});
   last_ = shown_;
@@ -166,6 +175,7 @@ TerminalBackend::~TerminalBackend() {
   if (!suspended_) {
     SetMouseDrag(false);
     endwin();
+    ClearTerminalRestore();
   }
   delscreen(impl_->screen);
   delete impl_;
@@ -441,6 +451,8 @@ void TerminalBackend::Suspend() {
   SetMouseDrag(false);
   def_prog_mode();
   endwin();
+  // The outside program has the terminal now: what it leaves there is none of the handler's work.
+  ClearTerminalRestore();
   suspended_ = true;
   leftDown_ = false;
 }
@@ -448,6 +460,7 @@ void TerminalBackend::Suspend() {
 void TerminalBackend::Resume() {
   if (!suspended_) return;
   suspended_ = false;
+  if (impl_->haveFound) RegisterTerminalRestore(STDOUT_FILENO, impl_->found, mouse_);
   reset_prog_mode();
   // The outside program may have left the terminal another size.
   winsize ws{};

@@ -9,6 +9,7 @@
 #include "document/designlib.h"
 #include "document/formloop.h"
 #include "forms/defaults.h"
+#include "kit/signals.h"
 #include "kit/terminal.h"
 #include "shell/headless.h"
 #include "document/config.h"
@@ -163,6 +164,7 @@ bool WantsAutomaticMode(const std::string& line) {
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+  InstallEndSignals();
   std::string line;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) line += ' ';
