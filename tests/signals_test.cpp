@@ -192,4 +192,29 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndSignals,
                                            SignalCase{SIGHUP, "HUP_during_outside", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A terminal whose input goes away without a hangup signal reaching the program (a wrapper that
+// ignores it): the program ends in order, with the status of a hangup, and keeps the body work
+// file for the next start.
+TEST(EndOfInput, EndsTheProgramWithTheHangupStatus) {
+  TempFolder dir;
+  ASSERT_FALSE(dir.path().empty());
+  for (const char* name : {"TESSERA2.API", "TESSERA2.HLP", "TESSERA2.TDL"})
+    fs::copy_file(fs::path(TK_DATA_DIR) / name, dir.path() / name);
+  PtyRun run({TK_PROGRAM}, dir.path(), true);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.ReadUntil("Tesserak")) << run.output();
+  // The preview makes the body work file.
+  run.Type("\x1b");
+  run.Type("\x16");
+  ASSERT_TRUE(run.ReadUntil("Press [ENTER]")) << run.output();
+  run.Type("\r");
+  ASSERT_TRUE(fs::exists(dir.path() / "TESSERA2.DTA"));
+  run.CloseMaster();
+  int status = run.WaitEnd(5);
+  ASSERT_NE(status, -1) << "the program went on reading a terminal that has no more input";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP);
+  EXPECT_TRUE(fs::exists(dir.path() / "TESSERA2.DTA"));
+}
+
 }  // namespace

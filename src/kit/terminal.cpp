@@ -5,6 +5,7 @@
 #endif
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
@@ -34,6 +35,8 @@ struct TerminalBackend::Impl {
 namespace {
 
 constexpr int kEscDelayMs = 25;
+// Reads in a row that poll(2) announced but that brought nothing, before the input counts as ended.
+constexpr int kEmptyReadsAtEnd = 5;
 // Codes for the Ctrl+cursor keys when the terminal description has none of its own.
 constexpr int kOwnKeyBase = 0x7000;
 
@@ -299,9 +302,25 @@ bool TerminalBackend::ReadCode(int& code, Clock::time_point deadline) {
     if (deadline == Clock::time_point::max()) ms = -1;
     timeout(ms);
     code = getch();
-    if (code != ERR) return true;
+    if (code != ERR) {
+      emptyReads_ = 0;
+      return true;
+    }
+    // Without this a terminal whose input has gone makes getch return at once, for ever.
+    if (InputGone()) throw InputEnded{};
     if (ms == 0 || Clock::now() >= deadline) return false;
   }
+}
+
+bool TerminalBackend::InputGone() {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) {
+    emptyReads_ = 0;
+    return false;
+  }
+  if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  // Input announced that ncurses could not read: at its end a terminal reports readable for good.
+  return (p.revents & POLLIN) && ++emptyReads_ >= kEmptyReadsAtEnd;
 }
 
 bool TerminalBackend::Poll(InputEvent& event, int timeoutMs) {

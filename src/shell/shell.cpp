@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -146,6 +147,10 @@ int RunShell(Program& program, const std::string& commandLine) {
     EventLoop(program);
   } catch (const ProgramEnd& end) {
     return end.status;
+  } catch (const InputEnded&) {
+    // The terminal's input is gone, as after a hangup: the status a hangup gives, and the body
+    // work file stays for the next start.
+    return 128 + SIGHUP;
   }
   return 0;
 }
