@@ -469,4 +469,8 @@ void OutFile::Commit() {
   if (err != 0) Fail(err);
 }
 
+// PLACEHOLDER: the removal of pending temporary files comes from another branch; on merge take
+// that definition and drop this empty one.
+void RemovePendingTemporaryFiles() noexcept {}
+
 }  // namespace tk

@@ -54,6 +54,9 @@ int ErrorNumberFromErrno(int err);
 // same name in another letter case; what matches nothing is kept as given.
 std::string ResolveName(std::string_view dosName);
 
+// Removes the temporary files of writes still in progress; safe to call from a signal handler.
+void RemovePendingTemporaryFiles() noexcept;
+
 bool FileExists(std::string_view name);
 // The first CR or LF of [p, stop), or stop when there is none.
 const char* FindLineEnd(const char* p, const char* stop);

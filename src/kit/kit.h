@@ -86,6 +86,11 @@ struct Window {
   Cell& at(int r, int c) { return buf[static_cast<size_t>((r - 1) * cols + (c - 1))]; }
 };
 
+// Thrown by a backend's Poll when the terminal's input has ended for good: the line hung up without
+// the signal reaching the program, or the input is at its end. Nobody is left to answer, so the
+// program ends in order instead of waiting on input that cannot come.
+struct InputEnded {};
+
 class ScriptExhausted : public std::exception {
  public:
   const char* what() const noexcept override { return "the script has no more input"; }

@@ -5,8 +5,10 @@
 #endif
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "kit/cp437.h"
+#include "kit/signals.h"
 
 // term.h defines macros named like terminal capabilities; none of them may leak into this file.
 #undef lines
@@ -25,11 +28,15 @@ namespace tk {
 
 struct TerminalBackend::Impl {
   SCREEN* screen = nullptr;
+  termios found{};  // the modes the terminal had before the program took it over
+  bool haveFound = false;
 };
 
 namespace {
 
 constexpr int kEscDelayMs = 25;
+// Reads in a row that poll(2) announced but that brought nothing, before the input counts as ended.
+constexpr int kEmptyReadsAtEnd = 5;
 // Codes for the Ctrl+cursor keys when the terminal description has none of its own.
 constexpr int kOwnKeyBase = 0x7000;
 
@@ -119,8 +126,12 @@ bool TerminalBackend::TerminalAvailable() {
 
 TerminalBackend::TerminalBackend() : impl_(new Impl) {
   UseUtf8Locale();
+  // ncurses sets the modes of its output's terminal; a signal handler puts these back.
+  impl_->haveFound = tcgetattr(STDOUT_FILENO, &impl_->found) == 0;
+  if (impl_->haveFound) RegisterTerminalRestore(STDOUT_FILENO, impl_->found, false);
   impl_->screen = newterm(nullptr, stdout, stdin);
   if (!impl_->screen) {
+    ClearTerminalRestore();
     delete impl_;
     const char* term = std::getenv("TERM");
     throw std::runtime_error(std::string("Cannot use the terminal \"") + (term ? term : "") +
@@ -156,6 +167,7 @@ TerminalBackend::TerminalBackend() : impl_(new Impl) {
   keyCtrlDown_ = CtrlKeyCode("kDN5", "\033[1;5B", kOwnKeyBase + 5);
   mouseinterval(0);
   mouse_ = mousemask(kMouseMask, nullptr) != 0;
+  if (impl_->haveFound) RegisterTerminalRestore(STDOUT_FILENO, impl_->found, mouse_);
   SetMouseDrag(true);
   shown_.assign(static_cast<size_t>(rows_ * cols_), Cell{});
   last_ = shown_;
@@ -166,6 +178,7 @@ TerminalBackend::~TerminalBackend() {
   if (!suspended_) {
     SetMouseDrag(false);
     endwin();
+    ClearTerminalRestore();
   }
   delscreen(impl_->screen);
   delete impl_;
@@ -289,9 +302,25 @@ bool TerminalBackend::ReadCode(int& code, Clock::time_point deadline) {
     if (deadline == Clock::time_point::max()) ms = -1;
     timeout(ms);
     code = getch();
-    if (code != ERR) return true;
+    if (code != ERR) {
+      emptyReads_ = 0;
+      return true;
+    }
+    // Without this a terminal whose input has gone makes getch return at once, for ever.
+    if (InputGone()) throw InputEnded{};
     if (ms == 0 || Clock::now() >= deadline) return false;
   }
+}
+
+bool TerminalBackend::InputGone() {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) {
+    emptyReads_ = 0;
+    return false;
+  }
+  if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  // Input announced that ncurses could not read: at its end a terminal reports readable for good.
+  return (p.revents & POLLIN) && ++emptyReads_ >= kEmptyReadsAtEnd;
 }
 
 bool TerminalBackend::Poll(InputEvent& event, int timeoutMs) {
@@ -441,6 +470,8 @@ void TerminalBackend::Suspend() {
   SetMouseDrag(false);
   def_prog_mode();
   endwin();
+  // The outside program has the terminal now: what it leaves there is none of the handler's work.
+  ClearTerminalRestore();
   suspended_ = true;
   leftDown_ = false;
 }
@@ -448,6 +479,7 @@ void TerminalBackend::Suspend() {
 void TerminalBackend::Resume() {
   if (!suspended_) return;
   suspended_ = false;
+  if (impl_->haveFound) RegisterTerminalRestore(STDOUT_FILENO, impl_->found, mouse_);
   reset_prog_mode();
   // The outside program may have left the terminal another size.
   winsize ws{};

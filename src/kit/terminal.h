@@ -36,8 +36,11 @@ class TerminalBackend : public Backend {
   void DrawAll();
   void PlaceCursor();
   void SetMouseDrag(bool on);
-  // One raw code from ncurses, waiting until the deadline; false when none came in time.
+  // One raw code from ncurses, waiting until the deadline; false when none came in time. Throws
+  // InputEnded once the terminal has no more input to give.
   bool ReadCode(int& code, Clock::time_point deadline);
+  // Called when ncurses had nothing to read: true when that is because the input has ended.
+  bool InputGone();
   // Turns one code (and what follows it) into an event; false for input the kit has no use for.
   bool Translate(int code, InputEvent& event);
   bool TranslateMouse(InputEvent& event);
@@ -57,6 +60,7 @@ class TerminalBackend : public Backend {
   bool mouse_ = false;
   int fgColors_ = 0;  // foreground colours used: 16, 8, or 0 for a terminal without colour
   bool pairsFixed_ = false;
+  int emptyReads_ = 0;  // reads in a row that found input announced but got nothing
   int keyCtrlHome_ = 0, keyCtrlEnd_ = 0, keyCtrlLeft_ = 0, keyCtrlRight_ = 0, keyCtrlUp_ = 0,
       keyCtrlDown_ = 0;
 };

@@ -1,7 +1,9 @@
 // The services every command uses: the message line, the status line, outside programs, the word splitter.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -90,10 +92,35 @@ void DrawStatusLineImpl(Program& p) {
 }
 
 // Runs command through /bin/sh (an empty command starts the user's shell) and waits for it.
+// As system(3) does, Ctrl+C and Ctrl+\ belong to the outside program while it runs: the program
+// ignores them until the child has ended. A hangup or terminate signal still ends the program.
 int RunCommand(const std::string& command) {
+  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+  // The end signals wait until the child has its own dispositions: the program's handler must not
+  // run in the child, where it would remove the program's temporary files.
+  sigset_t ends, oldMask;
+  sigemptyset(&ends);
+  sigaddset(&ends, SIGHUP);
+  sigaddset(&ends, SIGTERM);
+  sigprocmask(SIG_BLOCK, &ends, &oldMask);
   pid_t pid = ::fork();
-  if (pid < 0) return -1;
   if (pid == 0) {
+    // What the program caught becomes the default again; what its starter ignored stays ignored.
+    const int signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+    for (int sig : signals) {
+      struct sigaction now {};
+      if (sig == SIGINT) now = oldInt;
+      else if (sig == SIGQUIT) now = oldQuit;
+      else sigaction(sig, nullptr, &now);
+      if (now.sa_handler != SIG_IGN) ::signal(sig, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (CleanText(command).empty()) {
       const char* shell = std::getenv("SHELL");
       if (!shell || !*shell) shell = "/bin/sh";
@@ -103,10 +130,18 @@ int RunCommand(const std::string& command) {
     }
     ::_exit(127);
   }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+  sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+  int status = -1;
+  if (pid > 0) {
+    while (::waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) {
+        status = -1;
+        break;
+      }
+    }
   }
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGQUIT, &oldQuit, nullptr);
   return status;
 }
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -13,6 +13,7 @@
 #include "document/designlib.h"
 #include "document/formloop.h"
 #include "forms/defaults.h"
+#include "kit/signals.h"
 #include "kit/terminal.h"
 #include "shell/headless.h"
 #include "document/config.h"
@@ -208,6 +209,10 @@ int RunShell(Program& program, const std::vector<std::string>& words) {
     EventLoop(program);
   } catch (const ProgramEnd& end) {
     return end.status;
+  } catch (const InputEnded&) {
+    // The terminal's input is gone, as after a hangup: the status a hangup gives, and the body
+    // work file stays for the next start.
+    return 128 + SIGHUP;
   }
   return 0;
 }
@@ -258,6 +263,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+  InstallEndSignals();
   std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
   for (const std::string& w : words) {
     if (w == "--help") {

@@ -139,6 +139,19 @@ start() {
   T set-option -t tk status off >/dev/null
 }
 
+# start_in_shell NAME: like start, but the program is typed into an interactive sh in the pane, so
+# the pane outlives it: its exit status shows as "[exit N]" and the terminal it left behind can be
+# looked at. The program's pid lands in tk.pid.
+start_in_shell() {
+  start "$1" 80 25
+  T kill-session -t tk >/dev/null 2>&1
+  T new-session -d -s tk -x 80 -y 25 -c "$dir" "env PS1='$ ' TERM=$term /bin/sh"
+  T set-option -t tk status off >/dev/null
+  wait_for '$' || fail "the shell did not start"
+  type_text "sh -c 'echo \$\$ >tk.pid; exec env SHELL=/bin/sh \"\$0\"' '$prog'; echo \"[exit \$?]\""
+  keys Enter
+}
+
 # The start-up screen: the first wait is over once the status line and the open File menu show.
 started() {
   expect "Tesserak 2.19" 10
@@ -366,6 +379,64 @@ test_save_as_and_os_shell() {
   leave
 }
 
+# A hangup or a quit signal ends the program with status 128 + n and leaves the terminal as the
+# shell had it: cooked and echoing, the normal screen, the cursor shown, no mouse reports.
+test_end_signals_leave_a_sane_terminal() {
+  local entry sig status
+  for entry in HUP:129 QUIT:131; do
+    sig=${entry%%:*}
+    status=${entry#*:}
+    start_in_shell "signal-$sig"
+    started
+    kill -"$sig" "$(cat "$dir/tk.pid")"
+    expect "[exit $status]"
+    local flags
+    flags=$(T display -p -t tk '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag}')
+    [ "$flags" = "0 1 0 0" ] || fail "after SIG$sig alternate screen, cursor, mouse flags are $flags, not 0 1 0 0"
+    type_text "echo \"[modes \$(stty -a | tr ' ;' '\n\n' | grep -Ex -- '-?(isig|icanon|echo)' | paste -sd ' ')]\""
+    keys Enter
+    expect "[modes isig icanon echo]"
+  done
+}
+
+# Ctrl+C and Ctrl+\ typed into the editor end the editor, not the program; Ctrl+C in the OS shell
+# stays with the shell.
+test_outside_programs_keep_ctrl_c() {
+  start outside-keys
+  # Each run of the editor shows its own number, so a wait cannot be met by the one before.
+  printf '#!/bin/sh\nn=$(($(cat runs 2>/dev/null || echo 0) + 1))\necho $n >runs\necho "EDITOR-WAITING-$n"\nread line\n' >"$dir/wait.sh"
+  chmod +x "$dir/wait.sh"
+  started
+  keys Escape
+  keys M-s
+  keys o
+  expect "Output Settings"
+  keys M-e
+  type_text "./wait.sh"
+  keys F10
+  expect_gone "Output Settings"
+  local n=0 key
+  for key in 03 1c; do  # Ctrl+C, Ctrl+\
+    n=$((n + 1))
+    keys F8
+    expect "EDITOR-WAITING-$n"
+    keys -H "$key"
+    expect "Project: NONE"
+    expect_row 1 "File  Header  Footer  Text  Preview  Setup"
+  done
+  keys M-f
+  keys o
+  expect_gone "Project: NONE"
+  keys -H 03
+  type_text 'echo shell-still-$((2 + 3))'
+  keys Enter
+  expect "shell-still-5"
+  type_text "exit"
+  keys Enter
+  expect "Project: NONE"
+  leave
+}
+
 test_help() {
   start help
   started
@@ -406,7 +477,8 @@ test_too_small_terminal() {
 }
 
 tests="test_startup_and_menus_by_keyboard test_menus_by_mouse test_every_form_and_save
-  test_file_picker_loads_a_bulletin test_editor_round_trip test_save_as_and_os_shell test_help
+  test_file_picker_loads_a_bulletin test_editor_round_trip test_save_as_and_os_shell
+  test_end_signals_leave_a_sane_terminal test_outside_programs_keep_ctrl_c test_help
   test_large_terminal
   test_too_small_terminal"
 [ $# -ge 2 ] && tests=${*:2}

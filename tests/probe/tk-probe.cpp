@@ -1,11 +1,12 @@
 // Probe for the terminal tests: draws a fixed screen and shows every input event it receives.
-// q quits; x hands the terminal to an outside command and takes it back; c shows or hides the
-// cursor at row 10, column 20.
+// q quits; x hands the terminal to an outside command (TK_PROBE_OUTSIDE, or a short one) and
+// takes it back; c shows or hides the cursor at row 10, column 20.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "kit/signals.h"
 #include "kit/terminal.h"
 
 namespace {
@@ -36,6 +37,7 @@ std::string Describe(const tk::InputEvent& e) {
 }  // namespace
 
 int main() {
+  tk::InstallEndSignals();
   if (!tk::TerminalBackend::TerminalAvailable()) {
     std::fprintf(stderr, "tk-probe: no terminal\n");
     return 2;
@@ -65,7 +67,8 @@ int main() {
     if (e.type == tk::InputEvent::Type::Key && e.key == tk::keys::Ascii('c')) cursor = !cursor;
     if (e.type == tk::InputEvent::Type::Key && e.key == tk::keys::Ascii('x')) {
       term.Suspend();
-      std::system("echo OUTSIDE-RUN; sleep 0.3");
+      const char* outside = std::getenv("TK_PROBE_OUTSIDE");
+      std::system(outside ? outside : "echo OUTSIDE-RUN; sleep 0.3");
       term.Resume();
     }
   }
