@@ -36,9 +36,14 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Trailing blanks of the base name and of the extension are no part of a DOS name.
+// Trailing blanks of the base name and of the extension are no part of a DOS name. "." and
+// ".." name folders, not a base name and an extension: cut at their last dot, ".." would
+// become ".".
 std::string TrimDosComponent(std::string_view comp) {
   std::string c(comp);
+  const size_t kept = c.find_last_not_of(' ');
+  if (kept != std::string::npos && kept < 2 && c.find_first_not_of('.') > kept)
+    return c.substr(0, kept + 1);
   size_t dot = c.rfind('.');
   if (dot == std::string::npos || dot == 0) {
     while (!c.empty() && c.back() == ' ') c.pop_back();
