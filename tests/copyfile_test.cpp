@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
-#include <thread>
+#include <sys/resource.h>
 
 #include "docfiles_support.h"
 #include "kit/files.h"
@@ -15,6 +15,7 @@ namespace tk {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::InChild;
 using testing::Slurp;
 using testing::Spit;
 
@@ -51,15 +52,6 @@ TEST_F(CopyFileTest, SourcesTheKernelCannotCopyFromGoThroughTheProgram) {
   ASSERT_TRUE(CopyFile("/proc/self/status", "STATUS", 1));
   EXPECT_NE(Slurp("STATUS").find("Name:"), std::string::npos);
 
-  // A pipe gives its bytes as they are written.
-  ASSERT_EQ(::mkfifo("PIPE", 0600), 0);
-  const std::string sent(200000, 'p');
-  std::thread writer([&] { Spit("PIPE", sent); });
-  const bool copied = CopyFile("PIPE", "FROMPIPE", 1);
-  writer.join();
-  ASSERT_TRUE(copied);
-  EXPECT_TRUE(Slurp("FROMPIPE") == sent);
-
   // A file in memory copied to the disk, two kinds of file system.
   if (fs::is_directory("/dev/shm")) {
     char templ[] = "/dev/shm/tk-copy-XXXXXX";
@@ -69,6 +61,27 @@ TEST_F(CopyFileTest, SourcesTheKernelCannotCopyFromGoThroughTheProgram) {
     EXPECT_TRUE(CopyFile(shm.string(), "FROMSHM", 1));
     EXPECT_EQ(Slurp("FROMSHM"), Slurp(shm.string()));
     fs::remove_all(templ);
+  }
+}
+
+// Only a plain file is copied: a pipe, a device that never ends or a folder is refused at
+// once, like a source that cannot be read, and the target stays as it was.
+TEST_F(CopyFileTest, SourcesThatAreNotPlainFilesAreRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo("PIPE", 0600), 0);
+  fs::create_directory("FOLDER");
+  fs::create_symlink("/dev/zero", "ZERO");
+  for (const char* from : {"/dev/zero", "ZERO", "PIPE", "FOLDER"}) {
+    Spit("TO.TXT", "old");
+    EXPECT_EQ(InChild([&] {
+                // A copy of /dev/zero that went on would stop here instead of filling the disk.
+                const rlimit cap{1 << 20, 1 << 20};
+                ::setrlimit(RLIMIT_FSIZE, &cap);
+                if (CopyFile(from, "TO.TXT", 1)) throw FileError(0, 0, from, "copied");
+              }),
+              "")
+        << from;
+    EXPECT_EQ(Slurp("TO.TXT"), "old") << from;
+    EXPECT_TRUE(OnlyTheseFiles({"PIPE", "FOLDER", "ZERO", "TO.TXT"})) << from;
   }
 }
 

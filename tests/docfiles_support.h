@@ -2,16 +2,21 @@
 // program on the scripted kit whose messages a test can read.
 #pragma once
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "document/bulletin.h"
 #include "document/program.h"
+#include "kit/files.h"
 #include "kit/scripted.h"
 
 namespace tk::testing {
@@ -48,6 +53,47 @@ inline std::string Slurp(const std::string& path) {
 inline void Spit(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+// What a file operation gives: "" when it went through, else the FileError's number and reason.
+inline std::string Opening(const std::function<void()>& open) {
+  try {
+    open();
+    return "";
+  } catch (const FileError& e) {
+    return std::to_string(e.number) + " " + e.reason;
+  }
+}
+
+// Opening, run in a child process, so that an operation that blocks (a pipe without a
+// writer) or never ends (a copy of /dev/zero) fails the test instead of stopping the suite.
+inline std::string InChild(const std::function<void()>& open) {
+  int out[2];
+  if (::pipe(out) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const std::string said = Opening(open);
+    (void)!::write(out[1], said.data(), said.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string said;
+  bool ended = false;
+  pollfd p{out[0], POLLIN, 0};
+  for (char buf[256]; ::poll(&p, 1, 10000) == 1;) {
+    ssize_t n = ::read(out[0], buf, sizeof buf);
+    if (n <= 0) {
+      ended = true;
+      break;
+    }
+    said.append(buf, static_cast<size_t>(n));
+  }
+  ::close(out[0]);
+  if (!ended) ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!ended) return "blocked";
+  return WIFEXITED(status) ? said : "ended by signal " + std::to_string(WTERMSIG(status));
 }
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }

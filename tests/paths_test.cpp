@@ -91,3 +91,57 @@ TEST_F(Paths, ConfiguredExtensionsCannotNameAFolder) {
 
 }  // namespace
 }  // namespace tk
+
+namespace tk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The resolver keeps "." and ".." as they are (the blanks rule of DOS names must not eat the
+// second dot of ".."), follows absolute names from the root, and matches names in another
+// letter case whatever character they start with.
+TEST_F(Paths, ResolverKeepsDotsAbsoluteNamesAndEveryFirstCharacter) {
+  fs::create_directory("../Out");
+  fs::create_directory("sub");
+  for (const char* f : {"../BODY.TXT", "NEWS.TK", "sub/Inner.txt", ".hidden", "1ST.TXT", "_x.txt"})
+    WriteBytes(f, "x");
+  const std::string here = fs::current_path().string();
+  const struct {
+    std::string given, resolved;
+  } cases[] = {
+      {"../BODY.TXT", "../BODY.TXT"},
+      {"..\\body.txt", "../BODY.TXT"},
+      {"..\\OUT\\X.BBS", "../Out/X.BBS"},
+      {"..", ".."},
+      {".", "."},
+      {"..\\", ".."},
+      {"./NEWS.TK", "./NEWS.TK"},
+      {".\\news.tk", "./NEWS.TK"},
+      {"NEWS    .TK", "NEWS.TK"},
+      {"../work/news.tk", "../work/NEWS.TK"},
+      {"sub/../news.tk", "sub/../NEWS.TK"},
+      {"SUB\\inner.TXT", "sub/Inner.txt"},
+      {".HIDDEN", ".hidden"},
+      {"1st.txt", "1ST.TXT"},
+      {"_X.TXT", "_x.txt"},
+      {here + "/news.tk", here + "/NEWS.TK"},
+      {here + "/../body.txt", here + "/../BODY.TXT"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolveName(c.given), c.resolved) << c.given;
+}
+
+// An output folder configured as a sibling of the work folder is where the display file goes.
+TEST_F(Paths, AnOutputFolderBesideTheWorkFolder) {
+  Fresh();
+  fs::create_directory("../OUT");
+  program.settings.Directories[0] = "..\\OUT\\";
+  program.bulletin.Name = "NEWS";
+  program.bulletin.OutputDir = 1;
+  SaveAndGenerate(program);
+  const std::set<std::string> all = Everything();
+  EXPECT_EQ(all.count("OUT/NEWS.BBS"), 1u);
+  EXPECT_EQ(all.count("work/OUT/NEWS.BBS"), 0u);
+}
+
+}  // namespace
+}  // namespace tk

@@ -256,17 +256,13 @@ TEST(OutFile, ReplacingFollowsLinksAndNeverReplacesADevice) {
   EXPECT_TRUE(fs::is_symlink(link));  // the board's link stays a link
   std::ifstream in(real);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
-  // A pipe stands in for a device: it is written into, not replaced by a plain file.
+  // A pipe stands in for a device: it is refused, never replaced by a plain file.
   fs::path pipe = dir / "PIPE.BBS";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  OutFile piped(pipe.string(), OutFile::Mode::Replace, 0);
-  piped.Write("through");
-  piped.Commit();
+  EXPECT_THROW(OutFile(pipe.string(), OutFile::Mode::Replace, 0), FileError);
   EXPECT_TRUE(fs::is_fifo(pipe));
-  char got[16] = {};
-  EXPECT_EQ(::read(reader, got, sizeof got), 7);
   ::close(reader);
   fs::remove_all(dir);
 }

@@ -7,9 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace tk {
@@ -37,9 +41,14 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Trailing blanks of the base name and of the extension are no part of a DOS name.
+// Trailing blanks of the base name and of the extension are no part of a DOS name. "." and
+// ".." name folders, not a base name and an extension: cut at their last dot, ".." would
+// become ".".
 std::string TrimDosComponent(std::string_view comp) {
   std::string c(comp);
+  const size_t kept = c.find_last_not_of(' ');
+  if (kept != std::string::npos && kept < 2 && c.find_first_not_of('.') > kept)
+    return c.substr(0, kept + 1);
   size_t dot = c.rfind('.');
   if (dot == std::string::npos || dot == 0) {
     while (!c.empty() && c.back() == ' ') c.pop_back();
@@ -63,7 +72,149 @@ std::unique_ptr<char[]> BufferStream(std::FILE* f) {
   return buffer;
 }
 
+// What a name that is not a plain file is, for the message that refuses it.
+std::string NotAFileReason(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a folder, not a file";
+  if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a regular file";
+  if (S_ISSOCK(mode)) return "is a socket, not a regular file";
+  return "is not a regular file";
+}
+
+[[noreturn]] void ThrowNotAFile(int location, const std::string& name, mode_t mode) {
+  throw FileError(kErrPathAccess, location, name, NotAFileReason(mode));
+}
+
+// A link that names nothing is refused rather than followed: writing through it would create
+// a file wherever it happens to point.
+void RefuseDanglingLink(const std::string& path, int location, const std::string& name) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0 &&
+      errno == ENOENT)
+    throw FileError(kErrPathAccess, location, name, "is a link to a file that does not exist");
+}
+
+// Opens path as a plain file, or throws. O_NONBLOCK keeps the opening of a pipe from waiting
+// for its other end; what is not a plain file is refused before anything is read or written.
+int OpenPlainFile(const std::string& path, int flags, int location, const std::string& name) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  struct stat st;
+  if (fd < 0) {
+    const int err = errno;
+    // A pipe without a reader, a socket or a folder opened for writing fails; say what it is.
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      ThrowNotAFile(location, name, st.st_mode);
+    ThrowFileError(location, name, err);
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = errno;
+    const bool known = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (known) ThrowNotAFile(location, name, st.st_mode);
+    ThrowFileError(location, name, err);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool Unsupported(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }
+
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// ---------------------------------------------------------------- pending hidden names
+//
+// The hidden names that exist for saves in progress, where a signal handler can reach them:
+// plain arrays, no allocation, a slot's state changed atomically. A slot is taken (1) while
+// its name is written and ready (2) once the handler may remove it.
+
+constexpr int kPendingSlots = 16;
+struct PendingName {
+  std::atomic<int> state{0};
+  char path[PATH_MAX];
+};
+PendingName g_pending[kPendingSlots];
+
+// Enters path (made absolute, so that a change of folder does not matter); -1 when the table
+// is full or the name too long, and the save goes on without the handler's help.
+int RegisterPending(const std::string& path) {
+  std::string full = path;
+  if (full.empty() || full[0] != '/') {
+    char cwd[PATH_MAX];
+    if (!::getcwd(cwd, sizeof cwd)) return -1;
+    full = std::string(cwd) + "/" + path;
+  }
+  if (full.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kPendingSlots; ++i) {
+    int expected = 0;
+    if (g_pending[i].state.compare_exchange_strong(expected, 1)) {
+      std::memcpy(g_pending[i].path, full.c_str(), full.size() + 1);
+      g_pending[i].state.store(2);
+      return i;
+    }
+  }
+  return -1;
+}
+
+void ForgetPending(int& slot) {
+  if (slot >= 0) g_pending[slot].state.store(0);
+  slot = -1;
+}
+
+// Gives a file a new hidden name beside the target ("dir/.BASE.xxxxxx"): make(name) creates
+// or links it and returns 0 or its errno, and a name already taken is tried again with
+// another. The name is in the table before it exists.
+template <typename Make>
+int TakeHiddenName(const std::string& prefix, std::string& name, int& slot, Make make) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static unsigned long long counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned long long seed =
+        static_cast<unsigned long long>(
+            std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<unsigned long long>(::getpid()) << 20) ^ (++counter * 0x9E3779B97F4A7C15ULL);
+    std::string candidate = prefix;
+    for (int i = 0; i < 6; ++i) {
+      candidate += kLetters[seed % 62];
+      seed /= 62;
+    }
+    slot = RegisterPending(candidate);
+    const int err = make(candidate);
+    if (err == 0) {
+      name = candidate;
+      return 0;
+    }
+    ForgetPending(slot);
+    if (err != EEXIST) return err;
+  }
+  return EEXIST;
+}
+
+// The hidden-name prefix beside path: the same folder, a dot, the file's own name.
+std::string HiddenPrefix(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  return dir + "." + base + ".";
+}
+
+// A new file under a hidden name beside path, for file systems without unnamed files.
+int CreateHidden(const std::string& path, mode_t mode, std::string& name, int& slot, int& fd) {
+  return TakeHiddenName(HiddenPrefix(path), name, slot, [&](const std::string& candidate) {
+    fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    return fd < 0 ? errno : 0;
+  });
+}
+
 }  // namespace
+
+void RemovePendingTemporaryFiles() noexcept {
+  for (PendingName& p : g_pending)
+    if (p.state.load() == 2) ::unlink(p.path);
+}
 
 FileError::FileError(int number_, int location_, std::string file_, std::string reason_)
     : std::runtime_error(file_ + ": " + reason_),
@@ -167,7 +318,10 @@ bool FileExists(std::string_view name) {
 
 void DeleteFile(std::string_view name, int location) {
   std::string path = ResolveName(name);
-  if (!Exists(path)) return;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return;
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    ThrowNotAFile(location, std::string(name), st.st_mode);
   int err = InjectedFault(FileOp::Delete, path);
   if (err == 0 && ::unlink(path.c_str()) != 0) err = errno;
   if (err != 0 && err != ENOENT) ThrowFileError(location, std::string(name), err);
@@ -239,18 +393,29 @@ FileNameParts SplitFileName(std::string_view path) {
 
 InFile::InFile(std::string_view name, int location) : name_(name), location_(location) {
   path_ = ResolveName(name);
-  int err = InjectedFault(FileOp::Open, path_);
-  if (err == 0) {
-    struct stat st;
-    if (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      err = EISDIR;
-    } else {
-      f_ = std::fopen(path_.c_str(), "rb");
-      if (!f_) err = errno;
-    }
+  if (int err = InjectedFault(FileOp::Open, path_)) ThrowFileError(location, name_, err);
+  const int fd = OpenPlainFile(path_, O_RDONLY, location, name_);
+  f_ = ::fdopen(fd, "rb");
+  if (!f_) {
+    const int err = errno;
+    ::close(fd);
+    ThrowFileError(location, name_, err);
   }
-  if (err != 0) ThrowFileError(location, name_, err);
   stdioBuffer_ = BufferStream(f_);
+}
+
+InFile InFile::Adopt(int fd, std::string name, int location) {
+  InFile in;
+  in.name_ = in.path_ = std::move(name);
+  in.location_ = location;
+  if (fd < 0) throw FileError(kErrBadFileNumber, location, in.name_, "the file is not open");
+  if (::lseek(fd, 0, SEEK_SET) != 0 || !(in.f_ = ::fdopen(fd, "rb"))) {
+    const int err = errno;
+    ::close(fd);
+    ThrowFileError(location, in.name_, err);
+  }
+  in.stdioBuffer_ = BufferStream(in.f_);
+  return in;
 }
 
 InFile::InFile(InFile&& o) noexcept
@@ -341,63 +506,118 @@ long long InFile::Size() const {
 OutFile::OutFile(std::string_view name, Mode mode, int location)
     : mode_(mode), name_(name), location_(location) {
   path_ = ResolveName(name);
-  // A replaced file is renamed over its target; that is only right for a plain file. A
-  // link is followed to the file it names, and anything else (a device, a pipe) is
-  // written in place, never replaced by a plain file.
-  struct stat target;
-  if (mode_ == Mode::Replace && ::lstat(path_.c_str(), &target) == 0) {
-    if (S_ISLNK(target.st_mode)) {
-      if (char* real = ::realpath(path_.c_str(), nullptr)) {
-        path_ = real;
-        std::free(real);
-      }
-    }
-    if (::stat(path_.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) mode_ = Mode::InPlace;
+  if (mode_ == Mode::Private) {
+    OpenPrivate();
+    stdioBuffer_ = BufferStream(f_);
+    return;
   }
-  int err = InjectedFault(FileOp::Open, path_);
-  if (err == 0) {
-    if (mode_ == Mode::InPlace) {
-      f_ = std::fopen(path_.c_str(), "wb");
-      if (!f_) err = errno;
-    } else if (mode == Mode::Append) {
-      f_ = std::fopen(path_.c_str(), "ab");
-      if (!f_) err = errno;
-    } else {
-      size_t slash = path_.rfind('/');
-      std::string dir = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
-      std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-      std::string templ = dir + "." + base + ".XXXXXX";
-      std::vector<char> buf(templ.begin(), templ.end());
-      buf.push_back('\0');
-      int fd = ::mkstemp(buf.data());
-      if (fd < 0) {
-        err = errno;
-      } else {
-        temp_ = buf.data();
-        struct stat st;
-        mode_t perm = 0644;
-        if (::stat(path_.c_str(), &st) == 0) perm = st.st_mode & 07777;
-        ::fchmod(fd, perm);
-        f_ = ::fdopen(fd, "wb");
-        if (!f_) {
-          err = errno;
-          ::close(fd);
-          ::unlink(temp_.c_str());
-          temp_.clear();
-        }
-      }
+  RefuseDanglingLink(path_, location_, name_);
+  // A save replaces the file a link names, never the link itself: the board's link stays.
+  struct stat st;
+  if (mode_ == Mode::Replace && ::lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(path_.c_str(), nullptr)) {
+      path_ = real;
+      std::free(real);
     }
   }
-  if (err != 0) ThrowFileError(location, name_, err);
+  if (int err = InjectedFault(FileOp::Open, path_)) ThrowFileError(location_, name_, err);
+  if (mode_ == Mode::Append) {
+    const int fd = OpenPlainFile(path_, O_WRONLY | O_APPEND | O_CREAT, location_, name_);
+    f_ = ::fdopen(fd, "ab");
+    if (!f_) {
+      const int err = errno;
+      ::close(fd);
+      ThrowFileError(location_, name_, err);
+    }
+  } else {
+    OpenReplacement();
+  }
   stdioBuffer_ = BufferStream(f_);
+}
+
+void OutFile::OpenReplacement() {
+  const size_t slash = path_.rfind('/');
+  folder_ = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
+  struct stat old;
+  const bool replacing = ::stat(path_.c_str(), &old) == 0;
+  if (replacing && !S_ISREG(old.st_mode)) ThrowNotAFile(location_, name_, old.st_mode);
+  // Renaming a new file over one with other hard links would part it from them.
+  rewriteTarget_ = replacing && old.st_nlink > 1;
+  // The file has no name until it is complete, so a run killed while it is written leaves
+  // nothing behind; a file system without unnamed files gets a hidden name at once.
+  int fd = -1;
+  int err = InjectedFault(FileOp::Open, folder_);
+  if (err == 0) {
+    fd = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0) err = errno;
+  }
+  bool named = false;
+  if (fd < 0 && Unsupported(err)) {
+    err = CreateHidden(path_, 0600, temp_, pendingSlot_, fd);
+    named = true;
+  }
+  if (fd < 0) ThrowFileError(location_, name_, err);
+  err = 0;
+  if (replacing && !rewriteTarget_) {
+    // Owner and group first: a change of owner may clear the set-id bits the mode then puts
+    // back. A process that may not give the file away keeps what it can: the group, if it is
+    // one of the process's own.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      if (errno != EPERM) err = errno;
+      else if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM) err = errno;
+    }
+    if (err == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
+  } else if (named && !replacing) {
+    // An unnamed file was created with the umask applied; the hidden one is made 0600 so that
+    // nobody else can read it before it has its final mode.
+    if (::fchmod(fd, 0666 & ~CurrentUmask()) != 0) err = errno;
+  }
+  if (err == 0 && !(f_ = ::fdopen(fd, "wb"))) err = errno;
+  if (err != 0) {
+    if (!f_) ::close(fd);
+    Fail(err);
+  }
+}
+
+void OutFile::OpenPrivate() {
+  // The current folder first: its file system is the one the body is kept on today. A folder
+  // that cannot hold an unnamed file (or cannot be written at all) sends it to the temporary
+  // folder, and a file system there without unnamed files gets a file that is removed at once.
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string folders[] = {".", tmp && *tmp ? tmp : "/tmp"};
+  int fd = -1, err = 0;
+  for (const std::string& folder : folders) {
+    err = InjectedFault(FileOp::Open, folder);
+    if (err == 0) {
+      fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+      if (fd < 0) err = errno;
+    }
+    if (fd >= 0) break;
+  }
+  if (fd < 0 && Unsupported(err)) {
+    std::string name;
+    int slot = -1;
+    err = CreateHidden(folders[1] + "/tesserak", 0600, name, slot, fd);
+    if (err == 0) ::unlink(name.c_str());
+    ForgetPending(slot);
+  }
+  if (fd < 0) ThrowFileError(location_, name_, err);
+  if (!(f_ = ::fdopen(fd, "w+b"))) {
+    err = errno;
+    ::close(fd);
+    ThrowFileError(location_, name_, err);
+  }
 }
 
 OutFile::OutFile(OutFile&& o) noexcept
     : f_(o.f_), stdioBuffer_(std::move(o.stdioBuffer_)), mode_(o.mode_),
-      path_(std::move(o.path_)), temp_(std::move(o.temp_)), name_(std::move(o.name_)),
-      location_(o.location_) {
+      path_(std::move(o.path_)), folder_(std::move(o.folder_)), temp_(std::move(o.temp_)),
+      pendingSlot_(o.pendingSlot_), rewriteTarget_(o.rewriteTarget_), privateFd_(o.privateFd_),
+      name_(std::move(o.name_)), location_(o.location_) {
   o.f_ = nullptr;
   o.temp_.clear();
+  o.pendingSlot_ = -1;
+  o.privateFd_ = -1;
 }
 
 OutFile& OutFile::operator=(OutFile&& o) noexcept {
@@ -408,8 +628,14 @@ OutFile& OutFile::operator=(OutFile&& o) noexcept {
     stdioBuffer_ = std::move(o.stdioBuffer_);
     mode_ = o.mode_;
     path_ = std::move(o.path_);
+    folder_ = std::move(o.folder_);
     temp_ = std::move(o.temp_);
     o.temp_.clear();
+    pendingSlot_ = o.pendingSlot_;
+    o.pendingSlot_ = -1;
+    rewriteTarget_ = o.rewriteTarget_;
+    privateFd_ = o.privateFd_;
+    o.privateFd_ = -1;
     name_ = std::move(o.name_);
     location_ = o.location_;
   }
@@ -423,6 +649,9 @@ void OutFile::Abandon() noexcept {
   f_ = nullptr;
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
+  ForgetPending(pendingSlot_);
+  if (privateFd_ >= 0) ::close(privateFd_);
+  privateFd_ = -1;
 }
 
 void OutFile::Fail(int err) {
@@ -447,30 +676,131 @@ void OutFile::Flush() {
 }
 
 bool OutFile::LockExclusive(int timeoutMs) {
-  for (int waited = 0;; waited += 20) {
+  if (!f_) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
     if (::flock(fileno(f_), LOCK_EX | LOCK_NB) == 0) return true;
-    if (waited >= timeoutMs) return false;
-    ::usleep(20000);
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) ThrowFileError(location_, name_, errno);
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+        deadline - now, std::chrono::milliseconds(25)));
   }
+}
+
+int OutFile::ReleaseDescriptor() {
+  if (mode_ != Mode::Private)
+    throw FileError(kErrBadFileMode, location_, name_, "only a private file hands over its descriptor");
+  if (f_) Commit();
+  const int fd = privateFd_;
+  privateFd_ = -1;
+  return fd;
+}
+
+// Writes the complete, synced temporary file over the target in place, for a target with
+// other hard links: the links keep one file, and every one of them sees the new text.
+int OutFile::RewriteTarget() {
+  const int from = fileno(f_);
+  struct stat st;
+  if (::fstat(from, &st) != 0) return errno;
+  const int to = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (to < 0) return errno;
+  int err = 0;
+  struct stat target;
+  if (::fstat(to, &target) != 0) err = errno;
+  else if (!S_ISREG(target.st_mode)) err = ENXIO;  // replaced by something else meanwhile
+  std::vector<char> buf(kStreamBuffer);
+  for (off_t at = 0; err == 0 && at < st.st_size;) {
+    if ((err = InjectedFault(FileOp::Write, path_)) != 0) break;
+    const ssize_t got = ::pread(from, buf.data(), buf.size(), at);
+    if (got <= 0) {
+      err = got < 0 ? errno : EIO;
+      break;
+    }
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::pwrite(to, buf.data() + done, static_cast<size_t>(got - done), at + done);
+      if (put < 0) {
+        err = errno;
+        break;
+      }
+      done += put;
+    }
+    at += got;
+  }
+  if (err == 0 && ::ftruncate(to, st.st_size) != 0) err = errno;
+  if (err == 0) err = InjectedFault(FileOp::Sync, path_);
+  if (err == 0 && ::fsync(to) != 0) err = errno;
+  if (::close(to) != 0 && err == 0) err = errno;
+  return err;
+}
+
+// Puts the folder's new entry on the disk. A file system that cannot sync a folder says so
+// with EINVAL or the like, and then there is nothing more to do; a folder that may not be
+// opened for reading cannot be synced by this process either. The fault seam is not asked
+// here: the new file is already in place, and a command that failed at every earlier step
+// leaves the old file, so that running it again does its work once (an import that reported
+// a failure after its body was replaced would add the imported text twice when repeated).
+int OutFile::SyncFolder() {
+  const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno == EACCES ? 0 : errno;
+  int err = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  if (err == EINVAL || err == EROFS || err == EOPNOTSUPP) err = 0;
+  return err;
 }
 
 void OutFile::Commit() {
   if (!f_) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
   int err = InjectedFault(FileOp::Flush, path_);
   if (err == 0 && std::fflush(f_) != 0) err = errno ? errno : EIO;
+  if (err == 0 && mode_ == Mode::Private) {
+    // The stream goes; the descriptor stays for the caller.
+    const int fd = ::fcntl(fileno(f_), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) Fail(errno);
+    std::fclose(f_);
+    f_ = nullptr;
+    privateFd_ = fd;
+    return;
+  }
+  if (err == 0 && mode_ == Mode::Replace) {
+    // The text reaches the disk before it takes the old file's place.
+    err = InjectedFault(FileOp::Sync, path_);
+    if (err == 0 && ::fsync(fileno(f_)) != 0) err = errno;
+    if (err == 0 && rewriteTarget_) {
+      err = RewriteTarget();
+      if (err == 0) {
+        Abandon();  // the temporary file and its hidden name, if it has one
+        return;
+      }
+    }
+    if (err == 0 && temp_.empty()) {
+      const int fd = fileno(f_);
+      const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+      err = TakeHiddenName(HiddenPrefix(path_), temp_, pendingSlot_, [&](const std::string& n) {
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, n.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+        // Without /proc, a process allowed to may link the descriptor itself.
+        const int viaProc = errno;
+        if (viaProc == EEXIST) return viaProc;
+        if (::linkat(fd, "", AT_FDCWD, n.c_str(), AT_EMPTY_PATH) == 0) return 0;
+        return errno == EEXIST ? EEXIST : viaProc;
+      });
+    }
+  }
+  if (err != 0) Fail(err);
   std::FILE* f = f_;
   f_ = nullptr;
-  if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
+  if (std::fclose(f) != 0) err = errno ? errno : EIO;
   if (err == 0 && mode_ == Mode::Replace) {
     err = InjectedFault(FileOp::Rename, path_);
     if (err == 0 && ::rename(temp_.c_str(), path_.c_str()) != 0) err = errno;
-    if (err == 0) temp_.clear();
+    if (err == 0) {
+      temp_.clear();
+      ForgetPending(pendingSlot_);
+      err = SyncFolder();
+    }
   }
   if (err != 0) Fail(err);
 }
-
-// PLACEHOLDER: the removal of pending temporary files comes from another branch; on merge take
-// that definition and drop this empty one.
-void RemovePendingTemporaryFiles() noexcept {}
 
 }  // namespace tk

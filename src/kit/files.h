@@ -1,4 +1,5 @@
-// File services: the one name resolver, reading, atomic and appending writes, the fault seam.
+// File services: the one name resolver, reading, atomic and appending writes, private
+// unnamed files, the fault seam.
 #pragma once
 #include <cstdio>
 #include <functional>
@@ -54,15 +55,17 @@ int ErrorNumberFromErrno(int err);
 // same name in another letter case; what matches nothing is kept as given.
 std::string ResolveName(std::string_view dosName);
 
-// Removes the temporary files of writes still in progress; safe to call from a signal handler.
-void RemovePendingTemporaryFiles() noexcept;
-
+// Only plain files are read or written under the program's names: a pipe, device, socket or
+// folder is refused with kErrPathAccess and a reason that says what it is, and opening one
+// never waits (a pipe without a writer would hold up an automatic run for good).
 bool FileExists(std::string_view name);
 // The first CR or LF of [p, stop), or stop when there is none.
 const char* FindLineEnd(const char* p, const char* stop);
-// Deletes the file when it exists; a failure other than absence throws.
+// Deletes the file (or the link's own name) when it exists; a failure other than absence
+// throws, and so does a name that is a pipe, device, socket or folder.
 void DeleteFile(std::string_view name, int location);
-// Copies from to to (to replaced atomically); false when from cannot be read.
+// Copies from to to (to replaced as by a save); false when from cannot be read or is not a
+// plain file.
 bool CopyFile(std::string_view from, std::string_view to, int location);
 
 struct FileNameParts {
@@ -70,8 +73,16 @@ struct FileNameParts {
 };
 FileNameParts SplitFileName(std::string_view path);
 
-// Kinds of file operation, for the fault seam.
-enum class FileOp { Open, Read, Write, Flush, Rename, Delete };
+// Removes the hidden names that saves in progress have given their temporary files. Safe in a
+// signal handler: it only calls unlink() over a fixed table, so a run ended by a signal leaves
+// none of them behind. A temporary file has such a name only for a short moment (between
+// linking it in and renaming it over the target), or, on a file system without unnamed files,
+// from its creation to its rename.
+void RemovePendingTemporaryFiles() noexcept;
+
+// Kinds of file operation, for the fault seam. Sync is the flush of a file or a folder to the
+// disk; for the temporary file of a save, Open is consulted with the folder it is made in.
+enum class FileOp { Open, Read, Write, Flush, Sync, Rename, Delete };
 // The fault seam: a hook that may make any file operation fail with the errno it returns
 // (0 lets the operation go on). Tests set it; the program never does.
 using FaultHook = std::function<int(FileOp op, const std::string& path)>;
@@ -84,6 +95,10 @@ class InFile {
   InFile() = default;
   // Opens name for reading; throws FileError when it cannot be opened.
   InFile(std::string_view name, int location);
+  // Reads from fd, which the InFile then owns, from its start (so a caller may adopt dup(fd)
+  // of the same file again); name is used in messages. Throws FileError when fd cannot be
+  // read from its start.
+  static InFile Adopt(int fd, std::string name, int location);
   InFile(InFile&&) noexcept;
   InFile& operator=(InFile&&) noexcept;
   ~InFile();
@@ -114,13 +129,22 @@ class InFile {
   int location_ = 0;
 };
 
-// A file being written. Replace mode writes a temporary file beside the target and
-// renames it over the target on Commit, so a failed write leaves the old file whole;
-// Append mode adds to the end of the file in place (created when absent).
+// A file being written.
+//
+// Replace writes an unnamed temporary file in the target's folder; Commit puts it on the disk,
+// links it in under a hidden name, renames that over the target and puts the folder on the
+// disk, so a failed or killed save leaves the old file whole and nothing beside it. The new
+// file keeps the old one's owner, group and mode where the process may set them; a target
+// with other hard links is instead rewritten in place once the new text is safe in the
+// temporary file, so that every link sees it. A link is followed to the file it names.
+//
+// Append adds to the end of the file in place (created when absent).
+//
+// Private is an unnamed file that is never linked anywhere (in the current folder, else in
+// $TMPDIR or /tmp): Commit flushes it and ReleaseDescriptor hands it over.
 class OutFile {
  public:
-  // InPlace is what Replace becomes for a target that is not a plain file.
-  enum class Mode { Replace, Append, InPlace };
+  enum class Mode { Replace, Append, Private };
   OutFile() = default;
   OutFile(std::string_view name, Mode mode, int location);
   OutFile(OutFile&&) noexcept;
@@ -133,22 +157,35 @@ class OutFile {
   void WriteLine(std::string_view line) { Write(line); Write("\r\n"); }
   // Pushes what was written so far to the file (the log flushes after every line).
   void Flush();
-  // TEMPORARY (replaced by the saves branch): an exclusive lock, waiting at most timeoutMs.
-  bool LockExclusive(int timeoutMs);
-  // Flushes (and for Replace renames into place); throws on failure.
+  // Flushes (and for Replace puts the file in place); throws on failure.
   void Commit();
+  // Takes an exclusive lock on the open file (meant for the log, which the automatic runs of
+  // one folder share), trying again every few milliseconds for up to timeoutMs; false when
+  // another holder kept it that long. The lock lasts until the file is closed.
+  bool LockExclusive(int timeoutMs);
+  // A private file's descriptor, which the caller then owns (the file is committed first if it
+  // was not); -1 once it has been handed over.
+  int ReleaseDescriptor();
   const std::string& path() const { return path_; }
 
  private:
   friend bool CopyFile(std::string_view, std::string_view, int);
+  void OpenReplacement();
+  void OpenPrivate();
+  int RewriteTarget();
+  int SyncFolder();
   void Abandon() noexcept;
   // Abandons the file and throws the failure err of an operation on it.
   [[noreturn]] void Fail(int err);
   std::FILE* f_ = nullptr;
   std::unique_ptr<char[]> stdioBuffer_;  // the stream's own buffer, sized by the program
   Mode mode_ = Mode::Replace;
-  std::string path_;  // final path
-  std::string temp_;  // temporary path in Replace mode
+  std::string path_;    // final path
+  std::string folder_;  // the folder of path_ in Replace mode
+  std::string temp_;    // the temporary file's hidden name, while it has one
+  int pendingSlot_ = -1;         // temp_'s entry in the table of pending names
+  bool rewriteTarget_ = false;   // the target has other hard links: written over in place
+  int privateFd_ = -1;           // a committed private file, until it is handed over
   std::string name_;  // name as the program gave it, for messages
   int location_ = 0;
 };
