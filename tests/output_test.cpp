@@ -2,6 +2,7 @@
 #include <map>
 
 #include "docfiles_support.h"
+#include "document/body.h"
 #include "render/output.h"
 
 namespace tk {
@@ -148,10 +149,14 @@ TEST_F(Output, BothFilesPlainFirst) {
 
 TEST_F(Output, BothFilesWithOneExtensionInAutomaticModeLeaveTheCodedOne) {
   t.program.LogChannel = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, 0);
+  // An automatic run reads the body it took in, never the folder's work file.
+  ASSERT_TRUE(CopyIntoBody(t.program, kBodyFile, 0));
+  Spit(kBodyFile, "the sysop's own\r\n");
   t.program.bulletin.ColorMode = 'B';
   SaveAndGenerate(t.program);
   EXPECT_EQ(Slurp("NEWS.BBS"), Expected(kCodes.at(1), "", "body one\r\n@0C@two\r\n", "@1E@", ""));
   EXPECT_EQ(t.backend.presents, 0) << "automatic mode asks nothing";
+  EXPECT_EQ(Slurp(kBodyFile), "the sysop's own\r\n");
 }
 
 TEST_F(Output, TheOutputDirectory) {

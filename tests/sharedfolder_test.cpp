@@ -204,12 +204,12 @@ TEST_F(CommandLines, OverlappingRunsOfTwoBulletinsKeepTheirOwnBodies) {
     EXPECT_EQ(HiddenFiles(dir_), std::vector<std::string>{});
     if (HasFailure()) return;
   }
-  // The log: 400 blocks, each whole.
+  // The log: 400 blocks of 9 lines, each whole.
   std::vector<std::string> log = Log();
-  ASSERT_EQ(log.size() % 12, 0u);
-  for (size_t at = 0; at < log.size(); at += 12) {
+  ASSERT_EQ(log.size(), 400u * 9);
+  for (size_t at = 0; at < log.size(); at += 9) {
     std::vector<std::string> block(log.begin() + static_cast<long>(at),
-                                   log.begin() + static_cast<long>(at) + 12);
+                                   log.begin() + static_cast<long>(at) + 9);
     const std::string words = block[3].substr(std::string("Command Line Parameters : ").size());
     const std::string name = words.substr(2, words.find(' ') == std::string::npos
                                                  ? std::string::npos
