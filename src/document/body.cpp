@@ -117,24 +117,8 @@ void CommitBody(Program& program, OutFile& body) {
 }
 
 bool CopyIntoBody(Program& program, const std::string& from, int location) {
-  InFile in;
-  try {
-    in = InFile(from, location);
-  } catch (const FileError&) {
-    return false;
-  }
   OutFile out = StartBody(program, location);
-  std::vector<char> buf(1 << 16);
-  for (;;) {
-    size_t n;
-    try {
-      n = in.Read(buf.data(), buf.size());
-    } catch (const FileError&) {
-      return false;
-    }
-    if (n == 0) break;
-    out.Write(std::string_view(buf.data(), n));
-  }
+  if (!CopyFile(from, out, location)) return false;
   CommitBody(program, out);
   return true;
 }

@@ -328,13 +328,19 @@ void DeleteFile(std::string_view name, int location) {
 }
 
 bool CopyFile(std::string_view from, std::string_view to, int location) {
+  OutFile out(to, OutFile::Mode::Replace, location);
+  if (!CopyFile(from, out, location)) return false;
+  out.Commit();
+  return true;
+}
+
+bool CopyFile(std::string_view from, OutFile& out, int location) {
   InFile in;
   try {
     in = InFile(from, location);
   } catch (const FileError&) {
     return false;
   }
-  OutFile out(to, OutFile::Mode::Replace, location);
   // A plain file is copied inside the kernel, the bytes never passing through the program.
   // Where the kernel cannot copy (another kind of file system, a pipe, a file of the kernel's
   // own that claims no size) or a copy fails, the loop below goes on from where it stopped
@@ -365,7 +371,6 @@ bool CopyFile(std::string_view from, std::string_view to, int location) {
     if (n == 0) break;
     out.Write(std::string_view(buf.data(), n));
   }
-  out.Commit();
   return true;
 }
 

@@ -67,6 +67,10 @@ void DeleteFile(std::string_view name, int location);
 // Copies from to to (to replaced as by a save); false when from cannot be read or is not a
 // plain file.
 bool CopyFile(std::string_view from, std::string_view to, int location);
+class OutFile;
+// Copies from into out, which the caller commits; false when from cannot be read or is not a
+// plain file. A failure to write out throws.
+bool CopyFile(std::string_view from, OutFile& out, int location);
 
 struct FileNameParts {
   std::string drive, directory, base, extension;  // extension includes its "."
@@ -116,7 +120,7 @@ class InFile {
   const std::string& path() const { return path_; }
 
  private:
-  friend bool CopyFile(std::string_view, std::string_view, int);
+  friend bool CopyFile(std::string_view, OutFile&, int);
   // Refills buf_ from the file; false at its end.
   bool Fill();
   std::FILE* f_ = nullptr;
@@ -169,7 +173,7 @@ class OutFile {
   const std::string& path() const { return path_; }
 
  private:
-  friend bool CopyFile(std::string_view, std::string_view, int);
+  friend bool CopyFile(std::string_view, OutFile&, int);
   void OpenReplacement();
   void OpenPrivate();
   int RewriteTarget();
