@@ -131,8 +131,7 @@ void StartUp(Program& p) {
   ApplyHeaderDefaults(p);
   ApplyFooterDefaults(p);
   if (keptBody)
-    p.MessageLine(std::string("Unsaved Body Of An Earlier Session Kept As ") + kRecoveryFile +
-                  " - Import It To Use It");
+    p.MessageLine(std::string("Unsaved Body Kept As ") + kRecoveryFile + " - Import It To Use It");
   p.bulletin.Modified = 0;  // the start values are nothing the sysop could lose
   p.DrawStatusLine();
 }

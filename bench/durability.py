@@ -1,0 +1,33 @@
+#!/usr/bin/env python3
+"""What the durable saves cost: an automatic /T run of 1 KB, 1 MB and 100 MB bodies with two
+builds, runs interleaved (A B A B), medians, on the disk (/tmp) and in tmpfs (/dev/shm):
+
+    python3 bench/durability.py BEFORE/tesserak NOW/tesserak
+
+BEFORE is a build from before the saves were flushed (commit dba5c95), NOW the current one."""
+import os, shutil, subprocess, statistics, sys, time, struct
+base, new = sys.argv[1], sys.argv[2]
+def b21(body):
+    b=bytearray(b' '*773); b[0:12]=b'Tesserak 2.1'; b[12:20]=b'NEWS    '; b[20]=ord('Y')
+    for at in range(21,29,2): b[at:at+2]=b'\0\0'
+    for basei in (29,393):
+        for i,v in enumerate([14,7,15,8,2,1,177]): b[basei+2*i:basei+2*i+2]=struct.pack('<h',v)
+    b[757:759]=struct.pack('<h',7); b[759:761]=struct.pack('<h',15); b[761:763]=b'\0\0'
+    return bytes(b)+body
+env={k:v for k,v in os.environ.items() if k!='TERM'}
+print("load", os.getloadavg()[0])
+for where in ('/tmp/fsb','/dev/shm/fsb'):
+    os.makedirs(where, exist_ok=True)
+    for size,runs in ((1<<10,41),(1<<20,21),(100<<20,7)):
+        for f in ('TESSERA2.API','TESSERA2.HLP','TESSERA2.TDL'): shutil.copy(os.path.join(os.path.dirname(new), 'data', f), where)
+        line=b'x'*78+b'\r\n'; body=line*(size//80+1)
+        open(where+'/body.txt','wb').write(body[:size])
+        t={base:[],new:[]}
+        for i in range(runs):
+            for prog in (base,new):
+                open(where+'/NEWS.TK','wb').write(b21(b'old\r\n'))
+                s=time.perf_counter()
+                subprocess.run([prog,'/ANEWS','/Tbody.txt'],cwd=where,env=env,stdin=subprocess.DEVNULL,stdout=subprocess.DEVNULL,stderr=subprocess.DEVNULL,check=True)
+                t[prog].append(time.perf_counter()-s)
+        mb,mn=statistics.median(t[base])*1000,statistics.median(t[new])*1000
+        print(f"{where:14} {size:>10} B  before {mb:8.2f} ms  now {mn:8.2f} ms  +{mn-mb:7.2f} ms")
