@@ -348,3 +348,24 @@ TEST_F(SharedFolder, ALogLockedByOtherRunsEndsTheRunHavingWrittenNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace autorun;
+
+// A Directories entry written without its final separator (a configuration edited by hand)
+// names a folder, not the start of the display file's name.
+TEST_F(CommandLines, ADirectoriesEntryWithoutAFinalSeparatorIsAFolder) {
+  fs::create_directories(dir_ / "out");
+  fs::create_directories(dir_ / "abs");
+  for (const std::string& entry : {std::string("OUT"), (dir_ / "abs").string()}) {
+    Write(dir_ / "NEWS.TK", Bulletin21("NEWS", 1, "Body\r\n"));
+    Write(dir_ / "TESSERA2.CFG", ConfigWithDirectory(entry));
+    EXPECT_EQ(Run("/ANEWS"), 0) << entry << ": " << Err();
+    const fs::path folder = entry == "OUT" ? dir_ / "out" : dir_ / "abs";
+    EXPECT_TRUE(fs::exists(folder / "NEWS.BBS")) << entry;
+    EXPECT_FALSE(fs::exists(fs::path(folder.string() + "NEWS.BBS"))) << entry;
+  }
+}
+
+}  // namespace
