@@ -122,7 +122,7 @@ TEST_F(Output, DisplayFilesByteForByte) {
     SaveAndGenerate(t.program);
     const Codes& codes = kCodes.at(c.codes);
     EXPECT_EQ(Slurp(c.file), Expected(codes, c.top, c.body, codes.Y, c.end));
-    EXPECT_EQ(t.messages, std::vector<std::string>{"Saved NEWS.TK..."});
+    EXPECT_EQ(t.messages, (std::vector<std::string>{"Saved NEWS.TK...", "Wrote " + c.file}));
   }
 }
 
@@ -144,7 +144,9 @@ TEST_F(Output, BothFilesPlainFirst) {
   EXPECT_EQ(Slurp("NEWS.ANS"), Expected(kCodes.at(1), "", body, "@1E@", ""));
   EXPECT_EQ(t.program.bulletin.ColorMode, 'B');
   EXPECT_EQ(Slurp("NEWS.TK")[20], 'B') << "the second save writes B";
-  EXPECT_EQ(t.messages, (std::vector<std::string>{"Saved NEWS.TK...", "Saved NEWS.TK..."}));
+  // The sysop is told which display files went where.
+  EXPECT_EQ(t.messages, (std::vector<std::string>{"Saved NEWS.TK...", "Wrote NEWS.TXT",
+                                                  "Saved NEWS.TK...", "Wrote NEWS.ANS"}));
 }
 
 TEST_F(Output, BothFilesWithOneExtensionInAutomaticModeLeaveTheCodedOne) {

@@ -19,6 +19,9 @@ class ShellFixture : public ::testing::Test {
     char templ[] = "/tmp/tk-shell-XXXXXX";
     dir_ = ::mkdtemp(templ);
     std::filesystem::current_path(dir_);
+    // The default editor stands for the sysop's own; in a test that is a command that does
+    // nothing, never a real editor waiting on the test's terminal.
+    ::setenv("VISUAL", "true", 1);
     for (const char* f : {"TESSERA2.API", "TESSERA2.HLP", "TESSERA2.TDL"})
       std::filesystem::copy_file(std::filesystem::path(TK_DATA_DIR) / f, dir_ / f);
   }

@@ -80,7 +80,8 @@ struct Program {
   // Shell services, filled in by the shell at start-up.
   std::function<void(const std::string&)> messageLine;
   std::function<void()> drawStatusLine;
-  std::function<void(const std::string&)> runExternal;
+  // Runs a command line with the terminal handed over; its wait status (-1: it could not run).
+  std::function<int(const std::string&)> runExternal;
   // Told the name of each command the shell runs (tests watch the dispatch with it).
   std::function<void(const char*)> onCommand;
 
@@ -90,8 +91,8 @@ struct Program {
   void DrawStatusLine() {
     if (drawStatusLine) drawStatusLine();
   }
-  void RunExternal(const std::string& command) {
-    if (runExternal) runExternal(command);
+  int RunExternal(const std::string& command) {
+    return runExternal ? runExternal(command) : 0;
   }
 };
 

@@ -17,6 +17,11 @@ class ScriptedBackend : public Backend {
   void Beep() override { ++beeps; }
   void Suspend() override { ++suspends; }
   void Resume() override {}
+  void ShowPlain(const std::string& line, bool clearFirst) override {
+    if (clearFirst) plain.clear();
+    plain.push_back(line);
+  }
+  void WaitForKey() override { ++keyWaits; }
   bool MouseAvailable() override { return mouse; }
   std::time_t Now() override { return now; }
 
@@ -40,6 +45,8 @@ class ScriptedBackend : public Backend {
 
   int beeps = 0;
   int suspends = 0;
+  std::vector<std::string> plain;  // the plain screen while suspended, a line each
+  int keyWaits = 0;
   int presents = 0;
   bool mouse = true;
   std::time_t now = 1766264400;  // a fixed moment, so screens are repeatable

@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -474,6 +475,38 @@ void TerminalBackend::Suspend() {
   ClearTerminalRestore();
   suspended_ = true;
   leftDown_ = false;
+}
+
+namespace {
+void WriteAll(const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+}  // namespace
+
+void TerminalBackend::ShowPlain(const std::string& line, bool clearFirst) {
+  // The plain screen speaks the locale's UTF-8, as the terminal was set up for.
+  WriteAll(std::string(clearFirst ? "\x1b[0m\x1b[H\x1b[2J" : "") + Cp437ToUtf8(line) + "\r\n");
+}
+
+void TerminalBackend::ClearPlainScreen() { WriteAll("\x1b[0m\x1b[H\x1b[2J"); }
+
+void TerminalBackend::WaitForKey() {
+  termios saved{};
+  if (::tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  char key;
+  while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  }
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
 void TerminalBackend::Resume() {

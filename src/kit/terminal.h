@@ -21,11 +21,15 @@ class TerminalBackend : public Backend {
   void Beep() override;
   void Suspend() override;
   void Resume() override;
+  void ShowPlain(const std::string& line, bool clearFirst) override;
+  void WaitForKey() override;
   bool MouseAvailable() override;
   std::time_t Now() override;
 
   // Standard input and output are terminals and TERM names a terminal that can draw a screen.
   static bool TerminalAvailable();
+  // Clears the plain screen the program gives back, for the words printed after it ends.
+  static void ClearPlainScreen();
 
  private:
   using Clock = std::chrono::steady_clock;

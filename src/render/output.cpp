@@ -1,6 +1,8 @@
 #include "render/output.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "document/body.h"
 #include "render/boxrender.h"
@@ -54,8 +56,9 @@ std::string OutputPrefix(const Program& program) {
 
 namespace {
 
-// One display file. storedMode is the colour mode the bulletin file is saved with.
-void GenerateOnce(Program& program, char storedMode) {
+// One display file. storedMode is the colour mode the bulletin file is saved with; written
+// gathers the display files this save wrote, so its second file is not asked about the first.
+void GenerateOnce(Program& program, char storedMode, std::vector<std::filesystem::path>& written) {
   Bulletin& b = program.bulletin;
   DesignRecord header = LookupDesign(program.headerList, 'H', b.Header.DesignNumber, 2);
   DesignRecord footer = LookupDesign(program.footerList, 'F', b.Footer.DesignNumber, 2);
@@ -80,7 +83,8 @@ void GenerateOnce(Program& program, char storedMode) {
     throw FileError(kErrFileExists, kLocOutputWrite, fileName,
                     "the display file would replace the bulletin file; choose another extension");
   OutFile::Mode mode = OutFile::Mode::Replace;
-  if (FileExists(fileName) && !program.automatic()) {
+  const bool ownFile = !ec && std::find(written.begin(), written.end(), display) != written.end();
+  if (FileExists(fileName) && !program.automatic() && !ownFile) {
     int answer = program.kit.MessageBox(
         0, 0, MakeAttr(7, 1), MakeAttr(15, 1),
         "File '" + prefix + PadTo(b.Name, 8) + "." + ext + "' Exists!", "Overwrite", 'O', "Append",
@@ -102,14 +106,19 @@ void GenerateOnce(Program& program, char storedMode) {
   out.WriteLine(ColorCode(program, 7, 0));
   if (b.PauseAtEnd && program.settings.CodeStyle == 1) out.Write("@PAUSE@");
   out.Commit();
+  if (!ec) written.push_back(display);
+  // The log of automatic mode keeps its lines; the sysop is told where the file went.
+  if (!program.automatic())
+    program.MessageLine((mode == OutFile::Mode::Append ? "Appended To " : "Wrote ") + fileName);
 }
 
 }  // namespace
 
 void SaveAndGenerate(Program& program) {
   Bulletin& b = program.bulletin;
+  std::vector<std::filesystem::path> written;
   if (UpperChar(b.ColorMode) != 'B') {
-    GenerateOnce(program, 0);
+    GenerateOnce(program, 0, written);
     return;
   }
   // A "B" bulletin: the plain file, then the coded one. The bulletin file says "B" both times
@@ -120,9 +129,9 @@ void SaveAndGenerate(Program& program) {
     ~RestoreBoth() { b.ColorMode = 'B'; }
   } restore{b};
   b.ColorMode = 'N';
-  GenerateOnce(program, 'B');
+  GenerateOnce(program, 'B', written);
   b.ColorMode = 'Z';
-  GenerateOnce(program, 'B');
+  GenerateOnce(program, 'B', written);
 }
 
 }  // namespace tk

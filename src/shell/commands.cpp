@@ -1,5 +1,9 @@
 // The menu table and the hot-key table: each code runs one command.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <new>
 #include <stdexcept>
@@ -62,11 +66,57 @@ BodyStamp StampOf(const std::string& name) {
   return s;
 }
 
-// The body goes to the sysop's editor; a body that came back changed marks the bulletin.
+// True when name is an executable file in a folder of PATH.
+bool OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+  for (size_t at = 0; at <= folders.size();) {
+    size_t colon = folders.find(':', at);
+    if (colon == std::string::npos) colon = folders.size();
+    std::string folder = folders.substr(at, colon - at);
+    std::string file = (folder.empty() ? "." : folder) + "/" + name;
+    struct stat st;
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0)
+      return true;
+    at = colon + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string EditorToRun(const std::string& configured) {
+  const std::string editor = CleanText(configured);
+  // The default names the DOS editor, which a Linux machine does not have: the sysop's own
+  // choice of editor stands in for it, and the configuration keeps its bytes.
+  if (editor != Settings{}.EditorCommand || OnPath(editor)) return configured;
+  for (const char* variable : {"VISUAL", "EDITOR"})
+    if (const char* value = std::getenv(variable); value && !CleanText(value).empty()) return value;
+  for (const char* name : {"editor", "nano", "vi"})
+    if (OnPath(name)) return name;
+  return configured;
+}
+
+namespace {
+
+// The body goes to the sysop's editor; a body that came back changed marks the bulletin. An
+// editor that could not start or failed is named, with where to set another one.
 void EditBody(Program& p) {
   BodyStamp before = StampOf(kBodyFile);
-  p.RunExternal(p.settings.EditorCommand + " " + kBodyFile);
+  const std::string editor = EditorToRun(p.settings.EditorCommand);
+  const int status = p.RunExternal(editor + " " + kBodyFile);
   if (!(StampOf(kBodyFile) == before)) p.bulletin.Modified = 1;
+  std::string name = CleanText(editor);
+  name = name.substr(0, name.find(' '));
+  const std::string where = ": Set It In Setup, Output Settings";
+  if (status == -1)
+    p.MessageLine("Editor " + name + " Could Not Be Started" + where);
+  else if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+    p.MessageLine("Editor " + name + " Not Found (127)" + where);
+  else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+    p.MessageLine("Editor " + name + " Failed (" + std::to_string(WEXITSTATUS(status)) + ")" + where);
+  else if (WIFSIGNALED(status))
+    p.MessageLine("Editor " + name + " Ended By Signal " + std::to_string(WTERMSIG(status)) + where);
 }
 
 void Preview(Program& p) {
@@ -136,6 +186,8 @@ void Run(Program& p, const std::vector<CommandEntry>& table, int code) {
     if (c.code == code) {
       if (p.onCommand) p.onCommand(c.name);
       Guarded(p, [&] { c.run(p); });
+      // A command that failed halfway may have changed the name, colour mode or folder.
+      p.DrawStatusLine();
       return;
     }
 }
@@ -145,6 +197,7 @@ void RunMenuCommand(Program& p, int code) {
   if (code >= 501 && code <= 599) {
     if (p.onCommand) p.onCommand("PreviewBulletin");
     Guarded(p, [&] { Preview(p); });
+    p.DrawStatusLine();
     return;
   }
   Run(p, MenuCommands(), code);

@@ -145,16 +145,33 @@ int RunCommand(const std::string& command) {
   return status;
 }
 
-void RunExternalImpl(Program& p, const std::string& command) {
+// True when the wait status says the command ran and ended with status 0.
+bool Succeeded(int status) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+int RunExternalImpl(Program& p, const std::string& command) {
   Kit& kit = p.kit;
+  Backend& screen = kit.backend();
   if (p.mousePresent) kit.MouseHide();
-  kit.backend().Suspend();
-  RunCommand(command);
-  kit.backend().Resume();
+  screen.Suspend();
+  // The outside program starts on a clean screen, not over what the terminal showed before
+  // Tesserak started.
+  const bool shell = CleanText(command).empty();
+  screen.ShowPlain(shell ? "Type exit to return to Tesserak" : "", true);
+  int status = RunCommand(command);
+  // A command that failed keeps its words on the screen until they are read; an interactive
+  // shell ends with whatever its last command gave, so only one that could not start is held.
+  const bool couldNotStart = status == -1 || (WIFEXITED(status) && WEXITSTATUS(status) >= 126);
+  if (shell ? couldNotStart : !Succeeded(status)) {
+    screen.ShowPlain("", false);
+    screen.ShowPlain("Press a key to return to Tesserak", false);
+    screen.WaitForKey();
+  }
+  screen.Resume();
   kit.FillRect(1, 1, 25, 80, MakeAttr(3, 1), 177);
   p.DrawStatusLine();
   kit.RedrawScreen();
   if (p.mousePresent) kit.MouseShow();
+  return status;
 }
 
 }  // namespace
@@ -163,7 +180,7 @@ void InstallShellServices(Program& program) {
   Program* p = &program;
   program.messageLine = [p](const std::string& text) { MessageLineImpl(*p, text); };
   program.drawStatusLine = [p] { DrawStatusLineImpl(*p); };
-  program.runExternal = [p](const std::string& command) { RunExternalImpl(*p, command); };
+  program.runExternal = [p](const std::string& command) { return RunExternalImpl(*p, command); };
 }
 
 }  // namespace tk

@@ -31,6 +31,9 @@ int RunShell(Program& program, const std::string& commandLine);
 
 // Fills words 1-30 from line; words without a word stay as they were.
 void SplitWords(const std::string& line, std::array<std::string, 30>& words);
+// The editor command to run: the configured one, or, while it is the default and no such
+// program is on the PATH, $VISUAL, $EDITOR, editor, nano or vi, the first there is.
+std::string EditorToRun(const std::string& configured);
 // Fills in MessageLine, DrawStatusLine and RunExternal.
 void InstallShellServices(Program& program);
 
