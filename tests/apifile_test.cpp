@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "compilers/apisource.h"
 #include "kit/apifile.h"
-#include "kit/apisource.h"
 
 namespace tk {
 namespace {

@@ -16,9 +16,9 @@
 
 #include <unistd.h>
 
+#include "compilers/apisource.h"
 #include "document/blocks.h"
 #include "kit/apifile.h"
-#include "kit/apisource.h"
 #include "kit/kit.h"
 #include "kit/scripted.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "document/designsource.h"
+#include "compilers/designsource.h"
 #include "render/boxrender.h"
 #include "render/colorcode.h"
 #include "render_fixture.h"

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "compilers/apisource.h"
 #include "document/blocks.h"
-#include "kit/apisource.h"
 
 namespace {
 

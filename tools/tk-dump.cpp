@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "document/designlib.h"
-#include "document/designsource.h"
+#include "compilers/apisource.h"
+#include "compilers/designsource.h"
 #include "document/bulletin.h"
-#include "kit/apisource.h"
+#include "document/designlib.h"
 #include "kit/files.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "kit/apisource.h"
+#include "compilers/apisource.h"
 
 int main(int argc, char** argv) {
   return tk::RunDataCompiler("tk-hlpc", argc, argv, [](const std::string& text) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "compilers/designsource.h"
 #include "document/designlib.h"
-#include "document/designsource.h"
 #include "kit/files.h"
 
 int main(int argc, char** argv) {

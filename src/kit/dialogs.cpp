@@ -122,7 +122,7 @@ int RunList(Kit& kit, const ListDialog& d, const std::vector<std::string>& items
 }
 }  // namespace
 
-int Kit::PickList(int row, int col, int height, int width, int mode, int selection, int count) {
+int Kit::PickList(int row, int col, int height, int width, int /*mode*/, int selection, int count) {
   ListDialog d;
   d.row = row;
   d.col = col;
@@ -262,7 +262,7 @@ bool Kit::PickColor(int row, int col, int attr, int16_t& value, const std::strin
 
 // ------------------------------------------------------------------ one-line input
 
-int Kit::InputLine(int row, int col, int attr, std::string& text, int mode) {
+int Kit::InputLine(int row, int col, int attr, std::string& text, int /*mode*/) {
   int len = static_cast<int>(text.size());
   int h = FreeWindowHandle();
   if (h == 0) return 0;

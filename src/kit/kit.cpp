@@ -65,7 +65,7 @@ void Kit::KitInit() {
   current_ = 0;
 }
 
-void Kit::SetClock(int where, int row, int col, int attr, bool on) {
+void Kit::SetClock(int /*where*/, int row, int col, int attr, bool on) {
   clock_.on = on;
   if (on) {
     clock_.row = row;

@@ -113,8 +113,9 @@ class Kit {
   Backend& backend() { return backend_; }
 
   // ---- start-up
-  void SetKitCapacity(int windows, int stack, int menus, int menuItems, int formItems,
-                      int firstPicture, int lastPicture, int memory) {}
+  void SetKitCapacity(int /*windows*/, int /*stack*/, int /*menus*/, int /*menuItems*/,
+                      int /*formItems*/, int /*firstPicture*/, int /*lastPicture*/,
+                      int /*memory*/) {}
   void KitInit();
   void ClearMenuZones() {}
   void FormInit() {}
@@ -122,7 +123,7 @@ class Kit {
   void SetIdleTicks(int ticks) { idleTicks_ = ticks; }
   // Shadows take attribute attr; charMode -1 keeps the characters beneath.
   void SetShadowStyle(int attr, int charMode) { shadowAttr_ = attr; shadowChar_ = charMode; }
-  void SetWindowOptions(int a, int b, int c) {}
+  void SetWindowOptions(int /*a*/, int /*b*/, int /*c*/) {}
   void SetMenuOptions(int hotChoosesAtOnce, int keepOpen);
   // where 0: the screen. The clock shows hh:mm:ss at row, col while GetEvent waits.
   void SetClock(int where, int row, int col, int attr, bool on);

@@ -45,7 +45,7 @@ bool WantsAutomaticMode(const Program& p) {
 
 // A body work file found at an interactive start belongs to a session that did not end in
 // order (killed, or its terminal lost): it is the sysop's unsaved work, kept for import.
-bool KeepLeftoverBody(Program& p) {
+bool KeepLeftoverBody(Program& /*p*/) {
   std::string body = ResolveName(kBodyFile);
   if (!FileExists(kBodyFile)) return false;
   std::string saved = ResolveName(kRecoveryFile);

@@ -1,4 +1,4 @@
-#include "document/designsource.h"
+#include "compilers/designsource.h"
 
 #include <array>
 #include <charconv>

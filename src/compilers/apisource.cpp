@@ -1,6 +1,6 @@
 // Readable sources of the form/menu file and the help file. The texts are UTF-8; every string
 // and screen row is converted to code page 437 (and back when printing).
-#include "kit/apisource.h"
+#include "compilers/apisource.h"
 
 #include <cstdio>
 
