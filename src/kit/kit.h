@@ -28,7 +28,7 @@ class Backend {
   virtual void Resume() = 0;
   // While suspended: writes a line on the plain screen (after clearing it when asked), and
   // waits for one key there, so the output of an outside program stays until it is read.
-  virtual void ShowPlain(const std::string& line, bool clearFirst) {}
+  virtual void ShowPlain(const std::string& /*line*/, bool /*clearFirst*/) {}
   virtual void WaitForKey() {}
   virtual bool MouseAvailable() = 0;
   virtual std::time_t Now() = 0;
