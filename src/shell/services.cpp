@@ -37,11 +37,6 @@ void SplitWords(const std::string& line, std::array<std::string, 30>& words) {
     words[0] = line;
     return;
   }
-  auto trim = [](const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return std::string();
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-  };
   const size_t len = line.size();
   // Positions are 1-based; each part begins at the blank that ended the one before.
   size_t start = 1, pos = 1;
@@ -49,7 +44,7 @@ void SplitWords(const std::string& line, std::array<std::string, 30>& words) {
     start = pos;
     size_t blank = line.find(' ', pos);  // 0-based index pos is 1-based position pos + 1
     pos = blank == std::string::npos ? len + 1 : blank + 1;
-    words[i - 1] = trim(line.substr(start - 1, pos - start));
+    words[i - 1] = Trim(line.substr(start - 1, pos - start));
     if (i >= 30 || start >= len) break;
   }
 }
