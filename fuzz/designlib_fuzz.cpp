@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   program.bulletin.ColorMode = static_cast<char>(c.Byte());
   // The rest of the input is the library file.
   tk::fuzz::WriteWhole(tk::kLibraryFile, c.rest);
-  if (!tk::BuildDesignIndex(program.headerList, program.footerList).empty()) return 0;
+  if (!tk::BuildDesignIndex(program.headerList, program.footerList).ok()) return 0;
 
   tk::Bulletin& b = program.bulletin;
   tk::DesignRecord header = tk::LookupDesign(program.headerList, 'H', b.Header.DesignNumber, 2);

@@ -2,7 +2,8 @@
 
 #include "docfiles_support.h"
 #include "document/config.h"
-#include "document/newbulletin.h"
+#include "forms/bulletincommands.h"
+#include "document/storage.h"
 
 namespace tk {
 namespace {

@@ -22,6 +22,8 @@
 #include "kit/scripted.h"
 #include "render/output.h"
 #include "shell/shell.h"
+#include "document/storage.h"
+#include "forms/bulletincommands.h"
 
 namespace tk {
 namespace {
@@ -374,7 +376,7 @@ TEST_F(FaultSweep, SettingsSave) {
 }
 
 TEST_F(FaultSweep, LoadKeepsTheBodyOrReplacesItWhole) {
-  Sweep({"load", false, [](Program& p, ScriptedBackend&) { LoadBulletin(p, "NEWS.TK"); },
+  Sweep({"load", false, [](Program& p, ScriptedBackend&) { (void)LoadBulletin(p, "NEWS.TK"); },
          nullptr});
 }
 

@@ -6,6 +6,7 @@
 #include "document/config.h"
 #include "forms/forms.h"
 #include "render/preview.h"
+#include "document/storage.h"
 #include "shell_fixture.h"
 
 namespace tk {

@@ -42,7 +42,7 @@ class Output : public testing::InTempDir {
     InTempDir::SetUp();
     WriteLibrary();
     Program& p = t.program;
-    ASSERT_EQ(BuildDesignIndex(p.headerList, p.footerList), "");
+    ASSERT_TRUE(BuildDesignIndex(p.headerList, p.footerList).ok());
     Bulletin& b = p.bulletin;
     b.Name = "NEWS";
     b.ColorMode = 'Y';

@@ -6,6 +6,8 @@
 #include "document/bulletinfile.h"
 #include "document/config.h"
 #include "render/output.h"
+#include "document/storage.h"
+#include "forms/bulletincommands.h"
 #include "render_fixture.h"
 
 namespace tk {
@@ -53,7 +55,7 @@ TEST_F(Paths, StoredNamesStayInTheCurrentFolder) {
     b.Name = stored;
     b.OutputDir = 1;
     WriteBytes("NEWS.TK", SerializeFixedPart(b) + "body\r\n");
-    ASSERT_EQ(LoadBulletin(program, "NEWS.TK"), 0) << stored;
+    ASSERT_TRUE(LoadBulletin(program, "NEWS.TK").ok()) << stored;
     EXPECT_EQ(program.bulletin.Name.find_first_of("/\\:"), std::string::npos) << stored;
     if (stored.find_first_of("/\\:") != std::string::npos) {
       EXPECT_NE(messages.back().find("not allowed in a file name"), std::string::npos) << messages.back();

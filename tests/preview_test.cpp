@@ -38,7 +38,7 @@ class Preview : public testing::InTempFolder {
     SetRow(footer, 1, 1, "==========", Markers({At(1), '3'}));
     WriteBytes(kLibraryFile, SerializeDesignRecord(none) + SerializeDesignRecord(noFooter) +
                                  SerializeDesignRecord(framed) + SerializeDesignRecord(footer));
-    ASSERT_EQ(BuildDesignIndex(program.headerList, program.footerList), "");
+    ASSERT_TRUE(BuildDesignIndex(program.headerList, program.footerList).ok());
     Bulletin& b = program.bulletin;
     b.Header = BoxSettings{14, 7, 15, 8, 1, 1, 177, {}};
     b.Footer = BoxSettings{14, 7, 15, 8, 1, 1, 177, {}};

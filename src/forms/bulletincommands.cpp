@@ -1,8 +1,15 @@
-#include "document/newbulletin.h"
+#include "forms/bulletincommands.h"
+
+#include <sys/stat.h>
+
+#include <vector>
 
 #include "document/body.h"
+#include "document/bodylines.h"
 #include "document/bulletinfile.h"
-#include "document/formloop.h"
+#include "document/storage.h"
+#include "forms/formloop.h"
+#include "render/output.h"
 
 namespace tk {
 
@@ -28,10 +35,10 @@ bool RunBulletinForm(Program& program, const std::string& title,
                      const std::function<void(FormBlock&)>& accepted) {
   Kit& kit = program.kit;
   FormBlock block(1);
-  FormSpec spec;
-  spec.title = title;
-  spec.fill = fill;
-  spec.action = [&](FormBlock& f, int field) {
+  FormPlan plan;
+  plan.title = title;
+  plan.fill = fill;
+  plan.action = [&](FormBlock& f, int field) {
     if (field != kDirectoryItem) return false;
     kit.ListItems.assign(1, "Current Directory");
     for (const auto& dir : program.settings.Directories) kit.ListItems.push_back(dir);
@@ -40,12 +47,12 @@ bool RunBulletinForm(Program& program, const std::string& title,
     return true;
   };
   // A name that cannot be used sends the operator back to the name item.
-  spec.accept = [&](FormBlock& f) {
+  plan.accept = [&](FormBlock& f) {
     if (!CheckBulletinName(program, f.Text(1))) return 1;
     accepted(f);
     return 0;
   };
-  return RunForm(program, spec, block);
+  return RunForm(program, plan, block);
 }
 
 void TakeNameBlock(Bulletin& b, const FormBlock& block) {
@@ -91,6 +98,135 @@ void NewBulletin(Program& program) {
     b.Modified = 0;
     program.DrawStatusLine();
   });
+}
+
+Result<> LoadBulletin(Program& program, const std::string& givenName) {
+  Kit& kit = program.kit;
+  std::string fileName = givenName;
+  if (fileName.empty()) {
+    if (program.bulletin.Modified) {
+      int answer = kit.MessageBox(0, 0, MakeAttr(0, 7), MakeAttr(15, 7), "Load Without Saving?",
+                                  "No", 'N', "Yes", 'Y');
+      if (answer != 2) {
+        program.MessageLine("Nothing Done");
+        return {};
+      }
+    }
+    fileName = kit.PickFile(0, 0, MakeAttr(0, 7), MakeAttr(15, 7), MakeAttr(15, 1), "", "*.TK",
+                            "Load Bulletin");
+    if (CleanText(fileName).empty()) return {};
+  }
+
+  if (UpperCase(CleanText(SplitFileName(fileName).extension)) != ".TK") {
+    kit.Tone();
+    return Failure{kErrBadFileName, fileName + " is no bulletin file name"};
+  }
+  Result<LoadedBulletin> loaded = LoadBulletinFile(program, fileName);
+  if (!loaded.ok()) {
+    if (loaded.error().number == kErrBadValue)
+      for (int i = 0; i < 3; ++i) kit.Tone();
+    program.MessageLine(loaded.error().message);
+    program.DrawStatusLine();
+    return loaded.error();
+  }
+  const LoadedBulletin& l = loaded.value();
+  program.MessageLine("Loaded " + fileName +
+                      (l.version == BulletinVersion::V14 ? "... (TK 1.4)" : "..."));
+  if (l.renamed)
+    program.MessageLine("Name " + TrimRight(l.storedName) +
+                        " held characters not allowed in a file name; it is now " +
+                        TrimRight(program.bulletin.Name));
+  program.DrawStatusLine();
+  return {};
+}
+
+void SaveBulletinAs(Program& program) {
+  Bulletin& b = program.bulletin;
+  auto fill = [&](FormBlock& block) {
+    block.SetText(1, PadTo(b.Name, 8));
+    block.SetText(2, std::string(1, b.ColorMode));
+    block.SetInt(3, b.OutputDir);
+    block.SetInt(4, b.ClearScreen);
+    block.SetInt(5, b.NoPause);
+    block.SetInt(6, b.NoStop);
+    block.SetInt(7, b.PauseAtEnd);
+  };
+  RunBulletinForm(program, "Save As", fill, [&](FormBlock& block) {
+    std::string n = block.Text(1);
+    bool goOn = true;
+    if (FileExists(n + ".TK")) {
+      goOn = program.kit.MessageBox(0, 0, MakeAttr(7, 1), MakeAttr(15, 1),
+                                    "File '" + n + ".TK" + "' Exists!", "Overwrite", 'O', "Stop",
+                                    'S') == 1;
+    }
+    if (goOn) {
+      program.MessageLine("Saving As " + n + ".TK");
+      TakeNameBlock(b, block);
+      SaveAndGenerate(program);
+    } else {
+      program.MessageLine("Filename " + n + ".TK Not Saved!");
+    }
+    program.DrawStatusLine();
+  });
+}
+
+namespace {
+
+// True when both names lead to one existing file (links and other spellings included).
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (::stat(ResolveName(a).c_str(), &sa) != 0 || ::stat(ResolveName(b).c_str(), &sb) != 0)
+    return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+void ImportBody(Program& program) {
+  Kit& kit = program.kit;
+  int h = kit.FreeWindowHandle();
+  if (h == 0) return;
+  kit.OpenWindow(h, 4, 60, MakeAttr(0, 7), 1, 1, 1, 512);
+  kit.SelectWindow(h);
+  kit.PrintAtWindowColor(1, 2, "Enter filename to import ");
+  kit.ShowWindow(h, 10, 10, 25, 80);
+  std::string text(46, ' ');
+  int result = 0;
+  try {
+    result = kit.InputLine(12, 12, MakeAttr(7, 0), text, 0);
+  } catch (...) {
+    kit.CloseWindow(h);
+    throw;
+  }
+  kit.CloseWindow(h);
+  if (result != 1) return;
+  ImportFile(program, text);
+}
+
+void ImportFile(Program& program, const std::string& typed) {
+  std::string name = CleanText(typed);
+  if (name.empty()) return;
+  if (!FileExists(name)) {
+    program.MessageLine("File " + name + " Not Found!");
+    return;
+  }
+  if (SameFile(name, kBodyFile)) {
+    program.MessageLine("File " + name + " Is The Body Itself - Not Imported!");
+    return;
+  }
+  InFile in(name, kLocImportRead);
+  // The body is rewritten whole beside the old one and put in its place at the end, so a
+  // failed import leaves the body exactly as it was.
+  OutFile out(kBodyFile, OutFile::Mode::Replace, kLocImportAppend);
+  if (FileExists(kBodyFile)) {
+    InFile old(kBodyFile, kLocImportAppend);
+    std::vector<char> buf(1 << 16);
+    while (size_t n = old.Read(buf.data(), buf.size())) out.Write(std::string_view(buf.data(), n));
+  }
+  bool any = CopyLines(in, out, false);
+  out.Commit();
+  if (any) program.bulletin.Modified = 1;
+  program.MessageLine("File " + name + " Succesfully Imported!");
 }
 
 }  // namespace tk

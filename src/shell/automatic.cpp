@@ -1,5 +1,6 @@
 // Automatic mode: load, swap in a body, save and generate, log every step, end.
 #include "document/body.h"
+#include "forms/bulletincommands.h"
 #include "render/output.h"
 #include "shell/shell.h"
 
@@ -73,9 +74,9 @@ bool ScanAutomaticWords(Program& p) {
 void RunAutomaticMode(Program& p) {
   try {
     LogOpening(p);
-    int failure = LoadBulletin(p, p.AutoBulletinFile);
-    if (failure != 0)
-      ErrorTrap(p, failure, loc::kAutoLoad, p.AutoBulletinFile + " could not be loaded");
+    const Result<> loaded = LoadBulletin(p, p.AutoBulletinFile);
+    if (!loaded.ok())
+      ErrorTrap(p, loaded.error().number, loc::kAutoLoad, p.AutoBulletinFile + " could not be loaded");
     if (!p.AutoBodyFile.empty()) {
       // The copy replaces the run's body only once it is whole: a /T file that cannot be
       // read leaves the loaded body in place, so the save cannot store an empty body over
@@ -99,8 +100,9 @@ void RunAutomaticMode(Program& p) {
   } catch (const ProgramEnd& end) {
     if (end.status == 0 && p.stepFailed) throw ProgramEnd{5};
     throw;
+  } catch (const InputStopped&) {
+    throw;
   } catch (const std::exception& e) {
-    if (dynamic_cast<const ScriptExhausted*>(&e)) throw;
     ErrorTrap(p, kErrBadValue, 0, e.what());
   }
   throw ProgramEnd{p.stepFailed ? 5 : 0};

@@ -11,12 +11,12 @@
 #include <iostream>
 
 #include "document/designlib.h"
-#include "document/formloop.h"
+#include "forms/formloop.h"
 #include "forms/defaults.h"
 #include "kit/signals.h"
 #include "kit/terminal.h"
 #include "shell/headless.h"
-#include "document/config.h"
+#include "document/storage.h"
 
 namespace tk {
 
@@ -117,8 +117,8 @@ void StartUp(Program& p) {
   for (const char* name : kRequiredFiles)
     if (!FileExists(name)) Fatal(p, std::string(name) + " Not Found!");
 
-  std::string corrupt = BuildDesignIndex(p.headerList, p.footerList);
-  if (!corrupt.empty()) Fatal(p, corrupt);
+  const Result<> index = BuildDesignIndex(p.headerList, p.footerList);
+  if (!index.ok()) Fatal(p, index.error().message);
   // An automatic run leaves the folder's body work file to the sysop's session.
   const bool keptBody = !WantsAutomaticMode(p) && KeepLeftoverBody(p);
 
