@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tk::DesignRecord footer = tk::LookupDesign(program.footerList, 'F', b.Footer.DesignNumber, 1);
   {
     tk::OutFile out("FUZZ.BBS", tk::OutFile::Mode::Replace, 0);
-    program.LastEmittedAttr = -1;
+    program.lastEmittedAttr = -1;
     tk::FileSink sink(program, out);
     tk::DrawBox(b, sink, header, ColorsOf(b.Header), b.Header.FillChar, b.Header.Lines);
     tk::DrawBox(b, sink, footer, ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);

@@ -40,7 +40,7 @@ class BadInput : public InTempFolder {
  protected:
   void SetUp() override {
     InTempFolder::SetUp();
-    program.messageLine = [this](const std::string& m) { messages.push_back(m); };
+    program.onMessageLine = [this](const std::string& m) { messages.push_back(m); };
     DesignRecord h = Blank('H', "Header");
     SetRow(h, 1, 1, "+--------+", Markers({At(1), '1'}));
     SetRow(h, 2, 2, "|        |", Markers({At(1), '1', At(2), '~', At(9), At(10), '1'}));

@@ -107,8 +107,8 @@ struct TestProgram {
   int statusLines = 0;
   TestProgram() {
     kit.KitInit();
-    program.messageLine = [this](const std::string& m) { messages.push_back(m); };
-    program.drawStatusLine = [this] { ++statusLines; };
+    program.onMessageLine = [this](const std::string& m) { messages.push_back(m); };
+    program.onDrawStatusLine = [this] { ++statusLines; };
   }
 };
 

@@ -174,8 +174,8 @@ class FaultSweep : public ::testing::Test {
       EXPECT_EQ(out.status, -1) << "interactive start-up ended";
       // Start-up removes a left-over body work file; the command finds the bulletin's body.
       Write(kBodyFile, scene_.files.at(kBodyFile));
-      auto original = program->messageLine;
-      program->messageLine = [&out, original](const std::string& text) {
+      auto original = program->onMessageLine;
+      program->onMessageLine = [&out, original](const std::string& text) {
         out.messages.push_back(text);
         original(text);
       };
@@ -405,7 +405,7 @@ TEST_F(FaultSweep, ABBulletinWhosePlainFileFailsStaysB) {
     }
   }(), -1);
   std::vector<std::string> messages;
-  program.messageLine = [&](const std::string& m) { messages.push_back(m); };
+  program.onMessageLine = [&](const std::string& m) { messages.push_back(m); };
   PrepareNews(program);
   SetFaultHook([](FileOp op, const std::string& path) {
     return op == FileOp::Open && path.find("NEWS.TXT") != std::string::npos ? ENOSPC : 0;

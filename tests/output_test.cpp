@@ -148,7 +148,7 @@ TEST_F(Output, BothFilesPlainFirst) {
 }
 
 TEST_F(Output, BothFilesWithOneExtensionInAutomaticModeLeaveTheCodedOne) {
-  t.program.LogChannel = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, 0);
+  t.program.logChannel = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, 0);
   // An automatic run reads the body it took in, never the folder's work file.
   ASSERT_TRUE(CopyIntoBody(t.program, kBodyFile, 0));
   Spit(kBodyFile, "the sysop's own\r\n");
@@ -217,7 +217,7 @@ TEST_F(Output, FailuresPropagateAndLeaveWhatWasThere) {
   Spit("NEWS.BBS", "old\r\n");
   for (std::string failing : {".BBS", ".TK"}) {
     t.messages.clear();
-    t.program.LogChannel = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, 0);
+    t.program.logChannel = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, 0);
     SetFaultHook([failing](FileOp op, const std::string& path) {
       return op == FileOp::Write && path.find(failing) != std::string::npos ? ENOSPC : 0;
     });

@@ -24,7 +24,7 @@ class Paths : public testing::InTempFolder {
     fs::create_directory("work");
     fs::current_path("work");
     program.settings.Directories[0] = "OUT\\";
-    program.messageLine = [this](const std::string& m) { messages.push_back(m); };
+    program.onMessageLine = [this](const std::string& m) { messages.push_back(m); };
   }
   // Empties the work folder but for the output folder and the design library.
   static void Fresh() {

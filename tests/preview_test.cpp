@@ -23,8 +23,8 @@ class Preview : public testing::InTempFolder {
  protected:
   void SetUp() override {
     InTempFolder::SetUp();
-    program.drawStatusLine = [this] { ++statusLines; };
-    program.messageLine = [this](const std::string& m) { messages.push_back(m); };
+    program.onDrawStatusLine = [this] { ++statusLines; };
+    program.onMessageLine = [this](const std::string& m) { messages.push_back(m); };
   }
   // Record 1: a header that draws nothing; 2: a footer that draws nothing;
   // 3: a framed header "+~~~~~~~~~~+" with a fill field; 4: a one-row footer.

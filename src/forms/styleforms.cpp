@@ -65,12 +65,12 @@ void EditBoxText(Program& program, const BoxKind& kind) {
     const BoxSettings& box = program.bulletin.*kind.box;
     for (int i = 1; i <= 5; ++i) f.SetText(i, CleanText(box.Lines[static_cast<size_t>(i - 1)]));
   };
-  // Lines not yet accepted are shown from PreviewLines; the box's own lines stay.
+  // Lines not yet accepted are shown from previewLines; the box's own lines stay.
   plan.preview = [&](FormBlock& f) {
     BoxSettings& box = program.bulletin.*kind.box;
-    for (int i = 1; i <= 5; ++i) program.PreviewLines[static_cast<size_t>(i - 1)] = CleanText(f.Text(i));
+    for (int i = 1; i <= 5; ++i) program.previewLines[static_cast<size_t>(i - 1)] = CleanText(f.Text(i));
     kind.preview(program, box.TextColor, box.FillColor, box.BorderColor, box.ShadowColor,
-                 program.PreviewLines, box.DesignNumber, box.FillChar);
+                 program.previewLines, box.DesignNumber, box.FillChar);
   };
   plan.accept = [&](FormBlock& f) {
     BoxSettings& box = program.bulletin.*kind.box;

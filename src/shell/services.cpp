@@ -56,11 +56,11 @@ void MessageLineImpl(Program& p, const std::string& text) {
   kit.SelectWindow(p.messageWindow);
   if (p.automatic()) {
     try {
-      p.LogChannel->WriteLine(text);
-      p.LogChannel->Flush();
+      p.logChannel->WriteLine(text);
+      p.logChannel->Flush();
     } catch (const FileError& e) {
       // The log is the only witness of an unattended run: without it the run cannot go on.
-      p.LogChannel.reset();
+      p.logChannel.reset();
       p.errorOutput.push_back("tesserak: cannot write " + std::string(kLogFile) + ": " + e.reason);
       throw ProgramEnd{3};
     }
@@ -156,9 +156,9 @@ void RunExternalImpl(Program& p, const std::string& command) {
 
 void InstallShellServices(Program& program) {
   Program* p = &program;
-  program.messageLine = [p](const std::string& text) { MessageLineImpl(*p, text); };
-  program.drawStatusLine = [p] { DrawStatusLineImpl(*p); };
-  program.runExternal = [p](const std::string& command) { RunExternalImpl(*p, command); };
+  program.onMessageLine = [p](const std::string& text) { MessageLineImpl(*p, text); };
+  program.onDrawStatusLine = [p] { DrawStatusLineImpl(*p); };
+  program.onRunExternal = [p](const std::string& command) { RunExternalImpl(*p, command); };
 }
 
 }  // namespace tk
