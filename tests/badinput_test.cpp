@@ -11,13 +11,13 @@
 #include "document/body.h"
 #include "document/bulletinfile.h"
 #include "document/config.h"
+#include "document/storage.h"
+#include "forms/bulletincommands.h"
 #include "forms/defaults.h"
 #include "kit/apifile.h"
 #include "render/boxrender.h"
 #include "render/output.h"
 #include "render/preview.h"
-#include "document/storage.h"
-#include "forms/bulletincommands.h"
 #include "render_fixture.h"
 
 namespace tk {

@@ -2,8 +2,8 @@
 
 #include "docfiles_support.h"
 #include "document/config.h"
-#include "forms/bulletincommands.h"
 #include "document/storage.h"
+#include "forms/bulletincommands.h"
 
 namespace tk {
 namespace {

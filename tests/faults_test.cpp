@@ -19,11 +19,12 @@
 #include "document/bulletinfile.h"
 #include "document/config.h"
 #include "document/designlib.h"
+#include "document/storage.h"
+#include "forms/bulletincommands.h"
 #include "kit/scripted.h"
 #include "render/output.h"
 #include "shell/shell.h"
-#include "document/storage.h"
-#include "forms/bulletincommands.h"
+#include "tempfolder.h"
 
 namespace tk {
 namespace {
@@ -129,20 +130,8 @@ struct Command {
   bool repeatable = true;
 };
 
-class FaultSweep : public ::testing::Test {
+class FaultSweep : public testing::InTempDir {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    char templ[] = "/tmp/tk-faults-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = templ;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    SetFaultHook(nullptr);
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
 
   // Runs command with the failAt-th file operation failing with err (0: no failure). Returns
   // the number of file operations seen through the seam.
@@ -301,9 +290,6 @@ class FaultSweep : public ::testing::Test {
   Scene scene_;
   Outcome reference_;
   int injected_ = 0;
-
- private:
-  fs::path previous_, dir_;
 };
 
 void PrepareNews(Program& p) {

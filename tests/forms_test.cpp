@@ -4,9 +4,9 @@
 #include <functional>
 
 #include "document/config.h"
+#include "document/storage.h"
 #include "forms/forms.h"
 #include "render/preview.h"
-#include "document/storage.h"
 #include "shell_fixture.h"
 
 namespace tk {

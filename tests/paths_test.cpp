@@ -5,9 +5,9 @@
 
 #include "document/bulletinfile.h"
 #include "document/config.h"
-#include "render/output.h"
 #include "document/storage.h"
 #include "forms/bulletincommands.h"
+#include "render/output.h"
 #include "render_fixture.h"
 
 namespace tk {
