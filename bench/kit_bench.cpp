@@ -143,9 +143,9 @@ void BM_SaveAndGenerateTypical(benchmark::State& state) {
   Started s;
   tk::bench::MakeTypicalBulletin(s.program, "NEWS");
   std::ofstream(tk::kBodyFile, std::ios::binary) << tk::bench::TypicalBody(2048);
-  s.program.LogChannel = std::make_unique<tk::OutFile>(tk::kLogFile, tk::OutFile::Mode::Append, 0);
+  s.program.logChannel = std::make_unique<tk::OutFile>(tk::kLogFile, tk::OutFile::Mode::Append, 0);
   for (auto _ : state) tk::SaveAndGenerate(s.program);
-  s.program.LogChannel.reset();
+  s.program.logChannel.reset();
 }
 BENCHMARK(BM_SaveAndGenerateTypical)->Unit(benchmark::kMicrosecond);
 

@@ -5,9 +5,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  tk::Bulletin bulletin;
-  std::string body;
-  if (tk::ParseBulletinBytes(bytes, bulletin, body) != tk::ParseResult::Loaded) return 0;
+  tk::Result<tk::ParsedBulletin> parsed = tk::ParseBulletinBytes(bytes, tk::Bulletin{});
+  if (!parsed.ok()) return 0;
+  tk::Bulletin& bulletin = parsed.value().bulletin;
   // A loaded name can always be used as a file name in the current folder.
   for (char c : bulletin.Name)
     if (!tk::IsFileNameChar(c)) std::abort();
@@ -17,10 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Lines read from a version 1.4 file are shorter; the writer pads them.
   for (auto* box : {&bulletin.Header, &bulletin.Footer})
     for (auto& line : box->Lines) line = tk::PadTo(line, tk::kLineWidth);
-  tk::Bulletin reread = bulletin;
-  std::string rebody;
-  if (tk::ParseBulletinBytes(again, reread, rebody) != tk::ParseResult::Loaded) std::abort();
-  reread.Modified = bulletin.Modified;
-  if (!(reread == bulletin) || !rebody.empty()) std::abort();
+  tk::Result<tk::ParsedBulletin> reread = tk::ParseBulletinBytes(again, bulletin);
+  if (!reread.ok()) std::abort();
+  reread.value().bulletin.Modified = bulletin.Modified;
+  if (!(reread.value().bulletin == bulletin) || !reread.value().body.empty()) std::abort();
   return 0;
 }

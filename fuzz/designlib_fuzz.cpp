@@ -23,10 +23,6 @@ tk::BoxSettings TakeBox(tk::fuzz::Cursor& c) {
   return box;
 }
 
-tk::BoxColors ColorsOf(const tk::BoxSettings& b) {
-  return {b.TextColor, b.FillColor, b.BorderColor, b.ShadowColor};
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -41,25 +37,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   program.bulletin.ColorMode = static_cast<char>(c.Byte());
   // The rest of the input is the library file.
   tk::fuzz::WriteWhole(tk::kLibraryFile, c.rest);
-  if (!tk::BuildDesignIndex(program.headerList, program.footerList).empty()) return 0;
+  if (!tk::BuildDesignIndex(program.headerList, program.footerList).ok()) return 0;
 
   tk::Bulletin& b = program.bulletin;
   tk::DesignRecord header = tk::LookupDesign(program.headerList, 'H', b.Header.DesignNumber, 2);
   tk::DesignRecord footer = tk::LookupDesign(program.footerList, 'F', b.Footer.DesignNumber, 1);
   {
     tk::OutFile out("FUZZ.BBS", tk::OutFile::Mode::Replace, 0);
-    program.LastEmittedAttr = -1;
+    program.lastEmittedAttr = -1;
     tk::FileSink sink(program, out);
-    tk::DrawBox(b, sink, header, ColorsOf(b.Header), b.Header.FillChar, b.Header.Lines);
-    tk::DrawBox(b, sink, footer, ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
+    tk::DrawBox(b, sink, header, tk::ColorsOf(b.Header), b.Header.FillChar, b.Header.Lines);
+    tk::DrawBox(b, sink, footer, tk::ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
     out.Commit();
   }
   int h = kit.FreeWindowHandle();
   kit.OpenWindow(h, 25, 80, 7, 0, 0, 0, 0);
   kit.SelectWindow(h);
   tk::WindowSink sink(kit);
-  tk::DrawBox(b, sink, header, ColorsOf(b.Header), b.Header.FillChar, b.Header.Lines);
-  tk::DrawBox(b, sink, footer, ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
+  tk::DrawBox(b, sink, header, tk::ColorsOf(b.Header), b.Header.FillChar, b.Header.Lines);
+  tk::DrawBox(b, sink, footer, tk::ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
   kit.ShowWindow(h, 0, 0, 25, 80);
   kit.Composed();
   return 0;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tempfolder.h"
+
 namespace autorun {
 
 namespace fs = std::filesystem;
@@ -92,15 +94,13 @@ inline std::string Mask(const std::string& line) {
 class AutomaticRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/tk-auto-XXXXXX";
-    dir_ = ::mkdtemp(templ);
+    dir_ = folder_.path();
     out_ = dir_.string() + ".stdout";
     err_ = dir_.string() + ".stderr";
     for (const char* f : {"TESSERA2.API", "TESSERA2.HLP", "TESSERA2.TDL"})
       fs::copy_file(fs::path(TK_DATA_DIR) / f, dir_ / f);
   }
   void TearDown() override {
-    fs::remove_all(dir_);
     fs::remove(out_);
     fs::remove(err_);
   }
@@ -123,6 +123,7 @@ class AutomaticRun : public ::testing::Test {
     for (const auto& l : Lines(Read(dir_ / "TESSERA2.LOG"))) masked.push_back(Mask(l));
     return masked;
   }
+  tk::testing::TempFolder folder_{"tk-auto"};
   fs::path dir_, out_, err_;
 };
 

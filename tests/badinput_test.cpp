@@ -11,6 +11,8 @@
 #include "document/body.h"
 #include "document/bulletinfile.h"
 #include "document/config.h"
+#include "document/storage.h"
+#include "forms/bulletincommands.h"
 #include "forms/defaults.h"
 #include "kit/apifile.h"
 #include "render/boxrender.h"
@@ -38,7 +40,7 @@ class BadInput : public InTempFolder {
  protected:
   void SetUp() override {
     InTempFolder::SetUp();
-    program.messageLine = [this](const std::string& m) { messages.push_back(m); };
+    program.onMessageLine = [this](const std::string& m) { messages.push_back(m); };
     DesignRecord h = Blank('H', "Header");
     SetRow(h, 1, 1, "+--------+", Markers({At(1), '1'}));
     SetRow(h, 2, 2, "|        |", Markers({At(1), '1', At(2), '~', At(9), At(10), '1'}));
@@ -47,7 +49,7 @@ class BadInput : public InTempFolder {
     // Two of each kind, so that the fall-back position 2 exists in both lists.
     const std::string two = SerializeDesignRecord(h) + SerializeDesignRecord(f);
     WriteBytes(kLibraryFile, two + two);
-    ASSERT_EQ(BuildDesignIndex(program.headerList, program.footerList), "");
+    ASSERT_TRUE(BuildDesignIndex(program.headerList, program.footerList).ok());
   }
   std::string LastMessage() const { return messages.empty() ? "" : messages.back(); }
 
@@ -86,7 +88,7 @@ TEST_F(BadInput, BulletinFileCutAtEveryLength) {
       program.bulletin.Name = "BEFORE";
       const Bulletin before = program.bulletin;
       messages.clear();
-      const int r = LoadBulletin(program, "NEWS.TK");
+      const int r = LoadBulletin(program, "NEWS.TK").errorNumber();
       const std::string what = std::to_string(fixed) + "-byte layout cut at " + std::to_string(len);
       if (len < fixed) {
         EXPECT_EQ(r, kErrPastEnd) << what;
@@ -107,14 +109,14 @@ TEST_F(BadInput, BulletinFileWithAWrongMark) {
                            "\xFF\xFE" "Tesserak 2"}) {
     WriteBytes("NEWS.TK", mark + body);
     WriteBytes(kBodyFile, "kept\r\n");
-    const int r = LoadBulletin(program, "NEWS.TK");
+    const int r = LoadBulletin(program, "NEWS.TK").errorNumber();
     EXPECT_EQ(r, kErrBadValue) << mark;
     EXPECT_EQ(LastMessage(), "Unknown File Type - HEADER<> " + mark + " <>");
     EXPECT_EQ(ReadBytes(kBodyFile), "kept\r\n");
   }
   WriteBytes("NEWS.TK", std::string(5000, '\xFF'));
-  EXPECT_EQ(LoadBulletin(program, "NEWS.TK"), kErrBadValue) << "oversized rubbish";
-  EXPECT_EQ(LoadBulletin(program, "ABSENT.TK"), kErrFileNotFound);
+  EXPECT_EQ(LoadBulletin(program, "NEWS.TK").errorNumber(), kErrBadValue) << "oversized rubbish";
+  EXPECT_EQ(LoadBulletin(program, "ABSENT.TK").errorNumber(), kErrFileNotFound);
   EXPECT_EQ(LastMessage().rfind("Load Failed - ABSENT.TK: ", 0), 0u) << LastMessage();
 }
 
@@ -134,7 +136,7 @@ TEST_F(BadInput, BulletinFileWithExtremeNumbersInEveryField) {
       bytes[20] = static_cast<char>(v & 0xFF);  // the colour-mode letter rides along
       WriteBytes("NEWS.TK", bytes);
       const std::string what = "offset " + std::to_string(at) + " = " + std::to_string(v);
-      ASSERT_EQ(LoadBulletin(program, "NEWS.TK"), 0) << what;
+      ASSERT_TRUE(LoadBulletin(program, "NEWS.TK").ok()) << what;
       SaveFresh();
       const Bulletin& b = program.bulletin;
       EXPECT_GE(b.Header.DesignNumber, 1) << what;
@@ -152,7 +154,7 @@ TEST_F(BadInput, BodyWithNulBytesAndAMegabyteLine) {
   const std::string big(1 << 20, 'x');
   const std::string body = std::string("a\0b\r\n", 5) + big + "\r\n" + std::string(3, '\0') + "\r\n";
   WriteBytes("NEWS.TK", BulletinBytes(BulletinVersion::V21, body));
-  ASSERT_EQ(LoadBulletin(program, "NEWS.TK"), 0);
+  ASSERT_TRUE(LoadBulletin(program, "NEWS.TK").ok());
   EXPECT_EQ(ReadBytes(kBodyFile), body);
   SaveFresh();
   EXPECT_EQ(ReadBytes("NEWS.TK").substr(kFixedSize21), body);
@@ -264,7 +266,7 @@ TEST_F(BadInput, DesignLibraryCutAtEveryLength) {
   for (size_t len = 0; len <= whole.size() + 1; ++len) {
     WriteBytes(kLibraryFile, len <= whole.size() ? whole.substr(0, len) : whole + "x");
     DesignList h, f;
-    const std::string r = BuildDesignIndex(h, f);
+    const std::string r = BuildDesignIndex(h, f).errorMessage();
     EXPECT_EQ(r, len == 0                         ? "TESSERA2.TDL Holds No Designs!"
                  : len % kDesignRecordSize == 0 ? ""
                                                 : "Corrupt Header File")

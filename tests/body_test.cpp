@@ -4,6 +4,7 @@
 
 #include "docfiles_support.h"
 #include "document/body.h"
+#include "forms/bulletincommands.h"
 
 namespace tk {
 namespace {

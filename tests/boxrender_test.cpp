@@ -51,7 +51,7 @@ class BoxRender : public testing::InTempFolder {
       OutFile out("BOX.BBS", OutFile::Mode::Replace, 0);
       FileSink sink(program, out);
       ResetColorCode(program);
-      program.LastEmittedAttr = 7;
+      program.lastEmittedAttr = 7;
       DrawBox(program.bulletin, sink, d, colors, fillChar, lines);
       out.Commit();
     }

@@ -2,6 +2,9 @@
 
 #include "docfiles_support.h"
 #include "document/bulletinfile.h"
+#include "document/designlib.h"
+#include "document/storage.h"
+#include "forms/bulletincommands.h"
 
 namespace tk {
 namespace {
@@ -149,7 +152,7 @@ TEST_F(BulletinFile, VersionsLoadWithTheFieldsTheyHold) {
     Spit(kBodyFile, "old body\r\n");
     TestProgram t;
     t.program.bulletin = Before();
-    EXPECT_EQ(LoadBulletin(t.program, "NEWS.TK"), 0);
+    EXPECT_TRUE(LoadBulletin(t.program, "NEWS.TK").ok());
     EXPECT_EQ(t.program.bulletin, c.expected);
     EXPECT_EQ(Slurp(kBodyFile), body) << "the body section is copied unchanged";
     EXPECT_EQ(t.messages, std::vector<std::string>{c.message});
@@ -182,7 +185,7 @@ TEST_F(BulletinFile, WrittenAndLoadedAgainGivesTheSameBulletinAndBody) {
 
   b = Bulletin{};
   Spit(kBodyFile, "something else\r\n");
-  ASSERT_EQ(LoadBulletin(t.program, "news.tk"), 0);
+  ASSERT_TRUE(LoadBulletin(t.program, "news.tk").ok());
   EXPECT_EQ(t.program.bulletin, saved);
   EXPECT_EQ(Slurp(kBodyFile), "one\r\n\r\nthree\r\n");
 }
@@ -190,10 +193,9 @@ TEST_F(BulletinFile, WrittenAndLoadedAgainGivesTheSameBulletinAndBody) {
 TEST_F(BulletinFile, TheWrittenLayoutMatchesTheStoredOffsets) {
   // A bulletin with the fixture's values serialises to the fixture's bytes.
   std::string fixture = Version2File("Tesserak 2.1", true, "");
-  Bulletin b;
-  std::string body;
-  ASSERT_EQ(ParseBulletinBytes(fixture, b, body), ParseResult::Loaded);
-  EXPECT_EQ(SerializeFixedPart(b), fixture);
+  Result<ParsedBulletin> parsed = ParseBulletinBytes(fixture, Bulletin{});
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(SerializeFixedPart(parsed.value().bulletin), fixture);
 }
 
 TEST_F(BulletinFile, EveryCutOfAFileIsShortUntilItsFixedPartIsWhole) {
@@ -205,17 +207,16 @@ TEST_F(BulletinFile, EveryCutOfAFileIsShortUntilItsFixedPartIsWhole) {
                {Version14File(1, "x\r\n"), 148}};
   for (const auto& c : cases) {
     for (size_t n = 0; n <= c.file.size(); ++n) {
-      Bulletin b = Before();
-      std::string body = "untouched";
+      const Bulletin b = Before();
       std::string cut = c.file.substr(0, n);
-      ParseResult r = ParseBulletinBytes(cut, b, body);
+      Result<ParsedBulletin> r = ParseBulletinBytes(cut, b);
       if (n < c.fixed) {
-        ASSERT_EQ(r, ParseResult::Short) << n;
+        ASSERT_FALSE(r.ok()) << n;
+        ASSERT_EQ(r.error().number, kErrPastEnd) << n;
         ASSERT_EQ(b, Before());
-        ASSERT_EQ(body, "untouched");
       } else {
-        ASSERT_EQ(r, ParseResult::Loaded) << n;
-        ASSERT_EQ(body, c.file.substr(c.fixed, n - c.fixed));
+        ASSERT_TRUE(r.ok()) << n;
+        ASSERT_EQ(r.value().body, c.file.substr(c.fixed, n - c.fixed));
       }
     }
   }
@@ -264,7 +265,7 @@ TEST_F(BulletinFile, AFailedLoadLeavesBulletinAndBodyAsTheyWere) {
     t.program.bulletin = Before();
     if (c.failing == FileOp::Read)
       SetFaultHook([](FileOp op, const std::string& p) { return op == FileOp::Read && p.find(".TK") != std::string::npos ? EIO : 0; });
-    int errorNumber = LoadBulletin(t.program, c.name);
+    int errorNumber = LoadBulletin(t.program, c.name).errorNumber();
     SetFaultHook(nullptr);
     EXPECT_EQ(errorNumber, c.errorNumber);
     EXPECT_EQ(t.backend.beeps, c.beeps);
@@ -287,7 +288,7 @@ TEST_F(BulletinFile, AWorkFileThatCannotBeWrittenStopsTheLoadBeforeAnythingChang
   TestProgram t;
   t.program.bulletin = Before();
   SetFaultHook([](FileOp op, const std::string&) { return op == FileOp::Write ? ENOSPC : 0; });
-  EXPECT_THROW(LoadBulletin(t.program, "NEWS.TK"), FileError);
+  EXPECT_THROW((void)LoadBulletin(t.program, "NEWS.TK"), FileError);
   SetFaultHook(nullptr);
   EXPECT_EQ(t.program.bulletin, Before());
   EXPECT_EQ(Slurp(kBodyFile), "body before\r\n");
@@ -298,7 +299,7 @@ TEST_F(BulletinFile, ANameThatWouldSteerAPathIsMadePlain) {
   Put(file, 12, std::string("../a\\:\x07z", 8));
   Spit("EVIL.TK", file);
   TestProgram t;
-  ASSERT_EQ(LoadBulletin(t.program, "EVIL.TK"), 0);
+  ASSERT_TRUE(LoadBulletin(t.program, "EVIL.TK").ok());
   EXPECT_EQ(t.program.bulletin.Name, ".._a___z");
   ASSERT_EQ(t.messages.size(), 2u);
   EXPECT_EQ(t.messages[0], "Loaded EVIL.TK...");
@@ -333,7 +334,7 @@ TEST_F(BulletinFile, LoadingThroughThePickerAsksFirstWhenModified) {
     TestProgram t;
     t.program.bulletin.Modified = 1;
     t.backend.Push(c.answer).Push(keys::Esc());
-    EXPECT_EQ(LoadBulletin(t.program, ""), 0);
+    EXPECT_TRUE(LoadBulletin(t.program, "").ok());
     EXPECT_EQ(t.program.bulletin, [] { Bulletin b; b.Modified = 1; return b; }());
     EXPECT_EQ(t.messages, c.messages);
   }
@@ -354,14 +355,16 @@ class SaveAs : public testing::InTempDir {
     t.program.bulletin.Name = "NEWS";
     t.program.bulletin.OutputDir = 2;
     t.program.bulletin.Modified = 1;
+    // Designs for the output writer, which draws the display file's boxes from them.
+    Spit(kLibraryFile, SerializeDesignRecord(EmptyDesign()) + SerializeDesignRecord(EmptyDesign()));
   }
-  // Stands for the output writer: saves the bulletin file only.
+  // The output writer has run when the display file is there.
   void Run() {
-    SaveBulletinAs(t.program, [this](Program& p) {
-      ++generated;
-      WriteBulletinFile(p);
-    });
+    std::filesystem::remove(kDisplayFile);
+    SaveBulletinAs(t.program);
+    generated = testing::Exists(kDisplayFile) ? 1 : 0;
   }
+  static constexpr const char* kDisplayFile = "NEWS.BBS";
   testing::TestProgram t;
   int generated = 0;
 };
@@ -369,10 +372,12 @@ class SaveAs : public testing::InTempDir {
 TEST_F(SaveAs, AFourLetterNameKeepsItsPaddingInTheMessageOnly) {
   t.backend.Push(keys::F(10));
   Run();
-  EXPECT_EQ(t.messages, (std::vector<std::string>{"Saving As NEWS    .TK", "Saved NEWS.TK..."}));
+  EXPECT_EQ(t.messages, (std::vector<std::string>{"Saving As NEWS    .TK", "Saved NEWS.TK...",
+                                                  "Wrote NEWS.BBS"}));
   EXPECT_EQ(generated, 1);
   EXPECT_TRUE(testing::Exists("NEWS.TK"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 4) << "form, help, body, NEWS.TK";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 6)
+      << "form, help, library, body, NEWS.TK, NEWS.BBS";
   EXPECT_EQ(t.program.bulletin.Name, "NEWS    ");
   EXPECT_EQ(t.program.bulletin.OutputDir, 2) << "the form starts from the bulletin's options";
   EXPECT_EQ(t.program.bulletin.Modified, 0);
@@ -386,7 +391,9 @@ TEST_F(SaveAs, AnExistingFileIsOverwrittenOnlyWhenSaid) {
     int generated;
     std::vector<std::string> messages;
   } cases[] = {
-      {{keys::F(10), keys::Ascii('o')}, 1, {"Saving As NEWS    .TK", "Saved NEWS.TK..."}},
+      {{keys::F(10), keys::Ascii('o')},
+       1,
+       {"Saving As NEWS    .TK", "Saved NEWS.TK...", "Wrote NEWS.BBS"}},
       {{keys::F(10), keys::Ascii('s')}, 0, {"Filename NEWS    .TK Not Saved!"}},
       {{keys::F(10), keys::Esc()}, 0, {"Filename NEWS    .TK Not Saved!"}},
       {{keys::Esc()}, 0, {}},

@@ -42,7 +42,7 @@ TEST_F(ColorCodeTest, FirstCodeAfterResetInEachSet) {
     program.settings.CodeStyle = static_cast<int16_t>(c.style);
     ResetColorCode(program);
     EXPECT_EQ(ColorCode(program, c.fg, c.bg), c.code);
-    EXPECT_EQ(program.LastEmittedAttr, MakeAttr(c.fg, c.bg));
+    EXPECT_EQ(program.lastEmittedAttr, MakeAttr(c.fg, c.bg));
   }
 }
 
@@ -66,7 +66,7 @@ TEST_F(ColorCodeTest, RepeatsAreSuppressedOnlyForTheSameAttribute) {
   };
   for (const auto& s : steps) EXPECT_EQ(ColorCode(program, s.fg, s.bg), s.code);
   ResetColorCode(program);
-  EXPECT_EQ(program.LastEmittedAttr, -1);
+  EXPECT_EQ(program.lastEmittedAttr, -1);
   EXPECT_EQ(ColorCode(program, 15, 1), "@X1F");
 }
 
@@ -74,7 +74,7 @@ TEST_F(ColorCodeTest, SuppressedSetsStillTrackTheColour) {
   program.settings.CodeStyle = 9;
   ResetColorCode(program);
   EXPECT_EQ(ColorCode(program, 14, 1), "");
-  EXPECT_EQ(program.LastEmittedAttr, 0x1E);
+  EXPECT_EQ(program.lastEmittedAttr, 0x1E);
   program.settings.CodeStyle = 1;
   EXPECT_EQ(ColorCode(program, 14, 1), "");
   EXPECT_EQ(ColorCode(program, 7, 0), "@07@");
@@ -84,9 +84,9 @@ TEST_F(ColorCodeTest, PlainBulletinsWriteNoCodesAndKeepTheState) {
   for (char mode : {'N', 'n'}) {
     program.bulletin.ColorMode = mode;
     program.settings.CodeStyle = 1;
-    program.LastEmittedAttr = 0x1E;
+    program.lastEmittedAttr = 0x1E;
     EXPECT_EQ(ColorCode(program, 7, 0), "");
-    EXPECT_EQ(program.LastEmittedAttr, 0x1E);
+    EXPECT_EQ(program.lastEmittedAttr, 0x1E);
   }
   for (char mode : {'Y', 'B', 'Z'}) {
     program.bulletin.ColorMode = mode;

@@ -2,7 +2,8 @@
 
 #include "docfiles_support.h"
 #include "document/config.h"
-#include "document/newbulletin.h"
+#include "document/storage.h"
+#include "forms/bulletincommands.h"
 
 namespace tk {
 namespace {

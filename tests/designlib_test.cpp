@@ -42,7 +42,7 @@ TEST(DesignRecordBytes, FieldsSitAtTheirOffsets) {
   EXPECT_EQ(bytes[662], 'h');
   EXPECT_EQ(bytes.substr(663), std::string(51, ' '));
 
-  const DesignRecord back = ParseDesignRecord(reinterpret_cast<const uint8_t*>(bytes.data()));
+  const DesignRecord back = ParseDesignRecord(bytes).value();
   EXPECT_EQ(back.RowKind[1], 2);
   EXPECT_EQ(back.RowKind[5], -1);
   EXPECT_EQ(back.Markers[1], d.Markers[1]);
@@ -65,7 +65,7 @@ TEST_F(DesignLibrary, IndexesByKindLetterInAnyCase) {
     SCOPED_TRACE("kinds \"" + c.kinds + "\"");
     WriteLibrary(c.kinds);
     DesignList header, footer;
-    EXPECT_EQ(BuildDesignIndex(header, footer), c.message);
+    EXPECT_EQ(BuildDesignIndex(header, footer).errorMessage(), c.message);
     EXPECT_EQ(header.RecordNumbers, c.header);
     EXPECT_EQ(footer.RecordNumbers, c.footer);
     ASSERT_EQ(header.Descriptions.size(), c.header.size());
@@ -77,12 +77,12 @@ TEST_F(DesignLibrary, IndexesByKindLetterInAnyCase) {
 TEST_F(DesignLibrary, LengthNotAWholeNumberOfRecordsIsCorrupt) {
   WriteBytes(kLibraryFile, std::string(715, ' '));
   DesignList header, footer;
-  EXPECT_EQ(BuildDesignIndex(header, footer), "Corrupt Header File");
+  EXPECT_EQ(BuildDesignIndex(header, footer).errorMessage(), "Corrupt Header File");
 }
 
 TEST_F(DesignLibrary, MissingLibraryIsAFileError) {
   DesignList header, footer;
-  EXPECT_THROW(BuildDesignIndex(header, footer), FileError);
+  EXPECT_THROW((void)BuildDesignIndex(header, footer), FileError);
   int16_t d = 1;
   EXPECT_THROW(LookupDesign(header, 'H', d, 2), FileError);
 }
@@ -91,7 +91,7 @@ TEST_F(DesignLibrary, MissingLibraryIsAFileError) {
 TEST_F(DesignLibrary, LookupFallsBackAndWritesTheNumberBack) {
   WriteLibrary("HF H");
   DesignList header, footer;
-  ASSERT_EQ(BuildDesignIndex(header, footer), "");
+  ASSERT_TRUE(BuildDesignIndex(header, footer).ok());
   struct Case {
     std::vector<int16_t> records;  // the list's record numbers
     char kind;

@@ -18,32 +18,9 @@
 #include "document/program.h"
 #include "kit/files.h"
 #include "kit/scripted.h"
+#include "tempfolder.h"
 
 namespace tk::testing {
-
-// Runs a test in a new empty folder and removes it afterwards.
-class InTempDir : public ::testing::Test {
- protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "tk-docfiles-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    ASSERT_NE(::mkdtemp(buf.data()), nullptr);
-    dir_ = buf.data();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    SetFaultHook(nullptr);
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::filesystem::path dir_;
-
- private:
-  std::filesystem::path old_;
-};
 
 inline std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -107,8 +84,8 @@ struct TestProgram {
   int statusLines = 0;
   TestProgram() {
     kit.KitInit();
-    program.messageLine = [this](const std::string& m) { messages.push_back(m); };
-    program.drawStatusLine = [this] { ++statusLines; };
+    program.onMessageLine = [this](const std::string& m) { messages.push_back(m); };
+    program.onDrawStatusLine = [this] { ++statusLines; };
   }
 };
 

@@ -19,9 +19,12 @@
 #include "document/bulletinfile.h"
 #include "document/config.h"
 #include "document/designlib.h"
+#include "document/storage.h"
+#include "forms/bulletincommands.h"
 #include "kit/scripted.h"
 #include "render/output.h"
 #include "shell/shell.h"
+#include "tempfolder.h"
 
 namespace tk {
 namespace {
@@ -127,20 +130,8 @@ struct Command {
   bool repeatable = true;
 };
 
-class FaultSweep : public ::testing::Test {
+class FaultSweep : public testing::InTempDir {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    char templ[] = "/tmp/tk-faults-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = templ;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    SetFaultHook(nullptr);
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
 
   // Runs command with the failAt-th file operation failing with err (0: no failure). Returns
   // the number of file operations seen through the seam.
@@ -172,8 +163,8 @@ class FaultSweep : public ::testing::Test {
       EXPECT_EQ(out.status, -1) << "interactive start-up ended";
       // Start-up removes a left-over body work file; the command finds the bulletin's body.
       Write(kBodyFile, scene_.files.at(kBodyFile));
-      auto original = program->messageLine;
-      program->messageLine = [&out, original](const std::string& text) {
+      auto original = program->onMessageLine;
+      program->onMessageLine = [&out, original](const std::string& text) {
         out.messages.push_back(text);
         original(text);
       };
@@ -299,9 +290,6 @@ class FaultSweep : public ::testing::Test {
   Scene scene_;
   Outcome reference_;
   int injected_ = 0;
-
- private:
-  fs::path previous_, dir_;
 };
 
 void PrepareNews(Program& p) {
@@ -374,7 +362,7 @@ TEST_F(FaultSweep, SettingsSave) {
 }
 
 TEST_F(FaultSweep, LoadKeepsTheBodyOrReplacesItWhole) {
-  Sweep({"load", false, [](Program& p, ScriptedBackend&) { LoadBulletin(p, "NEWS.TK"); },
+  Sweep({"load", false, [](Program& p, ScriptedBackend&) { (void)LoadBulletin(p, "NEWS.TK"); },
          nullptr});
 }
 
@@ -403,7 +391,7 @@ TEST_F(FaultSweep, ABBulletinWhosePlainFileFailsStaysB) {
     }
   }(), -1);
   std::vector<std::string> messages;
-  program.messageLine = [&](const std::string& m) { messages.push_back(m); };
+  program.onMessageLine = [&](const std::string& m) { messages.push_back(m); };
   PrepareNews(program);
   SetFaultHook([](FileOp op, const std::string& path) {
     return op == FileOp::Open && path.find("NEWS.TXT") != std::string::npos ? ENOSPC : 0;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "document/config.h"
+#include "document/storage.h"
 #include "forms/forms.h"
 #include "render/preview.h"
 #include "shell_fixture.h"
@@ -86,8 +87,8 @@ class Forms : public testing::ShellFixture {
   void Start() {
     ASSERT_EQ(Run(""), -1);
     kit.MenuBarOff();
-    auto shown = program.messageLine;
-    program.messageLine = [this, shown](const std::string& m) {
+    auto shown = program.onMessageLine;
+    program.onMessageLine = [this, shown](const std::string& m) {
       messages.push_back(m);
       shown(m);
     };
@@ -199,14 +200,14 @@ TEST_F(Forms, TextPreviewShowsTheEditedLinesAndKeepsTheBox) {
   Window* top = OpenUntilWaiting(203, "Edited{Tab}Lines{Alt-P}");
   ASSERT_NE(top, nullptr);
   const std::vector<Cell> browser = BrowserCells();
-  EXPECT_EQ(program.PreviewLines[0], "Edited");
-  EXPECT_EQ(program.PreviewLines[1], "Lines");
+  EXPECT_EQ(program.previewLines[0], "Edited");
+  EXPECT_EQ(program.previewLines[1], "Lines");
   EXPECT_EQ(program.bulletin.Header.Lines[0], "");
   // The same browser, called with the lines the form gave it.
   int16_t design = program.bulletin.Header.DesignNumber;
   const BoxSettings& h = program.bulletin.Header;
   EXPECT_THROW(PreviewHeaderBox(program, h.TextColor, h.FillColor, h.BorderColor, h.ShadowColor,
-                                program.PreviewLines, design, h.FillChar),
+                                program.previewLines, design, h.FillChar),
                ScriptExhausted);
   EXPECT_TRUE(BrowserCells() == browser);
 }

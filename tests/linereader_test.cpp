@@ -9,22 +9,13 @@
 #include <vector>
 
 #include "kit/files.h"
+#include "tempfolder.h"
 
 namespace tk {
 namespace {
 
-class LineReaderTest : public ::testing::Test {
+class LineReaderTest : public testing::InTempDir {
  protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    char templ[] = "/tmp/tk-lines-XXXXXX";
-    dir_ = ::mkdtemp(templ);
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
-  }
   static std::vector<std::string> Lines(const std::string& bytes) {
     std::ofstream("IN.TXT", std::ios::binary) << bytes;
     InFile in("IN.TXT", 0);
@@ -33,9 +24,6 @@ class LineReaderTest : public ::testing::Test {
     while (in.ReadLine(line)) lines.push_back(line);
     return lines;
   }
-
- private:
-  std::filesystem::path previous_, dir_;
 };
 
 using V = std::vector<std::string>;
@@ -55,7 +43,7 @@ TEST_F(LineReaderTest, EveryLineEndEndsOneLine) {
       {"x\n\n", {"x", ""}},
       {std::string("nul\0byte\r\n", 10), {std::string("nul\0byte", 8)}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Lines(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+  for (const Case& c : cases) EXPECT_EQ(Lines(c.bytes), c.lines) << ::testing::PrintToString(c.bytes);
 }
 
 TEST_F(LineReaderTest, LinesAndLineEndsAcrossBlocks) {

@@ -2,9 +2,13 @@
 
 #include "kit/kit.h"
 #include "kit/scripted.h"
+#include "screen_rows.h"
 
 namespace tk {
 namespace {
+
+using testing::Rows;
+using testing::ScreenRows;
 
 MenuItemRecord Item(uint8_t kind, const std::string& text, char hot = 0, int16_t help = 0) {
   return MenuItemRecord{kind, help, static_cast<uint8_t>(hot), text};
@@ -38,14 +42,6 @@ std::vector<MenuRecord> Menus() {
   return {file, edit};
 }
 
-// A frame row: left end, n middle characters, right end.
-std::string Row(char left, char mid, int n, char right) {
-  std::string s(1, left);
-  s.append(static_cast<size_t>(n), mid);
-  s.push_back(right);
-  return s;
-}
-
 struct MenuFixture : ::testing::Test {
   ScriptedBackend screen;
   Kit kit{screen};
@@ -76,13 +72,13 @@ TEST_F(MenuFixture, BarAndPullDownLayout) {
   EXPECT_EQ(screen.At(1, 9).attr, 0x74);  // "E" of Edit
   EXPECT_EQ(screen.At(1, 10).attr, 0x70);
   // Pull-down under the title: 7 entries -> 9 rows, width 10 -> 14 columns, text under the title.
-  EXPECT_EQ(screen.Text(2, 1, 14), Row('\xDA', '\xC4', 12, '\xBF'));
-  EXPECT_EQ(screen.Text(3, 1, 14), "\xB3 New        \xB3");
-  EXPECT_EQ(screen.Text(5, 1, 14), Row('\xC3', '\xC4', 12, '\xB4'));
-  EXPECT_EQ(screen.Text(6, 1, 14), "\xB3\xFBSave       \xB3");
-  EXPECT_EQ(screen.Text(7, 2, 12), std::string(12, '\xB0'));
-  EXPECT_EQ(screen.Text(8, 2, 12), std::string(12, ' '));
-  EXPECT_EQ(screen.Text(10, 1, 14), Row('\xC0', '\xC4', 12, '\xD9'));
+  EXPECT_EQ(ScreenRows(screen, 2, 1, 2, 14), (Rows{"┌────────────┐",
+                                                 "│ New        │"}));
+  EXPECT_EQ(ScreenRows(screen, 5, 1, 2, 14), (Rows{"├────────────┤",
+                                                 "│√Save       │"}));
+  EXPECT_EQ(ScreenRows(screen, 7, 2, 2, 12), (Rows{"░░░░░░░░░░░░",
+                                                 "            "}));
+  EXPECT_EQ(ScreenRows(screen, 10, 1, 1, 14), Rows{"└────────────┘"});
   EXPECT_EQ(screen.At(3, 3).attr, 0x4F);   // highlighted first entry
   EXPECT_EQ(screen.At(4, 3).attr, 0x30);   // not selectable: no hot letter
   EXPECT_EQ(screen.At(6, 3).attr, 0x3E);   // hot letter of Save

@@ -42,7 +42,7 @@ class Output : public testing::InTempDir {
     InTempDir::SetUp();
     WriteLibrary();
     Program& p = t.program;
-    ASSERT_EQ(BuildDesignIndex(p.headerList, p.footerList), "");
+    ASSERT_TRUE(BuildDesignIndex(p.headerList, p.footerList).ok());
     Bulletin& b = p.bulletin;
     b.Name = "NEWS";
     b.ColorMode = 'Y';
@@ -150,7 +150,7 @@ TEST_F(Output, BothFilesPlainFirst) {
 }
 
 TEST_F(Output, BothFilesWithOneExtensionInAutomaticModeLeaveTheCodedOne) {
-  t.program.LogChannel = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, 0);
+  t.program.logChannel = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, 0);
   // An automatic run reads the body it took in, never the folder's work file.
   ASSERT_TRUE(CopyIntoBody(t.program, kBodyFile, 0));
   Spit(kBodyFile, "the sysop's own\r\n");
@@ -219,7 +219,7 @@ TEST_F(Output, FailuresPropagateAndLeaveWhatWasThere) {
   Spit("NEWS.BBS", "old\r\n");
   for (std::string failing : {".BBS", ".TK"}) {
     t.messages.clear();
-    t.program.LogChannel = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, 0);
+    t.program.logChannel = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, 0);
     SetFaultHook([failing](FileOp op, const std::string& path) {
       return op == FileOp::Write && path.find(failing) != std::string::npos ? ENOSPC : 0;
     });

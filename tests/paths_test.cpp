@@ -5,6 +5,8 @@
 
 #include "document/bulletinfile.h"
 #include "document/config.h"
+#include "document/storage.h"
+#include "forms/bulletincommands.h"
 #include "render/output.h"
 #include "render_fixture.h"
 
@@ -22,7 +24,7 @@ class Paths : public testing::InTempFolder {
     fs::create_directory("work");
     fs::current_path("work");
     program.settings.Directories[0] = "OUT\\";
-    program.messageLine = [this](const std::string& m) { messages.push_back(m); };
+    program.onMessageLine = [this](const std::string& m) { messages.push_back(m); };
   }
   // Empties the work folder but for the output folder and the design library.
   static void Fresh() {
@@ -53,7 +55,7 @@ TEST_F(Paths, StoredNamesStayInTheCurrentFolder) {
     b.Name = stored;
     b.OutputDir = 1;
     WriteBytes("NEWS.TK", SerializeFixedPart(b) + "body\r\n");
-    ASSERT_EQ(LoadBulletin(program, "NEWS.TK"), 0) << stored;
+    ASSERT_TRUE(LoadBulletin(program, "NEWS.TK").ok()) << stored;
     EXPECT_EQ(program.bulletin.Name.find_first_of("/\\:"), std::string::npos) << stored;
     if (stored.find_first_of("/\\:") != std::string::npos) {
       EXPECT_NE(messages.back().find("not allowed in a file name"), std::string::npos) << messages.back();

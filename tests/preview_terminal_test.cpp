@@ -248,7 +248,7 @@ class PreviewInTerminal : public testing::InTempFolder {
 
 TEST_F(PreviewInTerminal, ShowsWhatACallerSeesForEveryShippedDesign) {
   std::filesystem::copy_file(std::filesystem::path(TK_DATA_DIR) / kLibraryFile, kLibraryFile);
-  ASSERT_EQ(BuildDesignIndex(program.headerList, program.footerList), "");
+  ASSERT_TRUE(BuildDesignIndex(program.headerList, program.footerList).ok());
   const int nh = program.headerList.count(), nf = program.footerList.count();
   if (nh == 0 || nf == 0) GTEST_SKIP() << "the shipped library holds no header or no footer design";
   Terminal terminal(folder_);
@@ -283,7 +283,7 @@ TEST_F(PreviewInTerminal, ShowsWhatACallerSeesAtTheEdges) {
   SetRow(bracket, 1, 2, std::string(40, static_cast<char>(196)), Markers({At(1), '1', At(3), 96, At(38)}));
   SetRow(bracket, 2, 1, "  " + std::string(20, static_cast<char>(220)), Markers({At(3), '2'}));
   WriteBytes(kLibraryFile, SerializeDesignRecord(wide) + SerializeDesignRecord(bracket));
-  ASSERT_EQ(BuildDesignIndex(program.headerList, program.footerList), "");
+  ASSERT_TRUE(BuildDesignIndex(program.headerList, program.footerList).ok());
   Terminal terminal(folder_);
   ASSERT_TRUE(terminal.ok()) << "tmux did not start";
   WriteBytes(kBodyFile, "Body\r\n");

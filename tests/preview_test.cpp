@@ -23,8 +23,8 @@ class Preview : public testing::InTempFolder {
  protected:
   void SetUp() override {
     InTempFolder::SetUp();
-    program.drawStatusLine = [this] { ++statusLines; };
-    program.messageLine = [this](const std::string& m) { messages.push_back(m); };
+    program.onDrawStatusLine = [this] { ++statusLines; };
+    program.onMessageLine = [this](const std::string& m) { messages.push_back(m); };
   }
   // Record 1: a header that draws nothing; 2: a footer that draws nothing;
   // 3: a framed header "+~~~~~~~~~~+" with a fill field; 4: a one-row footer.
@@ -38,7 +38,7 @@ class Preview : public testing::InTempFolder {
     SetRow(footer, 1, 1, "==========", Markers({At(1), '3'}));
     WriteBytes(kLibraryFile, SerializeDesignRecord(none) + SerializeDesignRecord(noFooter) +
                                  SerializeDesignRecord(framed) + SerializeDesignRecord(footer));
-    ASSERT_EQ(BuildDesignIndex(program.headerList, program.footerList), "");
+    ASSERT_TRUE(BuildDesignIndex(program.headerList, program.footerList).ok());
     Bulletin& b = program.bulletin;
     b.Header = BoxSettings{14, 7, 15, 8, 1, 1, 177, {}};
     b.Footer = BoxSettings{14, 7, 15, 8, 1, 1, 177, {}};

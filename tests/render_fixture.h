@@ -13,24 +13,13 @@
 #include "document/designlib.h"
 #include "document/program.h"
 #include "kit/scripted.h"
+#include "tempfolder.h"
 
 namespace tk::testing {
 
 // Runs the test in a fresh temporary folder and restores the working folder afterwards.
-class InTempFolder : public ::testing::Test {
+class InTempFolder : public InTempDir {
  protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::string templ = (std::filesystem::temp_directory_path() / "tk-render-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
   static void WriteBytes(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }

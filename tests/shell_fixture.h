@@ -9,25 +9,19 @@
 
 #include "kit/scripted.h"
 #include "shell/shell.h"
+#include "tempfolder.h"
 
 namespace tk::testing {
 
-class ShellFixture : public ::testing::Test {
+class ShellFixture : public InTempDir {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    char templ[] = "/tmp/tk-shell-XXXXXX";
-    dir_ = ::mkdtemp(templ);
-    std::filesystem::current_path(dir_);
+    InTempDir::SetUp();
     // The default editor stands for the sysop's own; in a test that is a command that does
     // nothing, never a real editor waiting on the test's terminal.
     ::setenv("VISUAL", "true", 1);
     for (const char* f : {"TESSERA2.API", "TESSERA2.HLP", "TESSERA2.TDL"})
       std::filesystem::copy_file(std::filesystem::path(TK_DATA_DIR) / f, dir_ / f);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
   }
   // Starts the program with the command line and runs it until it ends or the script runs out.
   // Returns the exit status, or -1 when it was still waiting for input.
@@ -49,10 +43,6 @@ class ShellFixture : public ::testing::Test {
   ScriptedBackend screen;
   Kit kit{screen};
   Program program{kit};
-  std::filesystem::path dir_;
-
- private:
-  std::filesystem::path previous_;
 };
 
 }  // namespace tk::testing

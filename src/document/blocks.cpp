@@ -3,6 +3,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "kit/bytes.h"
+
 namespace tk {
 
 namespace {
@@ -81,14 +83,12 @@ FormBlock::FormBlock(int form) : layout_(&LayoutOf(form)), bytes_(static_cast<si
 
 int16_t FormBlock::Int(int field) const {
   const BlockField& f = layout_->fields.at(static_cast<size_t>(field - 1));
-  return static_cast<int16_t>(bytes_[static_cast<size_t>(f.offset)] |
-                              (bytes_[static_cast<size_t>(f.offset + 1)] << 8));
+  return Int16At(bytes_, static_cast<size_t>(f.offset));
 }
 
 void FormBlock::SetInt(int field, int16_t value) {
   const BlockField& f = layout_->fields.at(static_cast<size_t>(field - 1));
-  bytes_[static_cast<size_t>(f.offset)] = static_cast<uint8_t>(value & 0xFF);
-  bytes_[static_cast<size_t>(f.offset + 1)] = static_cast<uint8_t>((value >> 8) & 0xFF);
+  PutInt16At(bytes_, static_cast<size_t>(f.offset), value);
 }
 
 std::string FormBlock::Text(int field) const {
@@ -107,14 +107,11 @@ void FormBlock::SetText(int field, std::string_view text) {
 }
 
 int16_t FormBlock::Status() const {
-  int o = layout_->statusOffset;
-  return static_cast<int16_t>(bytes_[static_cast<size_t>(o)] | (bytes_[static_cast<size_t>(o + 1)] << 8));
+  return Int16At(bytes_, static_cast<size_t>(layout_->statusOffset));
 }
 
 void FormBlock::SetStatus(int16_t value) {
-  int o = layout_->statusOffset;
-  bytes_[static_cast<size_t>(o)] = static_cast<uint8_t>(value & 0xFF);
-  bytes_[static_cast<size_t>(o + 1)] = static_cast<uint8_t>((value >> 8) & 0xFF);
+  PutInt16At(bytes_, static_cast<size_t>(layout_->statusOffset), value);
 }
 
 }  // namespace tk

@@ -1,4 +1,4 @@
-// The body work file TESSERA2.DTA, which holds the body of the current bulletin, and import.
+// The body work file TESSERA2.DTA, which holds the body of the current bulletin.
 #pragma once
 #include "document/program.h"
 
@@ -29,11 +29,5 @@ bool CopyIntoBody(Program& program, const std::string& from, int location);
 // dropEmptyLastLine an empty line that is the last line of the body is left out. readLocation
 // names the caller for a failed read.
 void CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine, int readLocation);
-
-// Menu code 404: asks for a file name and appends the lines of that file to the body.
-void ImportBody(Program& program);
-// The import itself, of the file name (blanks around it removed): appends its lines and
-// reports; a missing file or the body work file itself is refused with a message.
-void ImportFile(Program& program, const std::string& name);
 
 }  // namespace tk

@@ -21,34 +21,4 @@ std::array<std::string, 9> Settings::BlankDirectories() {
   return d;
 }
 
-std::string CleanText(std::string_view text) {
-  std::string s(text);
-  for (char& c : s)
-    if (c == '\0') c = ' ';
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
-std::string TrimRight(std::string_view text) {
-  size_t e = text.find_last_not_of(' ');
-  if (e == std::string_view::npos) return {};
-  return std::string(text.substr(0, e + 1));
-}
-
-std::string PadTo(std::string_view text, size_t width) {
-  std::string s(text.substr(0, std::min(text.size(), width)));
-  s.resize(width, ' ');
-  return s;
-}
-
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperCase(std::string_view text) {
-  std::string s(text);
-  for (char& c : s) c = UpperChar(c);
-  return s;
-}
-
 }  // namespace tk

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "kit/bytes.h"
+
 namespace tk {
 
 // One framed box (header or footer). The seven integers are stored, copied and
@@ -61,15 +63,5 @@ struct Settings {
   static std::array<std::string, 9> BlankDirectories();
   bool operator==(const Settings&) const = default;
 };
-
-// Every NUL becomes a blank, then leading and trailing blanks are removed.
-std::string CleanText(std::string_view text);
-// Right-trims blanks only.
-std::string TrimRight(std::string_view text);
-// Pads with blanks or cuts to exactly width characters.
-std::string PadTo(std::string_view text, size_t width);
-// Letters a-z to capitals; other bytes unchanged.
-std::string UpperCase(std::string_view text);
-char UpperChar(char c);
 
 }  // namespace tk

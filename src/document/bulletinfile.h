@@ -1,19 +1,12 @@
-// Bulletin files Name + ".TK": the four stored versions, loading, writing and save-as.
+// Bulletin files Name + ".TK" as bytes: the four stored versions read, version 2.1 written.
 #pragma once
-#include <functional>
 #include <string>
 #include <string_view>
 
-#include "document/program.h"
+#include "document/bulletin.h"
+#include "kit/result.h"
 
 namespace tk {
-
-// Location numbers of the bulletin file's work.
-constexpr int kLocBulletinOpen = 120;   // opening a bulletin file to load it
-constexpr int kLocBulletinRead = 121;   // reading it
-constexpr int kLocBulletinBody = 122;   // writing its body into the body work file
-constexpr int kLocBulletinWrite = 123;  // writing Name + ".TK"
-constexpr int kLocBulletinSaveBody = 124;  // reading the body work file for the save
 
 enum class BulletinVersion { Unknown, V14, V20, V2B, V21 };
 
@@ -35,29 +28,21 @@ void ParseFixedPart(BulletinVersion version, std::string_view bytes, Bulletin& b
 // The fixed part of version 2.1 (773 bytes); Name padded to 8, lines to 70.
 std::string SerializeFixedPart(const Bulletin& bulletin);
 
-// A whole bulletin file in memory (for tests and fuzzing): the fields go into bulletin and
-// the body section into body. Nothing changes unless the result is Loaded.
-enum class ParseResult { Loaded, UnknownVersion, Short };
-ParseResult ParseBulletinBytes(std::string_view bytes, Bulletin& bulletin, std::string& body);
+// A whole bulletin file in memory: the fields it holds laid over base (as ParseFixedPart does),
+// its name made a plain file name, and the body section as it is stored. A file that ends
+// inside its fixed part fails with kErrPastEnd, an unknown version with kErrBadValue.
+struct ParsedBulletin {
+  Bulletin bulletin;
+  std::string body;
+  BulletinVersion version = BulletinVersion::Unknown;
+};
+Result<ParsedBulletin> ParseBulletinBytes(std::string_view bytes, const Bulletin& base);
+// The failure of a file whose first 12 bytes name no version, with the bytes in its message.
+Failure UnknownVersion(std::string_view versionText);
 
 // Characters that cannot stand in a plain file name: path separators, ":" and control
 // characters. Replaces each with "_"; true when something was replaced.
 bool IsFileNameChar(char c);
 bool MakePlainFileName(std::string& name);
-
-// Loads the bulletin file fileName; with an empty name asks for one with the file picker
-// (after the question when the bulletin was modified). A failed load leaves the bulletin and
-// the body work file exactly as they were, reports why and returns the error trap's number:
-// 53 file not found, 62 a file that ends early, 5 an unknown version, 64 a name without ".TK",
-// or the number of the failed file operation. 0 when loaded, cancelled or nothing was done.
-int LoadBulletin(Program& program, const std::string& fileName);
-
-// Writes the current bulletin and the body work file to Name + ".TK" (version 2.1) and
-// reports the save. Replaces the file atomically; a failure throws FileError and reports nothing.
-void WriteBulletinFile(Program& program);
-
-// The save-as dialog; on acceptance runs saveAndGenerate (the output writer's
-// SaveAndGenerate, which render/output.h passes in its one-argument form).
-void SaveBulletinAs(Program& program, const std::function<void(Program&)>& saveAndGenerate);
 
 }  // namespace tk

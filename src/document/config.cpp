@@ -1,6 +1,8 @@
 #include "document/config.h"
 
-#include <vector>
+#include <algorithm>
+
+#include "kit/bytes.h"
 
 namespace tk {
 
@@ -34,29 +36,21 @@ void VisitFields(Settings& s, Visitor&& field) {
 }
 
 struct Writer {
-  std::string out;
-  void Int(int16_t& v) {
-    auto u = static_cast<uint16_t>(v);
-    out.push_back(static_cast<char>(u & 0xFF));
-    out.push_back(static_cast<char>(u >> 8));
-  }
-  void Text(std::string& t, size_t width) { out += PadTo(t, width); }
+  ByteWriter out;
+  void Int(int16_t& v) { out.I16(v); }
+  void Text(std::string& t, size_t width) { out.Padded(t, width); }
 };
 
+// A field the bytes do not hold whole keeps its value; once one is missing, so are the rest.
 struct Reader {
-  std::string_view in;
-  size_t pos = 0;
-  bool Has(size_t n) const { return pos + n <= in.size(); }
+  ByteReader in;
   void Int(int16_t& v) {
-    if (Has(2)) {
-      auto lo = static_cast<uint8_t>(in[pos]), hi = static_cast<uint8_t>(in[pos + 1]);
-      v = static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
-    }
-    pos += 2;
+    if (in.Has(2)) v = in.I16();
+    else in.Invalidate();
   }
   void Text(std::string& t, size_t width) {
-    if (Has(width)) t.assign(in.substr(pos, width));
-    pos += width;
+    if (in.Has(width)) t = in.Text(width);
+    else in.Invalidate();
   }
 };
 
@@ -66,53 +60,12 @@ std::string SerializeSettings(const Settings& settings) {
   Settings copy = settings;
   Writer w;
   VisitFields(copy, w);
-  return w.out;
+  return w.out.Take();
 }
 
 void ParseSettings(std::string_view bytes, Settings& settings) {
-  Reader r{bytes.substr(0, std::min(bytes.size(), kConfigSize))};
+  Reader r{ByteReader(bytes.substr(0, std::min(bytes.size(), kConfigSize)))};
   VisitFields(settings, r);
-}
-
-void LoadSettings(Program& program) {
-  if (!FileExists(kConfigFile)) {
-    OutFile created(kConfigFile, OutFile::Mode::Replace, kLocConfigCreate);
-    created.Commit();
-  }
-  std::string bytes;
-  long long size = 0;
-  {
-    InFile in(kConfigFile, kLocConfigRead);
-    size = in.Size();
-    bytes.resize(static_cast<size_t>(std::min<long long>(size, kConfigSize)));
-    bytes.resize(in.Read(bytes.data(), bytes.size()));
-  }
-  Settings& s = program.settings;
-  s = Settings{};
-  ParseSettings(bytes, s);
-  if (size > 0 && bytes.size() < kConfigSize) {
-    program.MessageLine(std::string(kConfigFile) + " is too short (" + std::to_string(bytes.size()) +
-                        " of " + std::to_string(kConfigSize) +
-                        " bytes): the settings it does not hold keep their defaults");
-  } else if (size > static_cast<long long>(kConfigSize)) {
-    program.MessageLine(std::string(kConfigFile) + " is too long (" + std::to_string(size) +
-                        " bytes): only its first " + std::to_string(kConfigSize) + " bytes are read");
-  }
-  program.bulletin.BodyColor = s.DefaultBodyColor;
-  program.bulletin.HighlightColor = s.DefaultHighlightColor;
-}
-
-void SaveSettings(Program& program) {
-  Settings& s = program.settings;
-  // The padded values stay in memory, as a settings form would see them after a save.
-  s.ColorExt = s.ColorExt.substr(0, std::min<size_t>(s.ColorExt.size(), 3)) + "   ";
-  s.PlainExt = s.PlainExt.substr(0, std::min<size_t>(s.PlainExt.size(), 3)) + "   ";
-  s.EditorCommand =
-      s.EditorCommand.substr(0, std::min<size_t>(s.EditorCommand.size(), kEditorWidth)) +
-      std::string(kEditorWidth, ' ');
-  OutFile out(kConfigFile, OutFile::Mode::Replace, kLocConfigWrite);
-  out.Write(SerializeSettings(s));
-  out.Commit();
 }
 
 }  // namespace tk

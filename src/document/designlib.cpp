@@ -4,15 +4,13 @@
 #include <vector>
 
 #include "document/bulletin.h"
+#include "kit/bytes.h"
 #include "kit/files.h"
 
 namespace tk {
 namespace {
 
 constexpr int kDescriptionOffset = 0;
-constexpr int kTemplateOffset = 50;
-constexpr int kRowOffset = 530;  // six (kind, markers) pairs of 22 bytes
-constexpr int kRowStride = 22;
 constexpr int kKindOffset = 662;
 
 // Location numbers of the library's file operations (the README, "Location numbers").
@@ -21,29 +19,11 @@ constexpr int kLocIndexFooter = 251;
 constexpr int kLocLookup = 252;
 constexpr int kLocReadLibrary = 253;
 
-std::string Field(const uint8_t* bytes, int offset, int size) {
-  return std::string(reinterpret_cast<const char*>(bytes) + offset, static_cast<size_t>(size));
-}
-
-int16_t ReadInt16(const uint8_t* bytes, int offset) {
-  return static_cast<int16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-void PutInt16(std::string& out, int offset, int16_t value) {
-  const auto u = static_cast<uint16_t>(value);
-  out[static_cast<size_t>(offset)] = static_cast<char>(u & 0xFF);
-  out[static_cast<size_t>(offset) + 1] = static_cast<char>(u >> 8);
-}
-
-void PutField(std::string& out, int offset, const std::string& text, size_t width) {
-  out.replace(static_cast<size_t>(offset), width, PadTo(text, width));
-}
-
 // Reads the next record of a library read from its start.
 DesignRecord ReadNextRecord(InFile& in) {
   std::vector<char> buf(kDesignRecordSize);
   in.ReadExact(buf.data(), buf.size());
-  return ParseDesignRecord(reinterpret_cast<const uint8_t*>(buf.data()));
+  return ParseDesignRecord(std::string_view(buf.data(), buf.size())).value();
 }
 
 // One index pass: the records whose kind letter, in upper case, is not `excluded`.
@@ -76,36 +56,40 @@ DesignRecord EmptyDesign() {
   return d;
 }
 
-DesignRecord ParseDesignRecord(const uint8_t* bytes) {
+// The fields lie in stored order: description, the six templates, six (kind, markers) pairs
+// and the kind letter, then the unread bytes.
+Result<DesignRecord> ParseDesignRecord(std::string_view bytes) {
+  ByteReader r(bytes);
   DesignRecord d;
-  d.Description = Field(bytes, kDescriptionOffset, 50);
-  for (int t = 0; t < 6; ++t) d.Template[t] = Field(bytes, kTemplateOffset + 80 * t, 80);
+  d.Description = r.Text(50);
+  for (auto& t : d.Template) t = r.Text(80);
   for (int k = 0; k < 6; ++k) {
-    d.RowKind[k] = ReadInt16(bytes, kRowOffset + kRowStride * k);
-    d.Markers[k] = Field(bytes, kRowOffset + kRowStride * k + 2, 20);
+    d.RowKind[k] = r.I16();
+    d.Markers[k] = r.Text(20);
   }
-  d.Kind = static_cast<char>(bytes[kKindOffset]);
+  d.Kind = r.Char();
+  if (!r.ok() || bytes.size() < kDesignRecordSize)
+    return Failure{kErrPastEnd, "a design record of " + std::to_string(bytes.size()) + " bytes, not " +
+                                    std::to_string(kDesignRecordSize)};
   return d;
 }
 
 std::string SerializeDesignRecord(const DesignRecord& record) {
-  std::string out(kDesignRecordSize, ' ');
-  PutField(out, kDescriptionOffset, record.Description, 50);
-  for (int t = 0; t < 6; ++t) PutField(out, kTemplateOffset + 80 * t, record.Template[t], 80);
-  for (int k = 0; k < 6; ++k) {
-    PutInt16(out, kRowOffset + kRowStride * k, record.RowKind[k]);
-    PutField(out, kRowOffset + kRowStride * k + 2, record.Markers[k], 20);
-  }
-  out[kKindOffset] = record.Kind;
-  return out;
+  ByteWriter out;
+  out.Padded(record.Description, 50);
+  for (const auto& t : record.Template) out.Padded(t, 80);
+  for (int k = 0; k < 6; ++k) out.I16(record.RowKind[k]).Padded(record.Markers[k], 20);
+  out.Char(record.Kind);
+  return PadTo(out.Take(), kDesignRecordSize);
 }
 
-std::string BuildDesignIndex(DesignList& header, DesignList& footer) {
-  if (!BuildList(header, 'F', kLocIndexHeader)) return "Corrupt Header File";
-  if (!BuildList(footer, 'H', kLocIndexFooter)) return "Corrupt Footer File";
+Result<> BuildDesignIndex(DesignList& header, DesignList& footer) {
+  if (!BuildList(header, 'F', kLocIndexHeader)) return Failure{kErrBadValue, "Corrupt Header File"};
+  if (!BuildList(footer, 'H', kLocIndexFooter)) return Failure{kErrBadValue, "Corrupt Footer File"};
   // With no design at all every box would be drawn empty and every stored design number
   // rewritten: that library is as unusable as a damaged one.
-  if (header.count() == 0 && footer.count() == 0) return std::string(kLibraryFile) + " Holds No Designs!";
+  if (header.count() == 0 && footer.count() == 0)
+    return Failure{kErrBadValue, std::string(kLibraryFile) + " Holds No Designs!"};
   return {};
 }
 

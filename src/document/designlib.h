@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/result.h"
+
 namespace tk {
 
 constexpr int kDesignRecordSize = 714;
@@ -30,15 +32,15 @@ struct DesignList {
 
 namespace tk {
 
-// Reads one record from its 714 bytes.
-DesignRecord ParseDesignRecord(const uint8_t* bytes);
+// Reads one record from its 714 bytes; fewer bytes are no record (kErrPastEnd).
+Result<DesignRecord> ParseDesignRecord(std::string_view bytes);
 // The 714 bytes of a record (the 51 unread bytes as blanks).
 std::string SerializeDesignRecord(const DesignRecord& record);
 
-// Builds both indexes from the library file. Returns "" on success, or the message
-// ("Corrupt Header File" / "Corrupt Footer File", or "TESSERA2.TDL Holds No Designs!" for a
-// library without a single design) that ends start-up.
-std::string BuildDesignIndex(DesignList& header, DesignList& footer);
+// Builds both indexes from the library file. Fails with the message that ends start-up:
+// "Corrupt Header File" / "Corrupt Footer File", or "TESSERA2.TDL Holds No Designs!" for a
+// library without a single design. A library that cannot be read throws FileError.
+Result<> BuildDesignIndex(DesignList& header, DesignList& footer);
 
 // Looks a design up by position in its list (kind 'H' or 'F'); the fall-back position
 // (2 for drawing, 1 for the browsers) is written back into designNumber when the entry

@@ -50,23 +50,23 @@ struct Program {
   Settings settings;
   DesignList headerList;
   DesignList footerList;
-  int16_t LastEmittedAttr = -1;
-  std::array<std::string, 5> PreviewLines;
-  std::array<std::string, 30> CommandWords;  // [0] is word 1, upper-cased
-  std::string CommandLine;                   // the words joined by single blanks, upper-cased
+  int16_t lastEmittedAttr = -1;
+  std::array<std::string, 5> previewLines;
+  std::array<std::string, 30> commandWords;  // [0] is word 1, upper-cased
+  std::string commandLine;                   // the words joined by single blanks, upper-cased
   HelpRecord helpRecord;
   int messageWindow = 0;
   bool mousePresent = false;
 
   // The log of automatic mode; its presence is what automatic mode means. It is opened and
   // locked before start-up (pendingLog) and becomes the channel when the words name the run.
-  std::unique_ptr<OutFile> LogChannel;
+  std::unique_ptr<OutFile> logChannel;
   std::unique_ptr<OutFile> pendingLog;
   int logLockWaitMs = 60000;  // how long a run waits for the other runs of its folder
-  bool automatic() const { return LogChannel != nullptr; }
+  bool automatic() const { return logChannel != nullptr; }
   bool trapArmed = false;
-  std::string AutoBulletinFile;  // named by /A, with ".TK"
-  std::string AutoBodyFile;      // named by /T
+  std::string autoBulletinFile;  // named by /A, with ".TK"
+  std::string autoBodyFile;      // named by /T
   PrivateBody privateBody;       // the body of an automatic run, once loaded
 
   // Lines printed on the plain screen once the terminal is given back (fatal
@@ -78,21 +78,21 @@ struct Program {
   bool stepFailed = false;
 
   // Shell services, filled in by the shell at start-up.
-  std::function<void(const std::string&)> messageLine;
-  std::function<void()> drawStatusLine;
+  std::function<void(const std::string&)> onMessageLine;
+  std::function<void()> onDrawStatusLine;
   // Runs a command line with the terminal handed over; its wait status (-1: it could not run).
-  std::function<int(const std::string&)> runExternal;
+  std::function<int(const std::string&)> onRunExternal;
   // Told the name of each command the shell runs (tests watch the dispatch with it).
   std::function<void(const char*)> onCommand;
 
   void MessageLine(const std::string& text) {
-    if (messageLine) messageLine(text);
+    if (onMessageLine) onMessageLine(text);
   }
   void DrawStatusLine() {
-    if (drawStatusLine) drawStatusLine();
+    if (onDrawStatusLine) onDrawStatusLine();
   }
   int RunExternal(const std::string& command) {
-    return runExternal ? runExternal(command) : 0;
+    return onRunExternal ? onRunExternal(command) : 0;
   }
 };
 

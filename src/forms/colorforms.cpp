@@ -1,5 +1,5 @@
 // "Header Colors", "Footer Colors" and "Text Colors".
-#include "document/formloop.h"
+#include "forms/formloop.h"
 #include "forms/boxforms.h"
 #include "forms/forms.h"
 
@@ -12,28 +12,28 @@ constexpr int kTextColorForm = 5;
 
 void EditBoxColors(Program& program, const BoxKind& kind) {
   FormBlock block(kBoxColorForm);
-  FormSpec spec;
-  spec.title = std::string(kind.name) + " Colors";
-  spec.codes = kPreviewForm;
-  spec.fill = [&](FormBlock& f) {
+  FormPlan plan;
+  plan.title = std::string(kind.name) + " Colors";
+  plan.codes = kPreviewForm;
+  plan.fill = [&](FormBlock& f) {
     const BoxSettings& box = program.bulletin.*kind.box;
     f.SetInt(1, box.TextColor);
     f.SetInt(2, box.FillColor);
     f.SetInt(3, box.BorderColor);
     f.SetInt(4, box.ShadowColor);
   };
-  spec.action = [&](FormBlock& f, int field) {
+  plan.action = [&](FormBlock& f, int field) {
     if (field < 1 || field > 4) return false;
     PickFieldColor(program, f, field, BoxColorTitle(field));
     return true;
   };
   // The box's own design number goes to the browser: a fall-back it makes stays in the bulletin.
-  spec.preview = [&](FormBlock& f) {
+  plan.preview = [&](FormBlock& f) {
     BoxSettings& box = program.bulletin.*kind.box;
     kind.preview(program, f.Int(1), f.Int(2), f.Int(3), f.Int(4), box.Lines, box.DesignNumber,
                  box.FillChar);
   };
-  spec.accept = [&](FormBlock& f) {
+  plan.accept = [&](FormBlock& f) {
     BoxSettings& box = program.bulletin.*kind.box;
     const BoxSettings before = box;
     box.TextColor = f.Int(1);
@@ -43,7 +43,7 @@ void EditBoxColors(Program& program, const BoxKind& kind) {
     if (!(box == before)) program.bulletin.Modified = 1;
     return 0;
   };
-  RunForm(program, spec, block);
+  RunForm(program, plan, block);
 }
 
 }  // namespace
@@ -54,22 +54,22 @@ void EditFooterColors(Program& program) { EditBoxColors(program, FooterKind()); 
 void RunTextColorForm(Program& program, const char* title, int16_t text, int16_t highlight,
                       const std::function<void(int16_t, int16_t)>& accepted) {
   FormBlock block(kTextColorForm);
-  FormSpec spec;
-  spec.title = title;
-  spec.fill = [&](FormBlock& f) {
+  FormPlan plan;
+  plan.title = title;
+  plan.fill = [&](FormBlock& f) {
     f.SetInt(1, text);
     f.SetInt(2, highlight);
   };
-  spec.action = [&](FormBlock& f, int field) {
+  plan.action = [&](FormBlock& f, int field) {
     if (field != 1 && field != 2) return false;
     PickFieldColor(program, f, field, field == 1 ? "Text Color" : "Highlight Color");
     return true;
   };
-  spec.accept = [&](FormBlock& f) {
+  plan.accept = [&](FormBlock& f) {
     accepted(f.Int(1), f.Int(2));
     return 0;
   };
-  RunForm(program, spec, block);
+  RunForm(program, plan, block);
 }
 
 void EditTextColors(Program& program) {

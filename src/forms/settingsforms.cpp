@@ -1,7 +1,7 @@
 // The forms that edit the configuration: "Header Defaults", "Footer Defaults", "Text Defaults",
 // "Directories Setup" and the output settings. Each saves the configuration when accepted.
-#include "document/config.h"
-#include "document/formloop.h"
+#include "document/storage.h"
+#include "forms/formloop.h"
 #include "forms/boxforms.h"
 #include "forms/forms.h"
 
@@ -16,16 +16,16 @@ constexpr int kDesignField = 5;
 
 void EditBoxDefaults(Program& program, const BoxKind& kind) {
   FormBlock block(kDefaultsForm);
-  FormSpec spec;
-  spec.title = std::string(kind.name) + " Defaults";
-  spec.fill = [&](FormBlock& f) {
+  FormPlan plan;
+  plan.title = std::string(kind.name) + " Defaults";
+  plan.fill = [&](FormBlock& f) {
     const BoxSettings& d = program.settings.*kind.defaults;
     const int16_t values[] = {d.TextColor,    d.FillColor, d.BorderColor, d.ShadowColor,
                               d.DesignNumber, d.Alignment, d.FillChar};
     for (int i = 1; i <= 7; ++i) f.SetInt(i, values[i - 1]);
     for (int i = 1; i <= 5; ++i) f.SetText(7 + i, CleanText(d.Lines[static_cast<size_t>(i - 1)]));
   };
-  spec.action = [&](FormBlock& f, int field) {
+  plan.action = [&](FormBlock& f, int field) {
     if (field >= 1 && field <= 4) {
       PickFieldColor(program, f, field, BoxColorTitle(field));
       return true;
@@ -34,7 +34,7 @@ void EditBoxDefaults(Program& program, const BoxKind& kind) {
     PickFieldDesign(program, kind, f, kDesignField);
     return true;
   };
-  spec.accept = [&](FormBlock& f) {
+  plan.accept = [&](FormBlock& f) {
     BoxSettings& d = program.settings.*kind.defaults;
     d.TextColor = f.Int(1);
     d.FillColor = f.Int(2);
@@ -48,7 +48,7 @@ void EditBoxDefaults(Program& program, const BoxKind& kind) {
     SaveSettings(program);
     return 0;
   };
-  RunForm(program, spec, block);
+  RunForm(program, plan, block);
 }
 
 }  // namespace
@@ -70,12 +70,12 @@ void EditTextDefaults(Program& program) {
 void EditDirectories(Program& program) {
   Settings& s = program.settings;
   FormBlock block(kDirectoriesForm);
-  FormSpec spec;
-  spec.title = "Directories Setup";
-  spec.fill = [&](FormBlock& f) {
+  FormPlan plan;
+  plan.title = "Directories Setup";
+  plan.fill = [&](FormBlock& f) {
     for (int i = 1; i <= 9; ++i) f.SetText(i, CleanText(s.Directories[static_cast<size_t>(i - 1)]));
   };
-  spec.accept = [&](FormBlock& f) {
+  plan.accept = [&](FormBlock& f) {
     // A directory and a file name are joined without a separator, so every entry that is
     // not blank must end with "\". An entry that fills the field leaves no room for it and
     // would send the display files to a wrong name: it is refused, nothing is stored.
@@ -94,23 +94,23 @@ void EditDirectories(Program& program) {
     SaveSettings(program);
     return 0;
   };
-  RunForm(program, spec, block);
+  RunForm(program, plan, block);
 }
 
 void EditOutputSettings(Program& program) {
   Settings& s = program.settings;
   FormBlock block(kOutputForm);
-  FormSpec spec;
+  FormPlan plan;
   // (no title: the stored screen's own title stays)
-  spec.enterAccepts = true;
-  spec.fill = [&](FormBlock& f) {
+  plan.enterAccepts = true;
+  plan.fill = [&](FormBlock& f) {
     f.SetText(1, s.ColorExt);
     f.SetText(2, s.PlainExt);
     f.SetInt(3, s.CodeStyle);
     f.SetText(4, CleanText(s.EditorCommand));
     f.SetInt(5, s.DefaultOutputDir);
   };
-  spec.accept = [&](FormBlock& f) {
+  plan.accept = [&](FormBlock& f) {
     s.ColorExt = f.Text(1);  // three characters as they stand, blanks included
     s.PlainExt = f.Text(2);
     s.CodeStyle = f.Int(3);
@@ -119,7 +119,7 @@ void EditOutputSettings(Program& program) {
     SaveSettings(program);
     return 0;
   };
-  RunForm(program, spec, block);
+  RunForm(program, plan, block);
 }
 
 }  // namespace tk

@@ -1,5 +1,5 @@
 // "Header Style", "Footer Style", "Header Text" and "Footer Text".
-#include "document/formloop.h"
+#include "forms/formloop.h"
 #include "forms/boxforms.h"
 #include "forms/forms.h"
 
@@ -19,23 +19,23 @@ struct AlignmentRestorer {
 
 void EditBoxStyle(Program& program, const BoxKind& kind) {
   FormBlock block(kStyleForm);
-  FormSpec spec;
-  spec.title = std::string(kind.name) + " Style";
-  spec.codes = kPreviewForm;
-  spec.fill = [&](FormBlock& f) {
+  FormPlan plan;
+  plan.title = std::string(kind.name) + " Style";
+  plan.codes = kPreviewForm;
+  plan.fill = [&](FormBlock& f) {
     const BoxSettings& box = program.bulletin.*kind.box;
     f.SetInt(1, box.DesignNumber);
     f.SetInt(2, box.Alignment);
     f.SetInt(3, box.FillChar);
   };
-  spec.action = [&](FormBlock& f, int field) {
+  plan.action = [&](FormBlock& f, int field) {
     if (field != 1) return false;
     PickFieldDesign(program, kind, f, 1);
     return true;
   };
   // The renderer reads the alignment from the bulletin, so the typed one stands in for the
   // duration of the preview; the design number is the form's copy.
-  spec.preview = [&](FormBlock& f) {
+  plan.preview = [&](FormBlock& f) {
     BoxSettings& box = program.bulletin.*kind.box;
     AlignmentRestorer restore{box.Alignment, box.Alignment};
     box.Alignment = f.Int(2);
@@ -44,7 +44,7 @@ void EditBoxStyle(Program& program, const BoxKind& kind) {
                  box.Lines, design, f.Int(3));
     f.SetInt(1, design);
   };
-  spec.accept = [&](FormBlock& f) {
+  plan.accept = [&](FormBlock& f) {
     BoxSettings& box = program.bulletin.*kind.box;
     const BoxSettings before = box;
     box.DesignNumber = f.Int(1);
@@ -53,26 +53,26 @@ void EditBoxStyle(Program& program, const BoxKind& kind) {
     if (!(box == before)) program.bulletin.Modified = 1;
     return 0;
   };
-  RunForm(program, spec, block);
+  RunForm(program, plan, block);
 }
 
 void EditBoxText(Program& program, const BoxKind& kind) {
   FormBlock block(kTextForm);
-  FormSpec spec;
-  spec.title = std::string(kind.name) + " Text";
-  spec.codes = kPreviewForm;
-  spec.fill = [&](FormBlock& f) {
+  FormPlan plan;
+  plan.title = std::string(kind.name) + " Text";
+  plan.codes = kPreviewForm;
+  plan.fill = [&](FormBlock& f) {
     const BoxSettings& box = program.bulletin.*kind.box;
     for (int i = 1; i <= 5; ++i) f.SetText(i, CleanText(box.Lines[static_cast<size_t>(i - 1)]));
   };
-  // Lines not yet accepted are shown from PreviewLines; the box's own lines stay.
-  spec.preview = [&](FormBlock& f) {
+  // Lines not yet accepted are shown from previewLines; the box's own lines stay.
+  plan.preview = [&](FormBlock& f) {
     BoxSettings& box = program.bulletin.*kind.box;
-    for (int i = 1; i <= 5; ++i) program.PreviewLines[static_cast<size_t>(i - 1)] = CleanText(f.Text(i));
+    for (int i = 1; i <= 5; ++i) program.previewLines[static_cast<size_t>(i - 1)] = CleanText(f.Text(i));
     kind.preview(program, box.TextColor, box.FillColor, box.BorderColor, box.ShadowColor,
-                 program.PreviewLines, box.DesignNumber, box.FillChar);
+                 program.previewLines, box.DesignNumber, box.FillChar);
   };
-  spec.accept = [&](FormBlock& f) {
+  plan.accept = [&](FormBlock& f) {
     BoxSettings& box = program.bulletin.*kind.box;
     const BoxSettings before = box;
     for (int i = 1; i <= 5; ++i) box.Lines[static_cast<size_t>(i - 1)] = CleanText(f.Text(i));
@@ -82,7 +82,7 @@ void EditBoxText(Program& program, const BoxKind& kind) {
     if (changed) program.bulletin.Modified = 1;
     return 0;
   };
-  RunForm(program, spec, block);
+  RunForm(program, plan, block);
 }
 
 }  // namespace

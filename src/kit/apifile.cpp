@@ -5,54 +5,11 @@
 
 #include <algorithm>
 
+#include "kit/bytes.h"
+
 namespace tk {
 
 namespace {
-
-// A bounds-checked cursor over the file's bytes; any read past the end marks it failed
-// and yields zeros from then on.
-class Cursor {
- public:
-  Cursor(const std::vector<uint8_t>& file, size_t offset) : f_(file), at_(offset), ok_(offset <= file.size()) {}
-  bool ok() const { return ok_; }
-  size_t at() const { return at_; }
-  bool Has(size_t n) const { return ok_ && n <= f_.size() - at_; }
-  uint8_t U8() {
-    if (!Has(1)) return Fail<uint8_t>();
-    return f_[at_++];
-  }
-  uint16_t U16() {
-    if (!Has(2)) return Fail<uint16_t>();
-    uint16_t v = static_cast<uint16_t>(f_[at_] | (f_[at_ + 1] << 8));
-    at_ += 2;
-    return v;
-  }
-  int16_t I16() { return static_cast<int16_t>(U16()); }
-  int32_t I32() {
-    if (!Has(4)) return Fail<int32_t>();
-    uint32_t v = static_cast<uint32_t>(f_[at_]) | (static_cast<uint32_t>(f_[at_ + 1]) << 8) |
-                 (static_cast<uint32_t>(f_[at_ + 2]) << 16) | (static_cast<uint32_t>(f_[at_ + 3]) << 24);
-    at_ += 4;
-    return static_cast<int32_t>(v);
-  }
-  void Invalidate() { ok_ = false; }
-  std::string Text(size_t n) {
-    if (!Has(n)) return Fail<std::string>();
-    std::string s(reinterpret_cast<const char*>(f_.data()) + at_, n);
-    at_ += n;
-    return s;
-  }
-
- private:
-  template <typename T>
-  T Fail() {
-    ok_ = false;
-    return T{};
-  }
-  const std::vector<uint8_t>& f_;
-  size_t at_;
-  bool ok_;
-};
 
 constexpr size_t kSectionCountAt = 84;
 constexpr size_t kHelpCountAt = 80;
@@ -72,7 +29,7 @@ std::optional<size_t> EntryBody(const std::vector<uint8_t>& file, int section, i
   return static_cast<size_t>(*pos - 1 + 2);
 }
 
-MenuItemRecord ReadMenuItem(Cursor& c) {
+MenuItemRecord ReadMenuItem(ByteReader& c) {
   MenuItemRecord item;
   item.kind = c.U8();
   item.helpTopic = c.I16();
@@ -91,7 +48,7 @@ MenuItemRecord ReadMenuItem(Cursor& c) {
 bool ValidDataType(int type) { return (type >= 1 && type <= 9) || (type >= 11 && type <= 32); }
 
 std::vector<int> ApiSectionCounts(const std::vector<uint8_t>& file) {
-  Cursor c(file, kSectionCountAt);
+  ByteReader c(file, kSectionCountAt);
   int16_t sections = c.I16();
   if (!c.ok() || sections < 0) return {};
   std::vector<int> counts;
@@ -110,7 +67,7 @@ std::optional<uint32_t> FindApiEntry(const std::vector<uint8_t>& file, int secti
   if (entry > counts[static_cast<size_t>(section - 1)]) return std::nullopt;
   size_t table = kSectionCountAt + 2 + 2 * counts.size();
   for (int s = 0; s < section - 1; ++s) table += 2 * static_cast<size_t>(counts[static_cast<size_t>(s)]);
-  Cursor c(file, table + 2 * static_cast<size_t>(entry - 1));
+  ByteReader c(file, table + 2 * static_cast<size_t>(entry - 1));
   uint16_t pos = c.U16();
   if (!c.ok() || pos == 0 || pos > file.size()) return std::nullopt;
   return pos;
@@ -121,7 +78,7 @@ std::optional<FormRecord> ReadFormEntry(const std::vector<uint8_t>& file, int fo
   typeError = false;
   std::optional<size_t> body = EntryBody(file, 1, form, error);
   if (!body) return std::nullopt;
-  Cursor c(file, *body);
+  ByteReader c(file, *body);
   int16_t count = c.I16();
   if (!c.ok() || count < 0 || !c.Has(static_cast<size_t>(count) * kFormItemSize)) {
     error = ApiError::Entry;
@@ -165,7 +122,7 @@ std::optional<std::vector<MenuRecord>> ReadMenuSet(const std::vector<uint8_t>& f
                                                     ApiError& error) {
   std::optional<size_t> body = EntryBody(file, 2, set, error);
   if (!body) return std::nullopt;
-  Cursor c(file, *body);
+  ByteReader c(file, *body);
   int16_t menus = c.I16();
   if (!c.ok() || menus < 1 || menus > kMaxMenus) {
     error = ApiError::Entry;
@@ -193,7 +150,7 @@ std::optional<std::vector<MenuRecord>> ReadMenuSet(const std::vector<uint8_t>& f
 std::optional<MenuLook> ReadMenuLook(const std::vector<uint8_t>& file, ApiError& error, int entry) {
   std::optional<size_t> body = EntryBody(file, 5, entry, error);
   if (!body) return std::nullopt;
-  Cursor c(file, *body);
+  ByteReader c(file, *body);
   MenuLook look;
   for (int16_t& v : look.v) v = c.I16();
   if (!c.ok()) {
@@ -205,7 +162,7 @@ std::optional<MenuLook> ReadMenuLook(const std::vector<uint8_t>& file, ApiError&
 }
 
 std::optional<int> HelpScreenCount(const std::vector<uint8_t>& file) {
-  Cursor c(file, kHelpCountAt);
+  ByteReader c(file, kHelpCountAt);
   int16_t n = c.I16();
   if (!c.ok() || n < 0) return std::nullopt;
   return n;
@@ -216,7 +173,7 @@ std::optional<uint32_t> HelpScreenPosition(const std::vector<uint8_t>& file, int
   // A count whose table does not fit in the file marks a damaged file.
   if (!n || *n == 0 || kHelpTableAt + 4 * static_cast<size_t>(*n) > file.size()) return std::nullopt;
   if (topic < 0 || topic >= *n) topic = 0;
-  Cursor c(file, kHelpTableAt + 4 * static_cast<size_t>(topic));
+  ByteReader c(file, kHelpTableAt + 4 * static_cast<size_t>(topic));
   int32_t pos = c.I32();
   if (!c.ok() || pos < 1 || static_cast<uint32_t>(pos) > file.size()) return std::nullopt;
   return static_cast<uint32_t>(pos);
@@ -225,7 +182,7 @@ std::optional<uint32_t> HelpScreenPosition(const std::vector<uint8_t>& file, int
 std::optional<StoredScreen> ReadStoredScreen(const std::vector<uint8_t>& file, int topic) {
   std::optional<uint32_t> pos = HelpScreenPosition(file, topic);
   if (!pos) return std::nullopt;
-  Cursor c(file, *pos - 1);
+  ByteReader c(file, *pos - 1);
   StoredScreen s;
   s.flags = c.U16();
   s.attr = c.I16();
@@ -262,8 +219,9 @@ std::optional<StoredScreen> ReadStoredScreen(const std::vector<uint8_t>& file, i
         continue;
       }
       if (end - i < 3) break;
-      uint8_t value = file[i];
-      size_t count = static_cast<size_t>(file[i + 1] | (file[i + 2] << 8));
+      ByteReader run(file, i);
+      const uint8_t value = run.U8();
+      size_t count = run.U16();
       i += 3;
       if (count > cells - std::min(cell, cells)) count = cells - std::min(cell, cells);
       for (size_t k = 0; k < count; ++k) put(value);

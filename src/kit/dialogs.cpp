@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "kit/bytes.h"
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "kit/menu.h"
@@ -10,7 +11,6 @@
 namespace tk {
 
 namespace {
-uint8_t Upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
 
 bool IsKey(const InputEvent& e) { return e.type == InputEvent::Type::Key; }
 bool IsExt(const InputEvent& e, uint8_t s) { return IsKey(e) && e.key.extended() && e.key.scan == s; }
@@ -19,7 +19,7 @@ bool IsAscii(const InputEvent& e, uint8_t c) { return IsKey(e) && e.key.ascii ==
 // The first letter of an entry, for typing ahead.
 uint8_t FirstLetter(const std::string& s) {
   for (char c : s)
-    if (c != ' ') return Upper(static_cast<uint8_t>(c));
+    if (c != ' ') return UpperByte(static_cast<uint8_t>(c));
   return 0;
 }
 
@@ -33,7 +33,7 @@ bool MaskMatches(const std::string& mask, size_t m, const std::string& name, siz
       return false;
     }
     if (n >= name.size()) return false;
-    if (c != '?' && Upper(static_cast<uint8_t>(c)) != Upper(static_cast<uint8_t>(name[n])))
+    if (c != '?' && UpperByte(static_cast<uint8_t>(c)) != UpperByte(static_cast<uint8_t>(name[n])))
       return false;
     ++m;
     ++n;
@@ -103,7 +103,7 @@ int RunList(Kit& kit, const ListDialog& d, const std::vector<std::string>& items
       sel = count;
     } else if (IsKey(e) && !e.key.extended() && e.key.ascii > ' ' && count) {
       // Typing ahead: the next entry after the highlighted one that starts with the letter.
-      uint8_t letter = Upper(e.key.ascii);
+      uint8_t letter = UpperByte(e.key.ascii);
       for (int k = 1; k <= count; ++k) {
         int n = (sel - 1 + k) % count + 1;
         if (FirstLetter(items[static_cast<size_t>(n - 1)]) == letter) {

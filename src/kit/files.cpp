@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "kit/bytes.h"
+
 namespace tk {
 
 namespace {
@@ -23,17 +25,6 @@ namespace {
 FaultHook& Hook() {
   static FaultHook hook;
   return hook;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 bool Exists(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kit/bytes.h"
 #include "kit/kit.h"
 
 namespace tk {
@@ -23,7 +24,6 @@ bool IsActivated(int kind) { return IsPushButton(kind) || kind == kCheckBox || k
 
 bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-uint8_t ToUpper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
 uint8_t ToLower(uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c; }
 
 bool Editable(char p) { return std::strchr("Aa9#NLX", p) != nullptr && p != 0; }
@@ -33,23 +33,19 @@ bool PictureFits(char p, uint8_t& c) {
   switch (p) {
     case 'X': return c >= 32 && c != 127;
     case 'A':
-      c = ToUpper(c);
+      c = UpperByte(c);
       return IsLetter(c) || c == ' ';
     case 'a': return IsLetter(c) || c == ' ';
     case '9': return IsDigit(c);
     case '#': return IsDigit(c) || c == ' ' || c == '+' || c == '-' || c == '.';
     case 'N': return IsLetter(c) || IsDigit(c) || c == '_' || c == '-' || c == ' ';
     case 'L':
-      c = ToUpper(c);
+      c = UpperByte(c);
       return IsLetter(c);
     default: return false;
   }
 }
 
-std::string Trimmed(const std::string& s) {
-  size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
 
 // ---- the bound block, little-endian, every access checked against its size
 
@@ -144,7 +140,7 @@ std::string TitleCase(std::string s) {
   bool start = true;
   for (char& ch : s) {
     uint8_t c = static_cast<uint8_t>(ch);
-    ch = static_cast<char>(start ? ToUpper(c) : ToLower(c));
+    ch = static_cast<char>(start ? UpperByte(c) : ToLower(c));
     start = (c == ' ');
   }
   return s;
@@ -206,7 +202,7 @@ int PrevEditable(const FieldView& v, int from) {
 
 // The item's area for the mouse, in window rows and columns.
 void ItemArea(const FormItemRecord& r, int& rows, int& cols) {
-  int cap = static_cast<int>(Trimmed(r.caption).size());
+  int cap = static_cast<int>(TrimRight(r.caption).size());
   switch (r.kind) {
     case kVScroll: rows = r.width; cols = 1; break;
     case kHScroll: rows = 1; cols = r.width; break;
@@ -438,11 +434,11 @@ int Kit::FormKey(Window& w, const Key& k) {
   if (k.extended())
     letter = static_cast<uint8_t>(scan::LetterOfAlt(k.scan));
   else if (r.kind != kField && k.ascii > ' ')
-    letter = ToUpper(k.ascii);
+    letter = UpperByte(k.ascii);
   if (letter) {
     for (size_t i = 0; i < w.items.size(); ++i) {
       FormItem& other = w.items[i];
-      if (other.rec.state > 0 && other.rec.hot && ToUpper(other.rec.hot) == letter) {
+      if (other.rec.state > 0 && other.rec.hot && UpperByte(other.rec.hot) == letter) {
         SetFocus(w, static_cast<int>(i));
         return IsActivated(other.rec.kind) ? ActivateItem(w, other) : 0;
       }
@@ -528,7 +524,7 @@ int Kit::FormKey(Window& w, const Key& k) {
       case scan::Right: cur = NextEditable(view, cur + 1); return 0;
       case scan::Home: cur = NextEditable(view, 0); return 0;
       case scan::End: {
-        int last = static_cast<int>(Trimmed(e).size());
+        int last = static_cast<int>(TrimRight(e).size());
         cur = NextEditable(view, std::min(last, width - 1));
         if (last < width) cur = std::min(cur, NextEditable(view, last));
         return 0;
@@ -549,7 +545,7 @@ int Kit::FormKey(Window& w, const Key& k) {
   }
   if (k.ascii < 32 || k.ascii == 127) return -1;
   uint8_t c = k.ascii;
-  if (r.dataType == 3) c = ToUpper(c);
+  if (r.dataType == 3) c = UpperByte(c);
   if (r.dataType == 4) c = ToLower(c);
   // The point of a field with decimals jumps to the decimals.
   if (c == '.' && Decimals(r) > 0) {
@@ -647,7 +643,7 @@ void Kit::DrawForm(Window& w) {
     text(row, col, s, attr);
     if (!hot) return;
     for (size_t i = 0; i < s.size(); ++i)
-      if (ToUpper(static_cast<uint8_t>(s[i])) == ToUpper(hot)) {
+      if (UpperByte(static_cast<uint8_t>(s[i])) == UpperByte(hot)) {
         put(row, col + static_cast<int>(i), static_cast<uint8_t>(s[i]), hotAttr(attr));
         break;
       }
@@ -661,7 +657,7 @@ void Kit::DrawForm(Window& w) {
     bool focused = static_cast<int>(i) == w.focus;
     int normal = r.attr ? r.attr : w.attr;
     int attr = focused ? (r.focusAttr ? r.focusAttr : normal) : normal;
-    std::string cap = Trimmed(r.caption);
+    std::string cap = TrimRight(r.caption);
     int value = ReadInt16(w, r.offset);
     switch (r.kind) {
       case kField: {

@@ -1,17 +1,12 @@
 // Stored screens of the help file as windows, and the help viewer.
 #include <algorithm>
 
+#include "kit/bytes.h"
 #include "kit/kit.h"
 
 namespace tk {
 
 namespace {
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // A screen file of its own (one topic per file) starts with the header: it is read as a help
 // file of one screen.
 std::vector<uint8_t> AsOneScreenFile(const std::vector<uint8_t>& screen) {

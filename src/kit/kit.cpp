@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kit/bytes.h"
 #include "kit/files.h"
 #include "kit/menu.h"
 
@@ -14,7 +15,7 @@ constexpr const char* kAltRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
 constexpr uint8_t kAltStart[] = {16, 30, 44};
 }  // namespace
 uint8_t AltLetter(char letter) {
-  char u = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
+  const char u = UpperChar(letter);
   for (int r = 0; r < 3; ++r)
     for (int i = 0; kAltRows[r][i]; ++i)
       if (kAltRows[r][i] == u) return static_cast<uint8_t>(kAltStart[r] + i);
@@ -603,11 +604,9 @@ int Kit::MessageBox(int row, int col, int attr, int hotAttr, const std::string& 
       } else if ((k.extended() && (k.scan == scan::ShiftTab || k.scan == scan::Left))) {
         selected = (selected + static_cast<int>(buttons.size()) - 1) % static_cast<int>(buttons.size());
       } else if (!k.extended()) {
-        char u = static_cast<char>(k.ascii >= 'a' && k.ascii <= 'z' ? k.ascii - 32 : k.ascii);
+        const char u = UpperChar(static_cast<char>(k.ascii));
         for (size_t i = 0; i < buttons.size(); ++i) {
-          char hu = buttons[i].second >= 'a' && buttons[i].second <= 'z'
-                        ? static_cast<char>(buttons[i].second - 32)
-                        : buttons[i].second;
+          const char hu = UpperChar(buttons[i].second);
           if (hu && hu == u) result = static_cast<int>(i) + 1;
         }
       }

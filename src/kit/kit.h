@@ -90,15 +90,14 @@ struct Window {
   Cell& at(int r, int c) { return buf[static_cast<size_t>((r - 1) * cols + (c - 1))]; }
 };
 
-// Thrown by a backend's Poll when the terminal's input has ended for good: the line hung up without
-// the signal reaching the program, or the input is at its end. Nobody is left to answer, so the
-// program ends in order instead of waiting on input that cannot come.
-struct InputEnded {};
+// Thrown by a backend's Poll when it has no further input to give. It is no failure of the
+// command that waited, so no command handler takes it: it passes up to whoever drives the input.
+struct InputStopped {};
 
-class ScriptExhausted : public std::exception {
- public:
-  const char* what() const noexcept override { return "the script has no more input"; }
-};
+// The terminal's input has ended for good: the line hung up without the signal reaching the
+// program, or the input is at its end. Nobody is left to answer, so the program ends in order
+// instead of waiting on input that cannot come.
+struct InputEnded : InputStopped {};
 
 // A form item of a data type the kit does not know: the program prints "TYPE Error" and ends.
 class FormTypeError : public std::exception {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "kit/bytes.h"
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "kit/menu.h"
@@ -14,7 +15,6 @@ constexpr uint8_t kCheckMark = 251, kPointer = 16;
 
 bool Selectable(const MenuItemRecord& e) { return e.kind == kSelectable || e.kind == kChecked; }
 
-int Upper(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
 // Where the hot letter first occurs in the text (exact spelling first, then any case); -1 none.
 int HotIndex(const MenuItemRecord& item) {
@@ -22,15 +22,15 @@ int HotIndex(const MenuItemRecord& item) {
   size_t at = item.text.find(static_cast<char>(item.hot));
   if (at != std::string::npos) return static_cast<int>(at);
   for (size_t i = 0; i < item.text.size(); ++i)
-    if (Upper(static_cast<uint8_t>(item.text[i])) == Upper(item.hot)) return static_cast<int>(i);
+    if (UpperByte(static_cast<uint8_t>(item.text[i])) == UpperByte(item.hot)) return static_cast<int>(i);
   return -1;
 }
 
 // The letter that picks the item: its hot letter, else the first letter of its text.
 int PickLetter(const MenuItemRecord& item) {
-  if (item.hot != 0 && item.hot != ' ') return Upper(item.hot);
+  if (item.hot != 0 && item.hot != ' ') return UpperByte(item.hot);
   for (char c : item.text)
-    if (c != ' ') return Upper(static_cast<uint8_t>(c));
+    if (c != ' ') return UpperByte(static_cast<uint8_t>(c));
   return 0;
 }
 
@@ -245,7 +245,7 @@ int Kit::MenuKey(const Key& k) {
     return 0;
   }
   if (k.ascii > ' ') {
-    int letter = Upper(k.ascii);
+    int letter = UpperByte(k.ascii);
     for (int i = 1; i <= n; ++i) {
       const MenuItemRecord& e = m.entries[static_cast<size_t>(i - 1)];
       if (Selectable(e) && PickLetter(e) == letter) {

@@ -1,12 +1,20 @@
 // The scripted backend: a queue of input events in, the virtual screen out. For tests.
 #pragma once
 #include <deque>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "kit/kit.h"
 
 namespace tk {
+
+// The script has run out. A test that drives the program learns so from this; the program
+// itself sees only an input that stopped.
+class ScriptExhausted : public InputStopped, public std::exception {
+ public:
+  const char* what() const noexcept override { return "the script has no more input"; }
+};
 
 class ScriptedBackend : public Backend {
  public:

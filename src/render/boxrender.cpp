@@ -8,6 +8,10 @@
 
 namespace tk {
 
+BoxColors ColorsOf(const BoxSettings& box) {
+  return {box.TextColor, box.FillColor, box.BorderColor, box.ShadowColor};
+}
+
 void FileSink::SetColor(int fg, int bg) { out_.Write(ColorCode(program_, fg, bg)); }
 void FileSink::Put(std::string_view text) { out_.Write(text); }
 void FileSink::EndLine() {

@@ -13,6 +13,9 @@ struct BoxColors {
   int text = 0, fill = 0, border = 0, shadow = 0;  // attributes
 };
 
+// The four colours of a box's settings, as the display file and the preview draw them.
+BoxColors ColorsOf(const BoxSettings& box);
+
 class BoxSink {
  public:
   virtual ~BoxSink() = default;

@@ -26,7 +26,7 @@ std::string AnsiForeground(int fg) {
 
 }  // namespace
 
-void ResetColorCode(Program& program) { program.LastEmittedAttr = -1; }
+void ResetColorCode(Program& program) { program.lastEmittedAttr = -1; }
 
 std::string ColorCode(Program& program, int fg, int bg) {
   if (UpperChar(program.bulletin.ColorMode) == 'N') return {};
@@ -56,8 +56,8 @@ std::string ColorCode(Program& program, int fg, int bg) {
       break;
   }
   const int attr = MakeAttr(fg, bg);
-  if (attr == program.LastEmittedAttr) code.clear();
-  program.LastEmittedAttr = static_cast<int16_t>(attr);
+  if (attr == program.lastEmittedAttr) code.clear();
+  program.lastEmittedAttr = static_cast<int16_t>(attr);
   return code;
 }
 

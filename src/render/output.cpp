@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/body.h"
+#include "document/storage.h"
 #include "render/boxrender.h"
 #include "render/colorcode.h"
 
@@ -26,10 +27,6 @@ std::string ScreenControlCodes(const Bulletin& b, int16_t style) {
     if (b.ClearScreen && b.ColorMode != 'N') codes += "\x1b[0m\x1b[2J";
   }
   return codes;
-}
-
-BoxColors ColorsOf(const BoxSettings& box) {
-  return {box.TextColor, box.FillColor, box.BorderColor, box.ShadowColor};
 }
 
 // The extension field: the first three characters as they stand, except that a character

@@ -2,7 +2,6 @@
 #pragma once
 #include <string>
 
-#include "document/bulletinfile.h"
 #include "document/program.h"
 
 namespace tk {
@@ -20,8 +19,5 @@ std::string OutputPrefix(const Program& program);
 // (Overwrite, Append, Cancel) in interactive use and replaced in automatic mode.
 // A file that cannot be created or written throws FileError.
 void SaveAndGenerate(Program& program);
-
-// Menu code 104: the save-as dialog, generating through SaveAndGenerate.
-inline void SaveBulletinAs(Program& program) { SaveBulletinAs(program, SaveAndGenerate); }
 
 }  // namespace tk

@@ -4,7 +4,7 @@
 
 #include "document/body.h"
 #include "document/designlib.h"
-#include "document/formloop.h"
+#include "kit/windowcloser.h"
 #include "render/boxrender.h"
 
 namespace tk {
@@ -23,10 +23,6 @@ int HexDigit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
-}
-
-BoxColors ColorsOf(const BoxSettings& box) {
-  return {box.TextColor, box.FillColor, box.BorderColor, box.ShadowColor};
 }
 
 int OpenViewWindow(Program& program, int rows, int options) {

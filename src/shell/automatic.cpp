@@ -1,5 +1,6 @@
 // Automatic mode: load, swap in a body, save and generate, log every step, end.
 #include "document/body.h"
+#include "forms/bulletincommands.h"
 #include "render/output.h"
 #include "shell/shell.h"
 
@@ -16,7 +17,7 @@ void LogOpening(Program& p) {
   p.MessageLine("-");
   p.MessageLine(std::string("Tesserak ") + kVersion + " Automatic Mode Started at " + Stamp(p));
   p.MessageLine("");
-  p.MessageLine("Command Line Parameters : " + p.CommandLine);
+  p.MessageLine("Command Line Parameters : " + p.commandLine);
   p.MessageLine("");
 }
 
@@ -41,7 +42,7 @@ void OpenAutomaticLog(Program& p) {
 }
 
 void LogFatalStartUp(Program& p, const std::string& line) {
-  if (!p.LogChannel) p.LogChannel = std::move(p.pendingLog);
+  if (!p.logChannel) p.logChannel = std::move(p.pendingLog);
   try {
     LogOpening(p);
     p.MessageLine(line);
@@ -53,18 +54,18 @@ void LogFatalStartUp(Program& p, const std::string& line) {
 }
 
 bool ScanAutomaticWords(Program& p) {
-  p.AutoBulletinFile.clear();
-  p.AutoBodyFile.clear();
-  for (const std::string& word : p.CommandWords) {
+  p.autoBulletinFile.clear();
+  p.autoBodyFile.clear();
+  for (const std::string& word : p.commandWords) {
     // An option counts at the start of a word only: a path may hold "/A" or "/T" anywhere.
     std::string w = UpperCase(word);
     if (w.rfind("/A", 0) == 0) {
       // Every /A word names the run; the log was opened and locked once, before start-up.
-      if (!p.LogChannel) p.LogChannel = std::move(p.pendingLog);
-      p.AutoBulletinFile = word.substr(2) + ".TK";
+      if (!p.logChannel) p.logChannel = std::move(p.pendingLog);
+      p.autoBulletinFile = word.substr(2) + ".TK";
       p.trapArmed = p.automatic();
     } else if (w.rfind("/T", 0) == 0) {
-      p.AutoBodyFile = word.substr(2);
+      p.autoBodyFile = word.substr(2);
     }
   }
   return p.automatic();
@@ -73,17 +74,17 @@ bool ScanAutomaticWords(Program& p) {
 void RunAutomaticMode(Program& p) {
   try {
     LogOpening(p);
-    int failure = LoadBulletin(p, p.AutoBulletinFile);
-    if (failure != 0)
-      ErrorTrap(p, failure, loc::kAutoLoad, p.AutoBulletinFile + " could not be loaded");
-    if (!p.AutoBodyFile.empty()) {
+    const Result<> loaded = LoadBulletin(p, p.autoBulletinFile);
+    if (!loaded.ok())
+      ErrorTrap(p, loaded.error().number, loc::kAutoLoad, p.autoBulletinFile + " could not be loaded");
+    if (!p.autoBodyFile.empty()) {
       // The copy replaces the run's body only once it is whole: a /T file that cannot be
       // read leaves the loaded body in place, so the save cannot store an empty body over
       // the bulletin's own.
-      if (!CopyIntoBody(p, p.AutoBodyFile, loc::kAutoCopyBody)) {
-        p.MessageLine("Error While Copying " + p.AutoBodyFile + " to " + kBodyFile + "!");
-        p.errorOutput.push_back("tesserak: " + p.AutoBodyFile +
-                                " could not be read; " + p.AutoBulletinFile +
+      if (!CopyIntoBody(p, p.autoBodyFile, loc::kAutoCopyBody)) {
+        p.MessageLine("Error While Copying " + p.autoBodyFile + " to " + kBodyFile + "!");
+        p.errorOutput.push_back("tesserak: " + p.autoBodyFile +
+                                " could not be read; " + p.autoBulletinFile +
                                 " keeps its stored body");
         p.stepFailed = true;
       }
@@ -99,8 +100,9 @@ void RunAutomaticMode(Program& p) {
   } catch (const ProgramEnd& end) {
     if (end.status == 0 && p.stepFailed) throw ProgramEnd{5};
     throw;
+  } catch (const InputStopped&) {
+    throw;
   } catch (const std::exception& e) {
-    if (dynamic_cast<const ScriptExhausted*>(&e)) throw;
     ErrorTrap(p, kErrBadValue, 0, e.what());
   }
   throw ProgramEnd{p.stepFailed ? 5 : 0};

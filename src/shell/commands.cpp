@@ -12,7 +12,7 @@
 #include "forms/forms.h"
 #include "render/preview.h"
 #include "document/body.h"
-#include "document/newbulletin.h"
+#include "forms/bulletincommands.h"
 #include "render/output.h"
 #include "shell/shell.h"
 
@@ -26,7 +26,8 @@ template <typename F>
 void Guarded(Program& p, F&& command) {
   try {
     command();
-  } catch (const ScriptExhausted&) {
+  } catch (const InputStopped&) {
+    // Not a failure of the command: whoever drives the input ends the program.
     throw;
   } catch (const FormTypeError& e) {
     // A form file with an item of an unknown data type cannot be worked with.
@@ -128,7 +129,7 @@ void Preview(Program& p) {
 }  // namespace
 
 namespace {
-void LoadWithPicker(Program& p) { LoadBulletin(p, ""); }
+void LoadWithPicker(Program& p) { (void)LoadBulletin(p, ""); }
 void Bell(Program& p) { p.kit.Tone(); }
 void OsShell(Program& p) { p.RunExternal(""); }
 }  // namespace

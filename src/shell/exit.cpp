@@ -24,9 +24,9 @@ void ExitProgram(Program& p) {
 }
 
 void ErrorTrap(Program& p, int number, int location, const std::string& detail) {
-  if (p.LogChannel) {
+  if (p.logChannel) {
     try {
-      OutFile& log = *p.LogChannel;
+      OutFile& log = *p.logChannel;
       log.WriteLine("");
       log.WriteLine("Error Type " + TrapNumber(number) + " at line " + TrapNumber(location));
       log.WriteLine("");
@@ -36,7 +36,7 @@ void ErrorTrap(Program& p, int number, int location, const std::string& detail) 
       // Nothing is left to report to.
     }
   }
-  p.errorOutput.push_back("tesserak: automatic run of " + p.AutoBulletinFile + " stopped" +
+  p.errorOutput.push_back("tesserak: automatic run of " + p.autoBulletinFile + " stopped" +
                           (detail.empty() ? "" : ": " + detail) + " (Error Type " +
                           std::to_string(number) + " at line " + std::to_string(location) +
                           "; see " + kLogFile + ")");

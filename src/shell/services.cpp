@@ -37,11 +37,6 @@ void SplitWords(const std::string& line, std::array<std::string, 30>& words) {
     words[0] = line;
     return;
   }
-  auto trim = [](const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return std::string();
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-  };
   const size_t len = line.size();
   // Positions are 1-based; each part begins at the blank that ended the one before.
   size_t start = 1, pos = 1;
@@ -49,7 +44,7 @@ void SplitWords(const std::string& line, std::array<std::string, 30>& words) {
     start = pos;
     size_t blank = line.find(' ', pos);  // 0-based index pos is 1-based position pos + 1
     pos = blank == std::string::npos ? len + 1 : blank + 1;
-    words[i - 1] = trim(line.substr(start - 1, pos - start));
+    words[i - 1] = Trim(line.substr(start - 1, pos - start));
     if (i >= 30 || start >= len) break;
   }
 }
@@ -61,11 +56,11 @@ void MessageLineImpl(Program& p, const std::string& text) {
   kit.SelectWindow(p.messageWindow);
   if (p.automatic()) {
     try {
-      p.LogChannel->WriteLine(text);
-      p.LogChannel->Flush();
+      p.logChannel->WriteLine(text);
+      p.logChannel->Flush();
     } catch (const FileError& e) {
       // The log is the only witness of an unattended run: without it the run cannot go on.
-      p.LogChannel.reset();
+      p.logChannel.reset();
       p.errorOutput.push_back("tesserak: cannot write " + std::string(kLogFile) + ": " + e.reason);
       throw ProgramEnd{3};
     }
@@ -178,9 +173,9 @@ int RunExternalImpl(Program& p, const std::string& command) {
 
 void InstallShellServices(Program& program) {
   Program* p = &program;
-  program.messageLine = [p](const std::string& text) { MessageLineImpl(*p, text); };
-  program.drawStatusLine = [p] { DrawStatusLineImpl(*p); };
-  program.runExternal = [p](const std::string& command) { return RunExternalImpl(*p, command); };
+  program.onMessageLine = [p](const std::string& text) { MessageLineImpl(*p, text); };
+  program.onDrawStatusLine = [p] { DrawStatusLineImpl(*p); };
+  program.onRunExternal = [p](const std::string& command) { return RunExternalImpl(*p, command); };
 }
 
 }  // namespace tk

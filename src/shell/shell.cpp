@@ -11,12 +11,12 @@
 #include <iostream>
 
 #include "document/designlib.h"
-#include "document/formloop.h"
+#include "forms/formloop.h"
 #include "forms/defaults.h"
 #include "kit/signals.h"
 #include "kit/terminal.h"
 #include "shell/headless.h"
-#include "document/config.h"
+#include "document/storage.h"
 
 namespace tk {
 
@@ -28,7 +28,7 @@ constexpr const char* kRecoveryFile = "TESSERA2.SAV";
 // A condition that ends start-up: the line is printed on the plain screen; in automatic mode it
 // goes to the log and to standard error instead, where the board's event script looks.
 [[noreturn]] void Fatal(Program& p, const std::string& line) {
-  if (p.pendingLog || p.LogChannel) {
+  if (p.pendingLog || p.logChannel) {
     LogFatalStartUp(p, line);
     p.errorOutput.push_back("tesserak: " + line);
   } else {
@@ -38,7 +38,7 @@ constexpr const char* kRecoveryFile = "TESSERA2.SAV";
 }
 
 bool WantsAutomaticMode(const Program& p) {
-  for (const std::string& w : p.CommandWords)
+  for (const std::string& w : p.commandWords)
     if (w.rfind("/A", 0) == 0) return true;
   return false;
 }
@@ -102,7 +102,7 @@ void StartUp(Program& p) {
   kit.SetWindowOptions(1, 1, 1);
 
   kit.SnowCheck = 0;
-  for (const std::string& word : p.CommandWords) {
+  for (const std::string& word : p.commandWords) {
     if (word == "/S") kit.SnowCheck = 1;
     if (word == "/NR") kit.SetVideoPageSaving(0);
   }
@@ -117,8 +117,8 @@ void StartUp(Program& p) {
   for (const char* name : kRequiredFiles)
     if (!FileExists(name)) Fatal(p, std::string(name) + " Not Found!");
 
-  std::string corrupt = BuildDesignIndex(p.headerList, p.footerList);
-  if (!corrupt.empty()) Fatal(p, corrupt);
+  const Result<> index = BuildDesignIndex(p.headerList, p.footerList);
+  if (!index.ok()) Fatal(p, index.error().message);
   // An automatic run leaves the folder's body work file to the sysop's session.
   const bool keptBody = !WantsAutomaticMode(p) && KeepLeftoverBody(p);
 
@@ -181,12 +181,12 @@ void EventLoop(Program& p) {
 
 int RunShell(Program& program, const std::vector<std::string>& words) {
   InstallShellServices(program);
-  program.CommandWords = {};
-  program.CommandLine.clear();
+  program.commandWords = {};
+  program.commandLine.clear();
   for (size_t i = 0; i < words.size(); ++i) {
     std::string w = UpperCase(words[i]);
-    if (i < program.CommandWords.size()) program.CommandWords[i] = w;
-    program.CommandLine += (i ? " " : "") + w;
+    if (i < program.commandWords.size()) program.commandWords[i] = w;
+    program.commandLine += (i ? " " : "") + w;
   }
   FolderLock folder;
   try {

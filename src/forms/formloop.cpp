@@ -1,4 +1,4 @@
-#include "document/formloop.h"
+#include "forms/formloop.h"
 
 namespace tk {
 
@@ -13,7 +13,7 @@ void ShowFieldHelp(Program& program) {
   kit.SelectWindow(form);
 }
 
-bool RunForm(Program& program, const FormSpec& spec, FormBlock& block) {
+bool RunForm(Program& program, const FormPlan& plan, FormBlock& block) {
   Kit& kit = program.kit;
   // The block's layout names the form: form n of TESSERA2.API over stored screen n.
   const int number = block.layout().form;
@@ -28,7 +28,7 @@ bool RunForm(Program& program, const FormSpec& spec, FormBlock& block) {
     return false;
   }
   WindowCloser closer{kit, window};
-  if (!spec.title.empty()) kit.SetWindowTitle(1, spec.title);
+  if (!plan.title.empty()) kit.SetWindowTitle(1, plan.title);
   kit.BindFormData(window, block.data(), block.size());
   // A form without its items would show an empty window whose acceptance saves what it never
   // showed: it is refused, with the reason.
@@ -39,17 +39,17 @@ bool RunForm(Program& program, const FormSpec& spec, FormBlock& block) {
                                   kFormFile + "!");
     return false;
   }
-  if (spec.fill) spec.fill(block);
+  if (plan.fill) plan.fill(block);
   block.SetStatus(0);
   kit.SetFormEnterExits(0);
   kit.GotoField(1);
   kit.ShowFormFields();
 
-  const StatusCodes& c = spec.codes;
+  const StatusCodes& c = plan.codes;
   for (;;) {
     const int16_t status = block.Status();
     if (status == c.accept) {
-      const int correct = spec.accept ? spec.accept(block) : 0;
+      const int correct = plan.accept ? plan.accept(block) : 0;
       if (correct == 0) return true;
       kit.SelectWindow(window);
       kit.GotoField(correct);
@@ -58,13 +58,13 @@ bool RunForm(Program& program, const FormSpec& spec, FormBlock& block) {
     } else if (status == c.cancel) {
       return false;
     } else if (c.preview != 0 && status == c.preview) {
-      if (spec.preview) spec.preview(block);
+      if (plan.preview) plan.preview(block);
       kit.SelectWindow(window);
       block.SetStatus(0);
       kit.ShowFormFields();
     } else if (status == c.action) {
       const int field = kit.CurrentField();
-      if (!(spec.action && spec.action(block, field))) ShowFieldHelp(program);
+      if (!(plan.action && plan.action(block, field))) ShowFieldHelp(program);
       kit.SelectWindow(window);
       block.SetStatus(0);
       kit.ShowFormFields();  // a picked value shows at once
@@ -78,7 +78,7 @@ bool RunForm(Program& program, const FormSpec& spec, FormBlock& block) {
         if (kit.GetEvent(19) == 10) block.SetStatus(c.accept);
         break;
       case ev::Enter:
-        if (spec.enterAccepts) block.SetStatus(c.accept);
+        if (plan.enterAccepts) block.SetStatus(c.accept);
         break;
       default: break;
     }

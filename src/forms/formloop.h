@@ -7,6 +7,7 @@
 
 #include "document/blocks.h"
 #include "document/program.h"
+#include "kit/windowcloser.h"
 
 namespace tk {
 
@@ -22,7 +23,9 @@ constexpr StatusCodes kPreviewForm{-1, -3, -2, -4};
 // Forms without a preview (layouts 1, 5, 6, 7, 8).
 constexpr StatusCodes kPlainForm{-1, -2, 0, -3};
 
-struct FormSpec {
+// What one form does with its block: how it is filled, what its status values mean, and what
+// acceptance, preview and the focused-field action do.
+struct FormPlan {
   std::string title;   // "" keeps the stored screen's own title
   StatusCodes codes = kPlainForm;
   bool enterAccepts = false;  // Enter (event 15) accepts, besides F10
@@ -37,15 +40,8 @@ struct FormSpec {
   std::function<int(FormBlock&)> accept;
 };
 
-// Closes a window when the command leaves, whichever way it leaves.
-struct WindowCloser {
-  Kit& kit;
-  int window;
-  ~WindowCloser() { kit.CloseWindow(window); }
-};
-
 // Runs the form to its end; true when it was accepted. The window is closed on every way out.
-bool RunForm(Program& program, const FormSpec& spec, FormBlock& block);
+bool RunForm(Program& program, const FormPlan& plan, FormBlock& block);
 
 // Help for the focused item: its help screen, run as a help page.
 void ShowFieldHelp(Program& program);

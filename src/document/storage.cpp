@@ -1,0 +1,106 @@
+#include "document/storage.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "document/body.h"
+#include "document/config.h"
+
+namespace tk {
+
+void LoadSettings(Program& program) {
+  if (!FileExists(kConfigFile)) {
+    OutFile created(kConfigFile, OutFile::Mode::Replace, kLocConfigCreate);
+    created.Commit();
+  }
+  std::string bytes;
+  long long size = 0;
+  {
+    InFile in(kConfigFile, kLocConfigRead);
+    size = in.Size();
+    bytes.resize(static_cast<size_t>(std::min<long long>(size, kConfigSize)));
+    bytes.resize(in.Read(bytes.data(), bytes.size()));
+  }
+  Settings& s = program.settings;
+  s = Settings{};
+  ParseSettings(bytes, s);
+  if (size > 0 && bytes.size() < kConfigSize) {
+    program.MessageLine(std::string(kConfigFile) + " is too short (" + std::to_string(bytes.size()) +
+                        " of " + std::to_string(kConfigSize) +
+                        " bytes): the settings it does not hold keep their defaults");
+  } else if (size > static_cast<long long>(kConfigSize)) {
+    program.MessageLine(std::string(kConfigFile) + " is too long (" + std::to_string(size) +
+                        " bytes): only its first " + std::to_string(kConfigSize) + " bytes are read");
+  }
+  program.bulletin.BodyColor = s.DefaultBodyColor;
+  program.bulletin.HighlightColor = s.DefaultHighlightColor;
+}
+
+void SaveSettings(Program& program) {
+  Settings& s = program.settings;
+  // The padded values stay in memory, as a settings form would see them after a save.
+  s.ColorExt = s.ColorExt.substr(0, std::min<size_t>(s.ColorExt.size(), 3)) + "   ";
+  s.PlainExt = s.PlainExt.substr(0, std::min<size_t>(s.PlainExt.size(), 3)) + "   ";
+  s.EditorCommand =
+      s.EditorCommand.substr(0, std::min<size_t>(s.EditorCommand.size(), kEditorWidth)) +
+      std::string(kEditorWidth, ' ');
+  OutFile out(kConfigFile, OutFile::Mode::Replace, kLocConfigWrite);
+  out.Write(SerializeSettings(s));
+  out.Commit();
+}
+
+Result<LoadedBulletin> LoadBulletinFile(Program& program, const std::string& fileName) {
+  FileNameParts parts = SplitFileName(fileName);
+  std::string path = parts.drive + parts.directory;
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += "\\";
+  path += parts.base + parts.extension;
+
+  // Everything is checked and the body copied to a temporary file before the bulletin or
+  // the body work file changes, so a failed load leaves both as they were.
+  Bulletin loaded = program.bulletin;
+  BulletinVersion version;
+  try {
+    InFile in(path, kLocBulletinOpen);
+    char versionText[kVersionTextSize];
+    size_t got = in.Read(versionText, sizeof versionText);
+    if (got < sizeof versionText) throw FileError(kErrPastEnd, kLocBulletinRead, fileName, "the file ends early");
+    version = RecognizeVersion(std::string_view(versionText, sizeof versionText));
+    if (version == BulletinVersion::Unknown) return UnknownVersion(std::string_view(versionText, sizeof versionText));
+    std::string fixed(versionText, sizeof versionText);
+    fixed.resize(FixedPartSize(version));
+    size_t rest = fixed.size() - kVersionTextSize;
+    if (in.Read(fixed.data() + kVersionTextSize, rest) != rest)
+      throw FileError(kErrPastEnd, kLocBulletinRead, fileName,
+                      "the file ends inside its fixed part");
+    ParseFixedPart(version, fixed, loaded);
+
+    OutFile body = StartBody(program, kLocBulletinBody);
+    std::vector<char> buf(1 << 16);
+    while (size_t n = in.Read(buf.data(), buf.size())) body.Write(std::string_view(buf.data(), n));
+    CommitBody(program, body);
+  } catch (const FileError& e) {
+    // A failure to write the body work file is the program's own; only reading is handled.
+    if (e.location == kLocBulletinBody) throw;
+    return Failure{e.number, "Load Failed - " + fileName + ": " + e.reason};
+  }
+
+  LoadedBulletin result{version, loaded.Name, MakePlainFileName(loaded.Name)};
+  loaded.Modified = 0;
+  program.bulletin = loaded;
+  return result;
+}
+
+void WriteBulletinFile(Program& program) {
+  Bulletin& b = program.bulletin;
+  b.Name = PadTo(b.Name, 8);
+  for (auto* box : {&b.Header, &b.Footer})
+    for (auto& line : box->Lines) line = PadTo(line, kLineWidth);
+  OutFile out(b.Name + ".TK", OutFile::Mode::Replace, kLocBulletinWrite);
+  out.Write(SerializeFixedPart(b));
+  CopyBodyLines(program, out, true, kLocBulletinSaveBody);
+  out.Commit();
+  b.Modified = 0;
+  program.MessageLine("Saved " + CleanText(b.Name) + ".TK...");
+}
+
+}  // namespace tk

@@ -1,0 +1,232 @@
+#include "forms/bulletincommands.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "document/body.h"
+#include "document/bodylines.h"
+#include "document/bulletinfile.h"
+#include "document/storage.h"
+#include "forms/formloop.h"
+#include "render/output.h"
+
+namespace tk {
+
+namespace {
+constexpr int kDirectoryItem = 3;
+}  // namespace
+
+bool CheckBulletinName(Program& program, const std::string& nameField) {
+  if (CleanText(nameField).empty()) {
+    program.MessageLine("A Project Needs A Name!");
+    return false;
+  }
+  for (char c : nameField)
+    if (!IsFileNameChar(c)) {
+      program.MessageLine("Project " + nameField + " - Not Allowed In A File Name!");
+      return false;
+    }
+  return true;
+}
+
+bool RunBulletinForm(Program& program, const std::string& title,
+                     const std::function<void(FormBlock&)>& fill,
+                     const std::function<void(FormBlock&)>& accepted) {
+  Kit& kit = program.kit;
+  FormBlock block(1);
+  FormPlan plan;
+  plan.title = title;
+  plan.fill = fill;
+  plan.action = [&](FormBlock& f, int field) {
+    if (field != kDirectoryItem) return false;
+    kit.ListItems.assign(1, "Current Directory");
+    for (const auto& dir : program.settings.Directories) kit.ListItems.push_back(dir);
+    int chosen = kit.PickList(0, 0, 12, 66, 0, 1, 10);
+    if (chosen >= 1 && chosen <= 10) f.SetInt(kDirectoryItem, static_cast<int16_t>(chosen - 1));
+    return true;
+  };
+  // A name that cannot be used sends the operator back to the name item.
+  plan.accept = [&](FormBlock& f) {
+    if (!CheckBulletinName(program, f.Text(1))) return 1;
+    accepted(f);
+    return 0;
+  };
+  return RunForm(program, plan, block);
+}
+
+void TakeNameBlock(Bulletin& b, const FormBlock& block) {
+  b.Name = block.Text(1);
+  b.ColorMode = block.Text(2)[0];
+  b.OutputDir = block.Int(3);
+  b.ClearScreen = block.Int(4);
+  b.NoPause = block.Int(5);
+  b.NoStop = block.Int(6);
+  b.PauseAtEnd = block.Int(7);
+}
+
+void NewBulletin(Program& program) {
+  Kit& kit = program.kit;
+  Bulletin& b = program.bulletin;
+  if (b.Modified) {
+    int answer = kit.MessageBox(0, 0, MakeAttr(0, 7), MakeAttr(15, 7), "Lose Current Bulletin?",
+                                "No", 'N', "Yes", 'Y');
+    if (answer != 2) {
+      program.MessageLine("Nothing Done");
+      return;
+    }
+  }
+  auto fill = [&](FormBlock& block) {
+    block.SetText(1, std::string(8, ' '));
+    block.SetText(2, "Y");
+    block.SetInt(3, program.settings.DefaultOutputDir);
+    block.SetInt(4, 1);
+    block.SetInt(5, 1);
+    block.SetInt(6, 0);
+    block.SetInt(7, 0);
+  };
+  RunBulletinForm(program, "New Bulletin", fill, [&](FormBlock& block) {
+    std::string name = block.Text(1);
+    if (FileExists(TrimRight(name) + ".TK")) {
+      program.MessageLine("Project " + name + " Already Exists!");
+      program.DrawStatusLine();
+      return;
+    }
+    DeleteBodyFile();
+    program.MessageLine("Project " + name + " Created!");
+    TakeNameBlock(b, block);
+    b.Modified = 0;
+    program.DrawStatusLine();
+  });
+}
+
+Result<> LoadBulletin(Program& program, const std::string& givenName) {
+  Kit& kit = program.kit;
+  std::string fileName = givenName;
+  if (fileName.empty()) {
+    if (program.bulletin.Modified) {
+      int answer = kit.MessageBox(0, 0, MakeAttr(0, 7), MakeAttr(15, 7), "Load Without Saving?",
+                                  "No", 'N', "Yes", 'Y');
+      if (answer != 2) {
+        program.MessageLine("Nothing Done");
+        return {};
+      }
+    }
+    fileName = kit.PickFile(0, 0, MakeAttr(0, 7), MakeAttr(15, 7), MakeAttr(15, 1), "", "*.TK",
+                            "Load Bulletin");
+    if (CleanText(fileName).empty()) return {};
+  }
+
+  if (UpperCase(CleanText(SplitFileName(fileName).extension)) != ".TK") {
+    kit.Tone();
+    return Failure{kErrBadFileName, fileName + " is no bulletin file name"};
+  }
+  Result<LoadedBulletin> loaded = LoadBulletinFile(program, fileName);
+  if (!loaded.ok()) {
+    if (loaded.error().number == kErrBadValue)
+      for (int i = 0; i < 3; ++i) kit.Tone();
+    program.MessageLine(loaded.error().message);
+    program.DrawStatusLine();
+    return loaded.error();
+  }
+  const LoadedBulletin& l = loaded.value();
+  program.MessageLine("Loaded " + fileName +
+                      (l.version == BulletinVersion::V14 ? "... (TK 1.4)" : "..."));
+  if (l.renamed)
+    program.MessageLine("Name " + TrimRight(l.storedName) +
+                        " held characters not allowed in a file name; it is now " +
+                        TrimRight(program.bulletin.Name));
+  program.DrawStatusLine();
+  return {};
+}
+
+void SaveBulletinAs(Program& program) {
+  Bulletin& b = program.bulletin;
+  auto fill = [&](FormBlock& block) {
+    block.SetText(1, PadTo(b.Name, 8));
+    block.SetText(2, std::string(1, b.ColorMode));
+    block.SetInt(3, b.OutputDir);
+    block.SetInt(4, b.ClearScreen);
+    block.SetInt(5, b.NoPause);
+    block.SetInt(6, b.NoStop);
+    block.SetInt(7, b.PauseAtEnd);
+  };
+  RunBulletinForm(program, "Save As", fill, [&](FormBlock& block) {
+    std::string n = block.Text(1);
+    bool goOn = true;
+    if (FileExists(n + ".TK")) {
+      goOn = program.kit.MessageBox(0, 0, MakeAttr(7, 1), MakeAttr(15, 1),
+                                    "File '" + n + ".TK" + "' Exists!", "Overwrite", 'O', "Stop",
+                                    'S') == 1;
+    }
+    if (goOn) {
+      program.MessageLine("Saving As " + n + ".TK");
+      TakeNameBlock(b, block);
+      SaveAndGenerate(program);
+    } else {
+      program.MessageLine("Filename " + n + ".TK Not Saved!");
+    }
+    program.DrawStatusLine();
+  });
+}
+
+namespace {
+
+// True when both names lead to one existing file (links and other spellings included).
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (::stat(ResolveName(a).c_str(), &sa) != 0 || ::stat(ResolveName(b).c_str(), &sb) != 0)
+    return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+void ImportBody(Program& program) {
+  Kit& kit = program.kit;
+  int h = kit.FreeWindowHandle();
+  if (h == 0) return;
+  kit.OpenWindow(h, 4, 60, MakeAttr(0, 7), 1, 1, 1, 512);
+  kit.SelectWindow(h);
+  kit.PrintAtWindowColor(1, 2, "Enter filename to import ");
+  kit.ShowWindow(h, 10, 10, 25, 80);
+  std::string text(46, ' ');
+  int result = 0;
+  try {
+    result = kit.InputLine(12, 12, MakeAttr(7, 0), text, 0);
+  } catch (...) {
+    kit.CloseWindow(h);
+    throw;
+  }
+  kit.CloseWindow(h);
+  if (result != 1) return;
+  ImportFile(program, text);
+}
+
+void ImportFile(Program& program, const std::string& typed) {
+  std::string name = CleanText(typed);
+  if (name.empty()) return;
+  if (!FileExists(name)) {
+    program.MessageLine("File " + name + " Not Found!");
+    return;
+  }
+  if (SameFile(name, kBodyFile)) {
+    program.MessageLine("File " + name + " Is The Body Itself - Not Imported!");
+    return;
+  }
+  InFile in(name, kLocImportRead);
+  // The body is rewritten whole beside the old one and put in its place at the end, so a
+  // failed import leaves the body exactly as it was.
+  OutFile out(kBodyFile, OutFile::Mode::Replace, kLocImportAppend);
+  if (FileExists(kBodyFile)) {
+    InFile old(kBodyFile, kLocImportAppend);
+    std::vector<char> buf(1 << 16);
+    while (size_t n = old.Read(buf.data(), buf.size())) out.Write(std::string_view(buf.data(), n));
+  }
+  bool any = CopyLines(in, out, false);
+  out.Commit();
+  if (any) program.bulletin.Modified = 1;
+  program.MessageLine("File " + name + " Succesfully Imported!");
+}
+
+}  // namespace tk
