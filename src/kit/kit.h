@@ -109,22 +109,14 @@ class Kit {
   Backend& backend() { return backend_; }
 
   // ---- start-up
-  void SetKitCapacity(int windows, int stack, int menus, int menuItems, int formItems,
-                      int firstPicture, int lastPicture, int memory) {}
   void KitInit();
-  void ClearMenuZones() {}
-  void FormInit() {}
-  void SetVideoPageSaving(int on) { pageSaving_ = on; }
   void SetIdleTicks(int ticks) { idleTicks_ = ticks; }
   // Shadows take attribute attr; charMode -1 keeps the characters beneath.
   void SetShadowStyle(int attr, int charMode) { shadowAttr_ = attr; shadowChar_ = charMode; }
-  void SetWindowOptions(int a, int b, int c) {}
   void SetMenuOptions(int hotChoosesAtOnce, int keepOpen);
   // where 0: the screen. The clock shows hh:mm:ss at row, col while GetEvent waits.
   void SetClock(int where, int row, int col, int attr, bool on);
   bool MouseReset();
-  void MouseShow() { mouseShown_ = true; }
-  void MouseHide() { mouseShown_ = false; }
   void Tone() { backend_.Beep(); }
   int SnowCheck = 0;
 
@@ -226,7 +218,6 @@ class Kit {
   };
 
  private:
-  friend struct KitInternals;
   void Compose();
   void Present();
   void DrawWindow(const Window& w);
@@ -259,8 +250,7 @@ class Kit {
   std::array<Window, 31> windows_{};
   std::vector<int> stack_;  // shown windows, bottom to top
   int current_ = 0;
-  int pageSaving_ = 1, idleTicks_ = 3, shadowAttr_ = 8, shadowChar_ = -1;
-  bool mouseShown_ = false;
+  int idleTicks_ = 3, shadowAttr_ = 8, shadowChar_ = -1;
   ClockState clock_;
   std::string clockText_;
   std::vector<std::pair<std::string, int>> bindings_;

@@ -69,12 +69,6 @@ void EditBody(Program& p) {
   if (!(StampOf(kBodyFile) == before)) p.bulletin.Modified = 1;
 }
 
-void Preview(Program& p) {
-  if (p.mousePresent) p.kit.MouseHide();
-  PreviewBulletin(p);
-  if (p.mousePresent) p.kit.MouseShow();
-}
-
 }  // namespace
 
 namespace {
@@ -144,7 +138,7 @@ void Run(Program& p, const std::vector<CommandEntry>& table, int code) {
 void RunMenuCommand(Program& p, int code) {
   if (code >= 501 && code <= 599) {
     if (p.onCommand) p.onCommand("PreviewBulletin");
-    Guarded(p, [&] { Preview(p); });
+    Guarded(p, [&] { PreviewBulletin(p); });
     return;
   }
   Run(p, MenuCommands(), code);

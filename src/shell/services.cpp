@@ -147,14 +147,12 @@ int RunCommand(const std::string& command) {
 
 void RunExternalImpl(Program& p, const std::string& command) {
   Kit& kit = p.kit;
-  if (p.mousePresent) kit.MouseHide();
   kit.backend().Suspend();
   RunCommand(command);
   kit.backend().Resume();
   kit.FillRect(1, 1, 25, 80, MakeAttr(3, 1), 177);
   p.DrawStatusLine();
   kit.RedrawScreen();
-  if (p.mousePresent) kit.MouseShow();
 }
 
 }  // namespace

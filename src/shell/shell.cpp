@@ -91,25 +91,17 @@ void BindHotKeys(Kit& kit) {
 
 void StartUp(Program& p) {
   Kit& kit = p.kit;
-  kit.SetKitCapacity(30, 30, 15, 20, 128, 11, 32, 8192 + 4097);
   p.helpRecord = HelpRecord{};
   kit.KitInit();
-  kit.ClearMenuZones();
-  kit.FormInit();
-  kit.SetVideoPageSaving(1);
   kit.SetIdleTicks(3);
   kit.SetShadowStyle(8, -1);
-  kit.SetWindowOptions(1, 1, 1);
 
   kit.SnowCheck = 0;
   for (const std::string& word : p.CommandWords) {
     if (word == "/S") kit.SnowCheck = 1;
-    if (word == "/NR") kit.SetVideoPageSaving(0);
   }
 
   p.mousePresent = kit.MouseReset();
-  kit.MouseShow();
-  kit.MouseHide();
   kit.Pictures[18] = "L";
   BindHotKeys(kit);
   kit.ClearScreen(7);
@@ -139,7 +131,6 @@ void StartUp(Program& p) {
 
 void LoadMenuBar(Program& p) {
   Kit& kit = p.kit;
-  if (p.mousePresent) kit.MouseShow();
   kit.LoadMenu(kFormFile, 1, -1);
   kit.LoadMenu(kFormFile, 1, 0);
   kit.SetMenuOptions(1, 0);
