@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "kit/modal.h"
+
 namespace tk {
 
 void CreateBodyIfAbsent() {
@@ -142,22 +144,15 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 void ImportBody(Program& program) {
   Kit& kit = program.kit;
-  int h = kit.FreeWindowHandle();
-  if (h == 0) return;
-  kit.OpenWindow(h, 4, 60, MakeAttr(0, 7), 1, 1, 1, 512);
-  kit.SelectWindow(h);
-  kit.PrintAtWindowColor(1, 2, "Enter filename to import ");
-  kit.ShowWindow(h, 10, 10, 25, 80);
   std::string text(46, ' ');
-  int result = 0;
-  try {
-    result = kit.InputLine(12, 12, MakeAttr(7, 0), text, 0);
-  } catch (...) {
-    kit.CloseWindow(h);
-    throw;
+  {
+    ModalWindow prompt(kit, 4, 60, MakeAttr(0, 7), 1, 1, 1, wopt::CloseBoxCloses);
+    if (!prompt) return;
+    kit.SelectWindow(prompt.handle());
+    kit.PrintAtWindowColor(1, 2, "Enter filename to import ");
+    kit.ShowWindow(prompt.handle(), 10, 10, 25, 80);
+    if (kit.InputLine(12, 12, MakeAttr(7, 0), text, 0) != 1) return;
   }
-  kit.CloseWindow(h);
-  if (result != 1) return;
   ImportFile(program, text);
 }
 

@@ -37,13 +37,6 @@ struct FormSpec {
   std::function<int(FormBlock&)> accept;
 };
 
-// Closes a window when the command leaves, whichever way it leaves.
-struct WindowCloser {
-  Kit& kit;
-  int window;
-  ~WindowCloser() { kit.CloseWindow(window); }
-};
-
 // Runs the form to its end; true when it was accepted. The window is closed on every way out.
 bool RunForm(Program& program, const FormSpec& spec, FormBlock& block);
 

@@ -33,9 +33,9 @@ bool RunBulletinForm(Program& program, const std::string& title,
   spec.fill = fill;
   spec.action = [&](FormBlock& f, int field) {
     if (field != kDirectoryItem) return false;
-    kit.ListItems.assign(1, "Current Directory");
-    for (const auto& dir : program.settings.Directories) kit.ListItems.push_back(dir);
-    int chosen = kit.PickList(0, 0, 12, 66, 0, 1, 10);
+    std::vector<std::string> folders(1, "Current Directory");
+    for (const auto& dir : program.settings.Directories) folders.push_back(dir);
+    int chosen = kit.PickList(0, 0, 12, 66, 0, 1, folders);
     if (chosen >= 1 && chosen <= 10) f.SetInt(kDirectoryItem, static_cast<int16_t>(chosen - 1));
     return true;
   };

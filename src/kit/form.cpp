@@ -231,7 +231,7 @@ bool Kit::LoadFormRecords(int window, const std::vector<FormItemRecord>& records
   w->focus = -1;
   for (const auto& r : records)
     if (!ValidDataType(r.dataType)) {
-      TypeError = true;
+      typeError_ = true;
       throw FormTypeError();
     }
   for (const auto& r : records) {
@@ -271,21 +271,21 @@ bool Kit::LoadForm(const std::string& file, int form, int window) {
     w->items.clear();
     w->focus = -1;
   }
-  ErrorValue = 0;
+  errorValue_ = 0;
   std::vector<uint8_t> data = ReadKitFile(file);
   if (data.empty()) {
-    ErrorValue = static_cast<int>(ApiError::File);
+    errorValue_ = static_cast<int>(ApiError::File);
     return false;
   }
   ApiError error = ApiError::None;
   bool typeError = false;
   auto rec = ReadFormEntry(data, form, error, typeError);
   if (typeError) {
-    TypeError = true;
+    typeError_ = true;
     throw FormTypeError();
   }
   if (!rec) {
-    ErrorValue = static_cast<int>(error == ApiError::None ? ApiError::Entry : error);
+    errorValue_ = static_cast<int>(error == ApiError::None ? ApiError::Entry : error);
     return false;
   }
   return LoadFormRecords(window, rec->items);
@@ -343,12 +343,12 @@ void Kit::SetFocus(Window& w, int index) {
     return;
   }
   FormItem& item = w.items[static_cast<size_t>(index)];
-  FieldView view = ViewOf(item.rec, Pictures);
+  FieldView view = ViewOf(item.rec, pictures_);
   item.edit = ValueText(w, item.rec, view);
   item.cursor = NextEditable(view, 0);
   item.dirty = false;
   item.fresh = true;
-  CurrentHelpTopic = item.rec.helpTopic;
+  helpTopic_ = item.rec.helpTopic;
 }
 
 namespace {
@@ -380,7 +380,7 @@ void Kit::GotoField(int number) {
 void Kit::ShowFormFields() {
   if (Window* w = GetWindow(current_); w && w->focus >= 0) {
     FormItem& item = w->items[static_cast<size_t>(w->focus)];
-    FieldView view = ViewOf(item.rec, Pictures);
+    FieldView view = ViewOf(item.rec, pictures_);
     item.edit = ValueText(*w, item.rec, view);
     item.cursor = std::min(item.cursor, static_cast<int>(item.edit.size()));
     item.dirty = false;
@@ -468,7 +468,7 @@ int Kit::FormKey(Window& w, const Key& k) {
   }
 
   if (r.kind == kListBox) {
-    int count = static_cast<int>(ListItems.size());
+    int count = static_cast<int>(listBoxItems_.size());
     int rows = std::max<int>(r.width, 1);
     int sel = ReadInt16(w, r.offset);
     int to = sel;
@@ -503,7 +503,7 @@ int Kit::FormKey(Window& w, const Key& k) {
   }
 
   // ---- editing an entry field
-  FieldView view = ViewOf(r, Pictures);
+  FieldView view = ViewOf(r, pictures_);
   int width = static_cast<int>(view.picture.size());
   std::string& e = item.edit;
   int& cur = item.cursor;
@@ -618,12 +618,12 @@ int Kit::FormMouse(Window& w, const InputEvent& e) {
     if (w.focus != static_cast<int>(i)) SetFocus(w, static_cast<int>(i));
     if (IsActivated(r.kind)) return ActivateItem(w, item);
     if (r.kind == kField) {
-      FieldView view = ViewOf(r, Pictures);
+      FieldView view = ViewOf(r, pictures_);
       item.cursor = NextEditable(view, bc - r.col);
       item.fresh = false;
     } else if (r.kind == kListBox) {
       int line = std::max<int>(r.firstLine, 1) + (br - r.row);
-      if (line >= 1 && line <= static_cast<int>(ListItems.size())) WriteInt16(w, r.offset, line);
+      if (line >= 1 && line <= static_cast<int>(listBoxItems_.size())) WriteInt16(w, r.offset, line);
     }
     return 0;
   }
@@ -665,7 +665,7 @@ void Kit::DrawForm(Window& w) {
     int value = ReadInt16(w, r.offset);
     switch (r.kind) {
       case kField: {
-        FieldView view = ViewOf(r, Pictures);
+        FieldView view = ViewOf(r, pictures_);
         std::string s = focused ? item.edit : ValueText(w, r, view);
         text(r.row, r.col, s, attr);
         if (focused && current) {
@@ -732,7 +732,7 @@ void Kit::DrawForm(Window& w) {
       }
       case kListBox: {
         int rows = std::max<int>(r.width, 1), cols = std::max<int>(r.decimals, 1);
-        int count = static_cast<int>(ListItems.size());
+        int count = static_cast<int>(listBoxItems_.size());
         int top = std::max<int>(r.firstLine, 1);
         if (value >= 1 && value < top) top = value;
         if (value >= top + rows) top = value - rows + 1;
@@ -744,7 +744,7 @@ void Kit::DrawForm(Window& w) {
         const int shown = std::min(cols, w.cols - std::min(static_cast<int>(r.col), 1) + 1);
         for (int line = firstLine; line < endLine; ++line) {
           int n = top + line;
-          std::string s = n <= count ? ListItems[static_cast<size_t>(n - 1)] : "";
+          std::string s = n <= count ? listBoxItems_[static_cast<size_t>(n - 1)] : "";
           s.resize(static_cast<size_t>(std::max(shown, 0)), ' ');
           int a = n == value ? (r.focusAttr ? r.focusAttr : normal) : normal;
           text(r.row + line, r.col, s, a);

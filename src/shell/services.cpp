@@ -87,7 +87,7 @@ void DrawStatusLineImpl(Program& p) {
   kit.WriteDirect(row, 24, MakeAttr(0, 7), "Project: " + p.bulletin.Name);
   kit.WriteDirect(row, 42, MakeAttr(0, 7), std::string("Color: ") + p.bulletin.ColorMode);
   kit.WriteDirect(row, 52, MakeAttr(0, 7), "Dir: " + std::to_string(p.bulletin.OutputDir));
-  if (kit.SnowCheck == 1) kit.WriteDirect(row, 60, MakeAttr(3, 7), "SNOW");
+  if (kit.SnowCheck() == 1) kit.WriteDirect(row, 60, MakeAttr(3, 7), "SNOW");
   kit.SetClock(0, row, 2, MakeAttr(0, 7), true);
 }
 
