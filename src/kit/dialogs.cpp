@@ -5,6 +5,7 @@
 
 #include "kit/files.h"
 #include "kit/kit.h"
+#include "kit/lineedit.h"
 #include "kit/menu.h"
 #include "kit/modal.h"
 
@@ -312,35 +313,20 @@ int Kit::InputLine(int row, int col, int attr, std::string& text, int mode) {
         case scan::Right: cur = std::min(cur + 1, std::max(len - 1, 0)); break;
         case scan::Home: cur = 0; break;
         case scan::End: {
-          size_t last = edit.find_last_not_of(' ');
-          cur = last == std::string::npos ? 0 : std::min(static_cast<int>(last) + 1, len - 1);
+          const int n = lineedit::TextLength(edit);
+          cur = n == 0 ? 0 : std::min(n, len - 1);
           break;
         }
         case scan::Ins: insert_ = !insert_; break;
-        case scan::Del:
-          if (cur < len) {
-            edit.erase(static_cast<size_t>(cur), 1);
-            edit.push_back(' ');
-          }
-          break;
+        case scan::Del: lineedit::Erase(edit, cur); break;
         default: break;
       }
     } else if (k.ascii == 8) {
-      if (cur > 0) {
-        --cur;
-        edit.erase(static_cast<size_t>(cur), 1);
-        edit.push_back(' ');
-      }
+      if (cur > 0) lineedit::Erase(edit, --cur);
     } else if (k.ascii >= 32 && k.ascii != 127 && cur < len) {
-      if (insert_) {
-        if (edit.back() != ' ') {
-          Tone();  // the line is full
-          return Outcome::Handled;
-        }
-        edit.insert(edit.begin() + cur, static_cast<char>(k.ascii));
-        edit.pop_back();
-      } else {
-        edit[static_cast<size_t>(cur)] = static_cast<char>(k.ascii);
+      if (!lineedit::Put(edit, cur, static_cast<char>(k.ascii), insert_)) {
+        Tone();  // the line is full
+        return Outcome::Handled;
       }
       if (cur < len - 1) ++cur;
     }

@@ -252,7 +252,13 @@ class Kit {
   void DrawMenus();
   void DrawMenuBar();
   // Form hooks (form.cpp).
+  // One handler per item kind under FormKey: -1 when the key is not the item's.
   int FormKey(Window& w, const Key& k);
+  int FieldKey(Window& w, FormItem& item, const Key& k, bool fresh);
+  int ListBoxKey(Window& w, FormItem& item, const Key& k);
+  int ScrollBarKey(Window& w, FormItem& item, const Key& k);
+  int ButtonKey(Window& w, const Key& k);  // push buttons, check boxes, option buttons, areas
+  int MoveFocus(Window& w, int step);      // 0: the key was taken
   int FormMouse(Window& w, const InputEvent& e);
   void DrawForm(Window& w);
   void StoreField(Window& w, FormItem& item);
