@@ -27,11 +27,10 @@ std::vector<uint8_t> AsOneScreenFile(const std::vector<uint8_t>& screen) {
 }  // namespace
 
 int Kit::ShowScreen(const StoredScreen& s, int mode) {
-  int h = FreeWindowHandle();
-  if (h == 0) return 0;
   int options = s.options;
   if (mode == 2 && s.helpPage()) options |= wopt::HelpWindow;
-  OpenWindow(h, s.rows, s.cols, s.attr, s.border(), s.shadow(), s.effect(), options);
+  int h = OpenFreeWindow(s.rows, s.cols, s.attr, s.border(), s.shadow(), s.effect(), options);
+  if (h == 0) return 0;
   Window& w = windows_[static_cast<size_t>(h)];
   size_t n = std::min(w.buf.size(), s.cells.size());
   std::copy(s.cells.begin(), s.cells.begin() + static_cast<long>(n), w.buf.begin());
