@@ -132,7 +132,7 @@ void BM_FormKeystroke(benchmark::State& state) {
   for (auto _ : state) {
     s.screen.Push(letter ? tk::keys::Ascii('x') : tk::keys::Ext(tk::scan::Left)).Tick();
     letter = !letter;
-    benchmark::DoNotOptimize(s.kit.GetEvent(0));
+    benchmark::DoNotOptimize(s.kit.GetEvent());
   }
 }
 BENCHMARK(BM_FormKeystroke)->Unit(benchmark::kMicrosecond);

@@ -478,7 +478,7 @@ TEST_F(BadInput, HugeListBoxDrawsOnlyInsideItsWindow) {
   box.state = 1;
   box.firstLine = 1;
   int16_t block[2] = {1, 0};
-  kit.ListItems = {"Alpha", "Beta"};
+  kit.SetListBoxItems({"Alpha", "Beta"});
   const int h = kit.FreeWindowHandle();
   kit.OpenWindow(h, 10, 40, 7, 1, 0, 0, 0);
   kit.BindFormData(h, block, sizeof block);

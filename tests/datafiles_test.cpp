@@ -101,7 +101,7 @@ struct LoadedForm {
   int window = 0;
   explicit LoadedForm(int n) : block(n) {
     kit.KitInit();
-    kit.Pictures[18] = "L";  // as the program sets it at start-up
+    kit.SetPicture(18, "L");  // as the program sets it at start-up
     std::optional<StoredScreen> s = ReadStoredScreen(Hlp(), n);
     window = kit.FreeWindowHandle();
     kit.OpenWindow(window, s ? s->rows : 20, s ? s->cols : 76, 0x1F, 1, 0, 0, 0);
@@ -115,7 +115,7 @@ struct LoadedForm {
   // Lets the kit take every queued input.
   void Run() {
     try {
-      while (screen.Pending() > 0) kit.GetEvent(0);
+      while (screen.Pending() > 0) kit.GetEvent();
     } catch (const ScriptExhausted&) {
     }
   }
@@ -137,7 +137,7 @@ TEST(FormFile, ButtonsStoreTheStatusOfTheirFormsKind) {
       if (!IsButton(it.kind)) continue;
       f.block.SetStatus(0);
       f.screen.Push(keys::Alt(static_cast<char>(it.hot)));
-      EXPECT_EQ(f.kit.GetEvent(0), ev::FormButton) << "form " << n << " " << it.caption;
+      EXPECT_EQ(f.kit.GetEvent(), ev::FormButton) << "form " << n << " " << it.caption;
       stored[Trimmed(it.caption)] = f.block.Status();
     }
     EXPECT_EQ(stored, expected) << "form " << n;

@@ -43,8 +43,10 @@ TEST_F(DialogFixture, PickListChoosesScrollsAndTypesAhead) {
   look.v[15] = 2;
   look.v[16] = 0;
   kit.LoadMenuRecords(look, {});
-  for (int i = 1; i <= 20; ++i) kit.ListItems.push_back("Entry " + std::to_string(i));
-  kit.ListItems[11] = "Twelfth";
+  std::vector<std::string> entries;
+  for (int i = 1; i <= 20; ++i) entries.push_back("Entry " + std::to_string(i));
+  entries[11] = "Twelfth";
+  auto first = [&](int n) { return std::vector<std::string>(entries.begin(), entries.begin() + n); };
   struct Case {
     const char* name;
     std::function<void(ScriptedBackend&)> script;
@@ -72,14 +74,14 @@ TEST_F(DialogFixture, PickListChoosesScrollsAndTypesAhead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.script(screen);
-    EXPECT_EQ(kit.PickList(3, 10, 7, 30, 0, c.selection, c.count), c.result);
+    EXPECT_EQ(kit.PickList(3, 10, 7, 30, 0, c.selection, first(c.count)), c.result);
     EXPECT_EQ(kit.CurrentWindow(), 0);
   }
   // A click chooses the line under the pointer: the list's text starts at row 4.
   screen.Push(keys::Ext(scan::Down)).Tick().Click(6, 15);
-  EXPECT_EQ(kit.PickList(3, 10, 7, 30, 0, 1, 20), 3);
+  EXPECT_EQ(kit.PickList(3, 10, 7, 30, 0, 1, entries), 3);
   screen.Push(keys::Ext(scan::Down)).Push(keys::Esc());
-  EXPECT_EQ(kit.PickList(3, 10, 7, 30, 0, 1, 20), -1);
+  EXPECT_EQ(kit.PickList(3, 10, 7, 30, 0, 1, entries), -1);
   EXPECT_EQ(screen.At(3, 10).ch, 201);     // border style of the look
   EXPECT_EQ(screen.At(4, 11).attr, 0x2F);  // entry 1
   EXPECT_EQ(screen.At(5, 11).attr, 0x4E);  // highlighted entry 2
@@ -199,9 +201,8 @@ TEST_F(DialogFixture, InputLineEditsInPlace) {
 TEST_F(DialogFixture, TheClockRunsWhileADialogWaits) {
   kit.SetClock(0, 25, 2, 0x70, true);
   screen.now = 1766264400 + 3 * 3600 + 25 * 60 + 9;
-  kit.ListItems = {"one"};
   screen.Tick().Push(keys::Esc());
-  kit.PickList(0, 0, 5, 20, 0, 1, 1);
+  kit.PickList(0, 0, 5, 20, 0, 1, {"one"});
   std::tm tm{};
   std::time_t t = screen.now;
   localtime_r(&t, &tm);

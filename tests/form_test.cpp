@@ -86,14 +86,14 @@ TEST_F(FormFixture, EditsTextNumbersOptionsAndCheckBoxIntoTheBlock) {
   screen.Push(keys::Tab()).Push(keys::Tab()).Type(" ");  // check box
   screen.Push(keys::Tab()).Type("123456789").Push(keys::Tab());
   screen.Type("2.25").Push(keys::Esc());
-  EXPECT_EQ(kit.GetEvent(0), ev::Enter);
+  EXPECT_EQ(kit.GetEvent(), ev::Enter);
   EXPECT_EQ(Int(10), -42);
   EXPECT_EQ(kit.CurrentField(), 3);
-  EXPECT_EQ(kit.GetEvent(0), ev::FormButton);
+  EXPECT_EQ(kit.GetEvent(), ev::FormButton);
   EXPECT_EQ(Int(16), 2);
-  EXPECT_EQ(kit.GetEvent(0), ev::FormButton);
+  EXPECT_EQ(kit.GetEvent(), ev::FormButton);
   EXPECT_EQ(Int(18), 1);
-  EXPECT_EQ(kit.GetEvent(0), ev::Esc);  // the field being typed is stored before Esc is reported
+  EXPECT_EQ(kit.GetEvent(), ev::Esc);  // the field being typed is stored before Esc is reported
   EXPECT_EQ(Text(0, 10), "Hello     ");
   float f;
   std::memcpy(&f, block.data() + 12, 4);
@@ -137,14 +137,14 @@ TEST_F(FormFixture, PushButtonsStoreMinusTheirNumberThenPlus) {
   kit.GetWindow(window)->items[3].rec.hot = 'A';
   for (const Step& st : steps) {
     st.input(screen);
-    EXPECT_EQ(kit.GetEvent(0), ev::FormButton);
+    EXPECT_EQ(kit.GetEvent(), ev::FormButton);
     EXPECT_EQ(Int(st.offset), st.value);
   }
 }
 
 TEST_F(FormFixture, DataTypesAndPicturesShapeWhatIsTyped) {
-  kit.Pictures[18] = "L";
-  kit.Pictures[20] = "99/99/9999";
+  kit.SetPicture(18, "L");
+  kit.SetPicture(20, "99/99/9999");
   struct Case {
     const char* name;
     int type, width;
@@ -167,7 +167,7 @@ TEST_F(FormFixture, DataTypesAndPicturesShapeWhatIsTyped) {
     Load({Field(1, 1, c.width, c.type, 0, c.width)});
     int beeps = screen.beeps;
     screen.Type(c.typed).Push(keys::Esc());
-    EXPECT_EQ(kit.GetEvent(0), ev::Esc);
+    EXPECT_EQ(kit.GetEvent(), ev::Esc);
     EXPECT_EQ(Text(0, c.width), c.stored);
     EXPECT_EQ(screen.beeps - beeps, c.beeps);
   }
@@ -196,12 +196,12 @@ TEST_F(FormFixture, EditingKeys) {
     Load({Field(1, 1, 8, 1, 0, 8)});
     for (const Key& k : c.keys) screen.Push(k);
     screen.Push(keys::Esc());
-    EXPECT_EQ(kit.GetEvent(0), ev::Esc);
+    EXPECT_EQ(kit.GetEvent(), ev::Esc);
     EXPECT_EQ(Text(0, 8), c.stored);
     // Ins stays as toggled; put it back for the next case.
     if (c.keys.front() == Ext(scan::Ins)) {
       screen.Push(Ext(scan::Ins)).Push(keys::Esc());
-      kit.GetEvent(0);
+      kit.GetEvent();
     }
   }
 }
@@ -218,7 +218,7 @@ TEST_F(FormFixture, ValuesAreReadAndWrittenWithinTheirLengths) {
   // An unchanged field is not rewritten; a typed one is cut to its length.
   screen.Push(keys::Tab()).Push(keys::Tab()).Type("99999").Push(keys::Tab());
   screen.Type("5").Push(keys::Tab()).Type("xy").Push(keys::Esc());
-  EXPECT_EQ(kit.GetEvent(0), ev::Esc);
+  EXPECT_EQ(kit.GetEvent(), ev::Esc);
   EXPECT_EQ(Text(0, 4), std::string("ab\0d", 4));
   EXPECT_EQ(Text(10, 4), "kept");
   EXPECT_EQ(Int(30), 999);
@@ -238,7 +238,7 @@ TEST_F(FormFixture, FocusSkipsItemsThatCannotTakeIt) {
   EXPECT_EQ(Shown(2, 10, 5), "shown");
   EXPECT_EQ(Shown(3, 10, 5), std::string(5, ' '));
   EXPECT_EQ(kit.CurrentField(), 1);
-  EXPECT_EQ(kit.CurrentHelpTopic, 101);
+  EXPECT_EQ(kit.CurrentHelpTopic(), 101);
   struct Move {
     Key key;
     int field;
@@ -247,14 +247,14 @@ TEST_F(FormFixture, FocusSkipsItemsThatCannotTakeIt) {
                         {keys::Ext(scan::Up), 1}, {keys::Ext(scan::Down), 4}};
   for (const Move& m : moves) {
     screen.Push(m.key).Push(keys::F(1));
-    EXPECT_EQ(kit.GetEvent(0), ev::F1);
+    EXPECT_EQ(kit.GetEvent(), ev::F1);
     EXPECT_EQ(kit.CurrentField(), m.field);
-    EXPECT_EQ(kit.CurrentHelpTopic, 100 + m.field);
+    EXPECT_EQ(kit.CurrentHelpTopic(), 100 + m.field);
   }
   kit.GotoField(2);  // not focusable: the next one that is
   EXPECT_EQ(kit.CurrentField(), 4);
   screen.Click(4, 17).Push(keys::F(1));  // window row 1, column 12
-  EXPECT_EQ(kit.GetEvent(0), ev::F1);
+  EXPECT_EQ(kit.GetEvent(), ev::F1);
   EXPECT_EQ(kit.CurrentField(), 1);
   kit.RedrawScreen();
   EXPECT_TRUE(screen.cursorVisible);
@@ -266,10 +266,10 @@ TEST_F(FormFixture, BoundKeysAndTheRightButtonStoreTheFieldFirst) {
   kit.BindKey(10, keys::F(10).str());
   Load({Field(1, 1, 6, 6, 0)});
   screen.Type("12").Push(keys::F(10));
-  EXPECT_EQ(kit.GetEvent(0), ev::Bound);
+  EXPECT_EQ(kit.GetEvent(), ev::Bound);
   EXPECT_EQ(Int(0), 12);
   screen.Type("34").RightClick();  // a stored number is typed over afresh
-  EXPECT_EQ(kit.GetEvent(0), ev::RightButton);
+  EXPECT_EQ(kit.GetEvent(), ev::RightButton);
   EXPECT_EQ(Int(0), 34);
 }
 
@@ -278,7 +278,7 @@ TEST_F(FormFixture, ReloadingReplacesTheItems) {
   Load({Item(1, 3, 1, 1, 0, 6, 0, 0, "Only")});
   EXPECT_EQ(kit.GetWindow(window)->items.size(), 1u);
   screen.Type(" ");
-  EXPECT_EQ(kit.GetEvent(0), ev::FormButton);
+  EXPECT_EQ(kit.GetEvent(), ev::FormButton);
   EXPECT_EQ(Int(0), 1);
 }
 
@@ -286,13 +286,13 @@ TEST_F(FormFixture, AnUnknownDataTypeIsATypeError) {
   Load({Field(1, 1, 5, 1, 0, 5)});
   auto bad = Field(1, 1, 5, 10, 0, 5);
   EXPECT_THROW(kit.LoadFormRecords(window, {bad}), FormTypeError);
-  EXPECT_TRUE(kit.TypeError);
+  EXPECT_TRUE(kit.TypeError());
   bad.dataType = 33;
   EXPECT_THROW(kit.LoadFormRecords(window, {bad}), FormTypeError);
 }
 
 TEST_F(FormFixture, ListBoxShowsTheKitListAndScrolls) {
-  kit.ListItems = {"alpha", "beta", "gamma", "delta"};
+  kit.SetListBoxItems({"alpha", "beta", "gamma", "delta"});
   auto list = Item(1, 9, 1, 2, 2, 6, 0, 0, "", 1);
   list.decimals = 6;
   SetInt(0, 1);
@@ -301,7 +301,7 @@ TEST_F(FormFixture, ListBoxShowsTheKitListAndScrolls) {
   EXPECT_EQ(Shown(1, 2, 6), "alpha ");
   EXPECT_EQ(screen.At(4 + 0, 6 + 1).attr, 0x70);
   screen.Push(keys::Ext(scan::Down)).Push(keys::Ext(scan::Down)).Push(keys::F(1));
-  EXPECT_EQ(kit.GetEvent(0), ev::F1);
+  EXPECT_EQ(kit.GetEvent(), ev::F1);
   EXPECT_EQ(Int(0), 3);
   kit.RedrawScreen();
   EXPECT_EQ(Shown(1, 2, 6), "beta  ");
@@ -319,11 +319,11 @@ TEST_F(FormFixture, AFailedLoadReleasesTheItems) {
     SCOPED_TRACE(c.form);
     Load({Field(1, 1, 5, 1, 0, 5)});
     EXPECT_FALSE(kit.LoadForm(c.file, c.form, window));
-    EXPECT_EQ(kit.ErrorValue, c.error);
+    EXPECT_EQ(kit.ErrorValue(), c.error);
     EXPECT_TRUE(kit.GetWindow(window)->items.empty());
   }
   EXPECT_TRUE(kit.LoadForm(file, 1, window));
-  EXPECT_EQ(kit.ErrorValue, 0);
+  EXPECT_EQ(kit.ErrorValue(), 0);
   EXPECT_FALSE(kit.GetWindow(window)->items.empty());
 }
 
@@ -340,7 +340,7 @@ TEST_F(FormFixture, ItemsOutsideTheBlockOrTheWindowAreHarmless) {
   for (int i = 0; i < 12; ++i) screen.Push(keys::Tab()).Type(" 1x.").Push(keys::Ext(scan::Down));
   screen.Click(14, 50).Click(4 + 5, 6 + 1).Push(keys::Esc());
   try {
-    while (screen.Pending()) kit.GetEvent(0);
+    while (screen.Pending()) kit.GetEvent();
   } catch (const ScriptExhausted&) {
     // the last keys were used by the fields: nothing was left to report
   }

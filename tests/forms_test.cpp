@@ -2,6 +2,7 @@
 // form opened from its menu code or its hot key, edited, accepted or cancelled.
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "document/config.h"
 #include "document/storage.h"
@@ -108,11 +109,17 @@ class Forms : public testing::ShellFixture {
     EXPECT_EQ(screen.Pending(), 0u) << "keys left over; messages: " << ::testing::PrintToString(messages) << "\n" << screen.Dump();
   }
   // Runs the menu command until the keys run out; the window on top is left standing.
-  Window* OpenUntilWaiting(int code, const std::string& keys) {
+  // The current window as it waits for the next key, once the keys are used up.
+  std::optional<Window> OpenUntilWaiting(int code, const std::string& keys) {
     Start();
     Script(screen, keys);
+    std::optional<Window> waiting;
+    screen.onExhausted = [&] {
+      if (Window* w = kit.GetWindow(kit.CurrentWindow())) waiting = *w;
+    };
     EXPECT_THROW(RunMenuCommand(program, code), ScriptExhausted);
-    return kit.GetWindow(kit.CurrentWindow());
+    screen.onExhausted = nullptr;
+    return waiting;
   }
   // The cells of screen rows 5-20, where the design browser stands.
   std::vector<Cell> BrowserCells() const {
@@ -197,8 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
         BulletinCase{"preview of edited lines, then cancel", Menu(203), "Edited{Alt-P}{Enter}{Esc}", {}}));
 
 TEST_F(Forms, TextPreviewShowsTheEditedLinesAndKeepsTheBox) {
-  Window* top = OpenUntilWaiting(203, "Edited{Tab}Lines{Alt-P}");
-  ASSERT_NE(top, nullptr);
+  const std::optional<Window> top = OpenUntilWaiting(203, "Edited{Tab}Lines{Alt-P}");
+  ASSERT_TRUE(top);
   const std::vector<Cell> browser = BrowserCells();
   EXPECT_EQ(program.previewLines[0], "Edited");
   EXPECT_EQ(program.previewLines[1], "Lines");
@@ -266,8 +273,8 @@ TEST_F(Forms, FieldActionOpensThePickerOnColourFieldsAndHelpElsewhere) {
       {606, "{Tab}{Tab}{F1}", nullptr},
   };
   for (const Case& c : cases) {
-    Window* top = OpenUntilWaiting(c.code, c.keys);
-    ASSERT_NE(top, nullptr) << c.code << " " << c.keys;
+    const std::optional<Window> top = OpenUntilWaiting(c.code, c.keys);
+    ASSERT_TRUE(top) << c.code << " " << c.keys;
     if (c.picker) {
       EXPECT_EQ(top->titles[2], c.picker) << c.code << " " << c.keys;
     } else {
@@ -288,12 +295,22 @@ TEST_F(Forms, DesignPickListsAreSizedByTheirEntries) {
       program.headerList.Descriptions.push_back(PadTo("  Design " + std::to_string(d), 50));
       program.headerList.RecordNumbers.push_back(1);
     }
+    // The list as it waits, after End has gone to its last entry.
+    std::optional<Window> w;
+    screen.onExhausted = [&] {
+      if (Window* open = kit.GetWindow(kit.CurrentWindow())) w = *open;
+    };
+    screen.Push(keys::Ext(scan::End));
     EXPECT_THROW(PickHeaderDesign(program), ScriptExhausted);
-    Window* w = kit.GetWindow(kit.CurrentWindow());
-    ASSERT_NE(w, nullptr);
+    screen.onExhausted = nullptr;
+    ASSERT_TRUE(w);
     EXPECT_EQ(w->height + (w->bordered() ? 2 : 0), c.height) << c.entries << " entries";
-    EXPECT_EQ(kit.ListItems.size(), static_cast<size_t>(c.entries));
-    EXPECT_EQ(kit.ListItems.back(), "Design " + std::to_string(c.entries));
+    // Every entry is in the list, cleaned: the last one shown at the end is the last design.
+    std::string last;
+    for (int col = 1; col <= w->cols; ++col) last += static_cast<char>(w->at(w->rows, col).ch);
+    std::string want = " Design " + std::to_string(c.entries);
+    want.resize(static_cast<size_t>(w->cols), ' ');
+    EXPECT_EQ(last, want) << c.entries << " entries";
   }
   Start();
   Script(screen, "{Down}{Enter}");

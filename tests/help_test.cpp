@@ -228,7 +228,7 @@ TEST_F(HelpFixture, TheHelpFileIsFoundThroughTheRecord) {
   folder.Write("pages/TESSERA2.HLP", HelpFile({page}));
   HelpRecord record;
   EXPECT_EQ(kit.ShowHelp(0, record), 0);  // not in the current folder
-  EXPECT_EQ(kit.ErrorValue, 53);
+  EXPECT_EQ(kit.ErrorValue(), 53);
   EXPECT_EQ(kit.CurrentWindow(), 0);
   record.directory = "pages" + std::string(47, ' ');
   record.file = "TESSERA2.HLP";
@@ -242,12 +242,12 @@ TEST_F(HelpFixture, TheHelpFileIsFoundThroughTheRecord) {
   record.perTopicFiles = 1;
   EXPECT_GT(kit.ShowHelp(7, record), 0);
   EXPECT_EQ(kit.ShowHelp(8, record), 0);
-  EXPECT_EQ(kit.ErrorValue, 53);
+  EXPECT_EQ(kit.ErrorValue(), 53);
   record.perTopicFiles = 0;
   folder.Write("TESSERA2.HLP", {1, 2, 3});  // too short to hold its count
   record.directory.clear();
   EXPECT_EQ(kit.ShowHelp(0, record), 0);
-  EXPECT_EQ(kit.ErrorValue, 63);
+  EXPECT_EQ(kit.ErrorValue(), 63);
 }
 
 }  // namespace

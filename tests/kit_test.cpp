@@ -177,7 +177,7 @@ TEST_F(KitFixture, TheMessageWindowMovesAndResizes) {
     SCOPED_TRACE(st.name);
     st.input(screen);
     screen.Push(keys::Ascii('x'));
-    EXPECT_EQ(kit.GetEvent(0), ev::Key);
+    EXPECT_EQ(kit.GetEvent(), ev::Key);
     EXPECT_EQ(w->row, st.row);
     EXPECT_EQ(w->col, st.col);
     EXPECT_EQ(w->height, st.height);
@@ -186,7 +186,7 @@ TEST_F(KitFixture, TheMessageWindowMovesAndResizes) {
   // A window that is not movable stays put.
   int fixed = Open(3, 10, 1, 0, 0, 20, 20);
   screen.Push(keys::Ext(scan::CtrlLeft)).Drag(20, 25, 10, 25).Push(keys::Ascii('x'));
-  kit.GetEvent(0);
+  kit.GetEvent();
   EXPECT_EQ(kit.GetWindow(fixed)->row, 20);
   EXPECT_EQ(kit.GetWindow(fixed)->col, 20);
 }

@@ -51,10 +51,10 @@ struct MenuFixture : ::testing::Test {
     kit.SetMenuOptions(1, 0);
     kit.MenuBarOn();
   }
-  // Runs GetEvent(0) until it reports something other than an idle tick.
+  // Runs GetEvent() until it reports something other than an idle tick.
   int Event() {
     for (;;) {
-      int e = kit.GetEvent(0);
+      int e = kit.GetEvent();
       if (e != ev::Idle) return e;
     }
   }
@@ -132,12 +132,11 @@ TEST_F(MenuFixture, ChoosingYieldsTheMenuCode) {
     k.MenuBarCommand(100, "ap");
     c.script(s);
     try {
-      EXPECT_EQ(k.GetEvent(0), ev::Menu);
+      EXPECT_EQ(k.GetEvent(), ev::Menu);
     } catch (const ScriptExhausted&) {
       ADD_FAILURE() << "no menu choice";
     }
-    EXPECT_EQ(k.GetEvent(14), c.code);
-    EXPECT_EQ(k.LastMenuCode, c.code);
+    EXPECT_EQ(k.LastMenuCode(), c.code);
   }
 }
 
@@ -145,7 +144,7 @@ TEST_F(MenuFixture, ClicksOnUnselectableRowsChooseNothing) {
   kit.MenuBarCommand(100, "ap");
   screen.Click(4, 5).Click(5, 5).Click(8, 5).Click(2, 5).Type("o").Type("n");
   EXPECT_EQ(Event(), ev::Menu);
-  EXPECT_EQ(kit.LastMenuCode, 101);
+  EXPECT_EQ(kit.LastMenuCode(), 101);
 }
 
 TEST_F(MenuFixture, ReopensOnTheSameEntryAfterACommand) {
@@ -153,7 +152,7 @@ TEST_F(MenuFixture, ReopensOnTheSameEntryAfterACommand) {
   screen.Push(keys::Ext(scan::Down));
   screen.Push(keys::Enter());
   ASSERT_EQ(Event(), ev::Menu);
-  int code = kit.GetEvent(14);
+  int code = kit.LastMenuCode();
   ASSERT_EQ(code, 104);
   kit.MenuBarOff();
   Draw();
@@ -161,25 +160,25 @@ TEST_F(MenuFixture, ReopensOnTheSameEntryAfterACommand) {
   EXPECT_EQ(screen.Text(1, 3, 4), "File");
   kit.MenuBarOn();
   kit.MenuBarCommand(code / 100 * 100, "ap");
-  kit.MenuBarCommand(kit.LastMenuCode, "move");
+  kit.MenuBarCommand(kit.LastMenuCode(), "move");
   Draw();
   EXPECT_EQ(screen.At(6, 3).attr, 0x4F);
-  EXPECT_EQ(kit.CurrentHelpTopic, 33);
+  EXPECT_EQ(kit.CurrentHelpTopic(), 33);
   screen.Push(keys::Ext(scan::Down)).Push(keys::Enter());
   EXPECT_EQ(Event(), ev::Menu);
-  EXPECT_EQ(kit.LastMenuCode, 107);
+  EXPECT_EQ(kit.LastMenuCode(), 107);
 }
 
 TEST_F(MenuFixture, HelpTopicFollowsTheHighlight) {
   kit.MenuBarCommand(100, "ap");
-  EXPECT_EQ(kit.CurrentHelpTopic, 31);
+  EXPECT_EQ(kit.CurrentHelpTopic(), 31);
   kit.MenuBarCommand(202, "move");
-  EXPECT_EQ(kit.CurrentHelpTopic, 42);
+  EXPECT_EQ(kit.CurrentHelpTopic(), 42);
   kit.MenuBarCommand(102, "move");  // not selectable: the next one that is
-  EXPECT_EQ(kit.CurrentHelpTopic, 33);
+  EXPECT_EQ(kit.CurrentHelpTopic(), 33);
   screen.Push(keys::Ext(scan::Down)).Push(keys::F(1));
   EXPECT_EQ(Event(), ev::F1);
-  EXPECT_EQ(kit.CurrentHelpTopic, 34);
+  EXPECT_EQ(kit.CurrentHelpTopic(), 34);
 }
 
 TEST_F(MenuFixture, BoundKeysComeBeforeTheMenu) {
@@ -188,9 +187,9 @@ TEST_F(MenuFixture, BoundKeysComeBeforeTheMenu) {
   kit.MenuBarCommand(100, "ap");
   screen.Push(keys::Ctrl('s')).Push(keys::F(2));
   EXPECT_EQ(Event(), ev::Bound);
-  EXPECT_EQ(kit.GetEvent(19), 13);
+  EXPECT_EQ(kit.BoundCode(), 13);
   EXPECT_EQ(Event(), ev::Bound);
-  EXPECT_EQ(kit.GetEvent(19), 2);
+  EXPECT_EQ(kit.BoundCode(), 2);
 }
 
 TEST_F(MenuFixture, ASwitchedOffBarIgnoresInput) {
@@ -221,7 +220,7 @@ TEST(MenuFile, LoadMenuReadsTheFormFile) {
   Kit k(s);
   EXPECT_TRUE(k.LoadMenu(file, 1, -1));
   EXPECT_TRUE(k.LoadMenu(file, 1, 0));
-  EXPECT_EQ(k.ErrorValue, 0);
+  EXPECT_EQ(k.ErrorValue(), 0);
   k.MenuBarOn();
   k.MenuBarCommand(100, "ap");
   k.RedrawScreen();
@@ -235,7 +234,7 @@ TEST(MenuFile, LoadMenuReadsTheFormFile) {
   for (const Case& c : failures) {
     SCOPED_TRACE(c.file);
     EXPECT_FALSE(k.LoadMenu(c.file, c.set, c.part));
-    EXPECT_EQ(k.ErrorValue, c.error);
+    EXPECT_EQ(k.ErrorValue(), c.error);
   }
   k.RedrawScreen();
   EXPECT_NE(s.At(1, 3).ch, ' ');  // a failed load leaves the menus as they were

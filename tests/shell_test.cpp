@@ -92,7 +92,7 @@ TEST_F(ShellTest, SnowCheckFromTheCommandLine) {
       RunShell(p, c.line);
     } catch (const ScriptExhausted&) {
     }
-    EXPECT_EQ(k.SnowCheck, c.snow ? 1 : 0) << c.line;
+    EXPECT_EQ(k.SnowCheck(), c.snow ? 1 : 0) << c.line;
     EXPECT_EQ(s.RowText(25).substr(59, 4) == "SNOW", c.snow) << c.line;
   }
 }
@@ -277,13 +277,21 @@ class ShellHelpTest : public testing::ShellFixture {};
 TEST_F(ShellHelpTest, F1WithoutATopicShowsTheGeneralPageAndLeavesNoWindowBehind) {
   screen.Push(keys::Esc());  // closes the File pull-down that start-up opens
   screen.Push(keys::F(1));
+  int helpWindow = 0;
+  bool helpClosed = false;
+  screen.onExhausted = [&] {
+    if (helpWindow == 0) {
+      helpWindow = kit.CurrentWindow();
+      EXPECT_NE(helpWindow, program.messageWindow);  // the help page waits for its reader
+      screen.Push(keys::Esc());
+    } else {
+      helpClosed = kit.GetWindow(helpWindow) == nullptr;
+    }
+  };
   EXPECT_EQ(Run(""), -1);
-  EXPECT_EQ(kit.CurrentHelpTopic, 20);
-  const int helpWindow = kit.CurrentWindow();
-  EXPECT_NE(helpWindow, program.messageWindow);  // the help page waits for its reader
-  screen.Push(keys::Esc());
-  kit.ContextHelp();
-  EXPECT_EQ(kit.GetWindow(helpWindow), nullptr);
+  EXPECT_EQ(kit.CurrentHelpTopic(), 20);
+  EXPECT_NE(helpWindow, 0);
+  EXPECT_TRUE(helpClosed);
 }
 
 TEST_F(ShellHelpTest, AFormItemOfAnUnknownDataTypeEndsTheProgramWithTypeError) {

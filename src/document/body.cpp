@@ -6,6 +6,7 @@
 
 #include "document/bodylines.h"
 
+
 namespace tk {
 
 void CreateBodyIfAbsent() {

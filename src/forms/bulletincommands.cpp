@@ -9,6 +9,7 @@
 #include "document/bulletinfile.h"
 #include "document/storage.h"
 #include "forms/formloop.h"
+#include "kit/modal.h"
 #include "render/output.h"
 
 namespace tk {
@@ -40,9 +41,9 @@ bool RunBulletinForm(Program& program, const std::string& title,
   plan.fill = fill;
   plan.action = [&](FormBlock& f, int field) {
     if (field != kDirectoryItem) return false;
-    kit.ListItems.assign(1, "Current Directory");
-    for (const auto& dir : program.settings.Directories) kit.ListItems.push_back(dir);
-    int chosen = kit.PickList(0, 0, 12, 66, 0, 1, 10);
+    std::vector<std::string> folders(1, "Current Directory");
+    for (const auto& dir : program.settings.Directories) folders.push_back(dir);
+    int chosen = kit.PickList(0, 0, 12, 66, 0, 1, folders);
     if (chosen >= 1 && chosen <= 10) f.SetInt(kDirectoryItem, static_cast<int16_t>(chosen - 1));
     return true;
   };
@@ -184,22 +185,15 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 void ImportBody(Program& program) {
   Kit& kit = program.kit;
-  int h = kit.FreeWindowHandle();
-  if (h == 0) return;
-  kit.OpenWindow(h, 4, 60, MakeAttr(0, 7), 1, 1, 1, 512);
-  kit.SelectWindow(h);
-  kit.PrintAtWindowColor(1, 2, "Enter filename to import ");
-  kit.ShowWindow(h, 10, 10, 25, 80);
   std::string text(46, ' ');
-  int result = 0;
-  try {
-    result = kit.InputLine(12, 12, MakeAttr(7, 0), text, 0);
-  } catch (...) {
-    kit.CloseWindow(h);
-    throw;
+  {
+    ModalWindow prompt(kit, 4, 60, MakeAttr(0, 7), 1, 1, 1, wopt::CloseBoxCloses);
+    if (!prompt) return;
+    kit.SelectWindow(prompt.handle());
+    kit.PrintAtWindowColor(1, 2, "Enter filename to import ");
+    kit.ShowWindow(prompt.handle(), 10, 10, 25, 80);
+    if (kit.InputLine(12, 12, MakeAttr(7, 0), text, 0) != 1) return;
   }
-  kit.CloseWindow(h);
-  if (result != 1) return;
   ImportFile(program, text);
 }
 

@@ -1,16 +1,16 @@
 #include "forms/formloop.h"
 
+#include "kit/modal.h"
+
 namespace tk {
 
 void ShowFieldHelp(Program& program) {
   Kit& kit = program.kit;
   const int form = kit.CurrentWindow();
-  if (kit.ShowHelp(kit.CurrentHelpTopic, program.helpRecord) == 0) return;
-  const int help = kit.CurrentWindow();
-  kit.ContextHelp();
+  if (kit.ShowHelp(kit.CurrentHelpTopic(), program.helpRecord) == 0) return;
   // The help page closes itself; one that was left open must not stay over the form.
-  if (help != form && kit.GetWindow(help)) kit.CloseWindow(help);
-  kit.SelectWindow(form);
+  ModalWindow help(kit, ModalWindow::Adopted{kit.CurrentWindow(), form});
+  kit.ContextHelp();
 }
 
 bool RunForm(Program& program, const FormPlan& plan, FormBlock& block) {
@@ -27,13 +27,13 @@ bool RunForm(Program& program, const FormPlan& plan, FormBlock& block) {
                         program.helpRecord.file + "!");
     return false;
   }
-  WindowCloser closer{kit, window};
+  ModalWindow form(kit, ModalWindow::Adopted{window, before});
   if (!plan.title.empty()) kit.SetWindowTitle(1, plan.title);
   kit.BindFormData(window, block.data(), block.size());
   // A form without its items would show an empty window whose acceptance saves what it never
   // showed: it is refused, with the reason.
   if (!kit.LoadForm(kFormFile, number, window)) {
-    program.MessageLine(kit.ErrorValue == static_cast<int>(ApiError::File)
+    program.MessageLine(kit.ErrorValue() == static_cast<int>(ApiError::File)
                             ? std::string("Form File ") + kFormFile + " Cannot Be Read!"
                             : "Form " + std::to_string(number) + " Not Found in " +
                                   kFormFile + "!");
@@ -46,43 +46,52 @@ bool RunForm(Program& program, const FormPlan& plan, FormBlock& block) {
   kit.ShowFormFields();
 
   const StatusCodes& c = plan.codes;
-  for (;;) {
+  bool accepted = false;
+  // What the status word asks for once an event has set it.
+  auto settle = [&] {
     const int16_t status = block.Status();
     if (status == c.accept) {
       const int correct = plan.accept ? plan.accept(block) : 0;
-      if (correct == 0) return true;
+      if (correct == 0) {
+        accepted = true;
+        return Outcome::Close;
+      }
       kit.SelectWindow(window);
       kit.GotoField(correct);
-      block.SetStatus(0);
-      kit.ShowFormFields();
     } else if (status == c.cancel) {
-      return false;
+      return Outcome::Close;
     } else if (c.preview != 0 && status == c.preview) {
       if (plan.preview) plan.preview(block);
-      kit.SelectWindow(window);
-      block.SetStatus(0);
-      kit.ShowFormFields();
     } else if (status == c.action) {
       const int field = kit.CurrentField();
       if (!(plan.action && plan.action(block, field))) ShowFieldHelp(program);
-      kit.SelectWindow(window);
-      block.SetStatus(0);
-      kit.ShowFormFields();  // a picked value shows at once
+    } else {
+      return Outcome::Ignored;
     }
-
-    switch (kit.GetEvent(0)) {
-      case ev::Esc: block.SetStatus(c.cancel); break;
-      case ev::F1:
-      case ev::RightButton: block.SetStatus(c.action); break;
-      case ev::Bound:
-        if (kit.GetEvent(19) == 10) block.SetStatus(c.accept);
-        break;
-      case ev::Enter:
-        if (plan.enterAccepts) block.SetStatus(c.accept);
-        break;
-      default: break;
-    }
-  }
+    return Outcome::Redraw;  // a corrected item, a preview's end or a picked value shows at once
+  };
+  form.RunEvents(
+      [&](int event) {
+        switch (event) {
+          case ev::Esc: block.SetStatus(c.cancel); break;
+          case ev::F1:
+          case ev::RightButton: block.SetStatus(c.action); break;
+          case ev::Bound:
+            if (kit.BoundCode() == 10) block.SetStatus(c.accept);
+            break;
+          case ev::Enter:
+            if (plan.enterAccepts) block.SetStatus(c.accept);
+            break;
+          default: break;
+        }
+        return settle();
+      },
+      [&] {
+        kit.SelectWindow(window);
+        block.SetStatus(0);
+        kit.ShowFormFields();
+      });
+  return accepted;
 }
 
 }  // namespace tk

@@ -7,7 +7,6 @@
 
 #include "document/blocks.h"
 #include "document/program.h"
-#include "kit/windowcloser.h"
 
 namespace tk {
 

@@ -16,11 +16,11 @@ int PickDesign(Program& program, const DesignList& list, const char* kindName) {
     program.MessageLine(std::string("No ") + kindName + " Designs in " + kLibraryFile + "!");
     return -1;
   }
-  kit.ListItems.assign(static_cast<size_t>(n), "");
+  std::vector<std::string> designs(static_cast<size_t>(n));
   for (int d = 0; d < n; ++d)
-    kit.ListItems[static_cast<size_t>(d)] = CleanText(list.Descriptions[static_cast<size_t>(d)]);
+    designs[static_cast<size_t>(d)] = CleanText(list.Descriptions[static_cast<size_t>(d)]);
   const int height = n <= kMostVisible ? n + 2 : kMostVisible + 2;
-  return kit.PickList(0, 0, height, kListWidth, 0, 1, n);
+  return kit.PickList(0, 0, height, kListWidth, 0, 1, designs);
 }
 }  // namespace
 

@@ -6,7 +6,9 @@
 #include "kit/bytes.h"
 #include "kit/files.h"
 #include "kit/kit.h"
+#include "kit/lineedit.h"
 #include "kit/menu.h"
+#include "kit/modal.h"
 
 namespace tk {
 
@@ -54,14 +56,13 @@ struct ListDialog {
 
 // Runs a list in its own window; the chosen entry (1-based) or -1.
 int RunList(Kit& kit, const ListDialog& d, const std::vector<std::string>& items) {
-  int h = kit.FreeWindowHandle();
-  if (h == 0) return -1;
-  int previous = kit.CurrentWindow();
   int b = d.border ? 1 : 0;
   int outerRows = std::clamp(d.height, 1 + 2 * b, kScreenRows);
   int outerCols = std::clamp(d.width, 3 + 2 * b, kScreenCols);
   int rows = outerRows - 2 * b, cols = outerCols - 2 * b;
-  kit.OpenWindow(h, rows, cols, d.attr, d.border, d.shadow, 0, d.border ? 0 : wopt::NoBorder);
+  ModalWindow list(kit, rows, cols, d.attr, d.border, d.shadow, 0, d.border ? 0 : wopt::NoBorder);
+  if (!list) return -1;
+  const int h = list.handle();
   if (!d.title.empty()) {
     kit.SelectWindow(h);
     kit.SetWindowTitle(2, d.title);
@@ -71,11 +72,9 @@ int RunList(Kit& kit, const ListDialog& d, const std::vector<std::string>& items
   int sel = count ? std::clamp(d.selection, 1, count) : 0;
   int top = 1;
   int result = 0;
-  std::vector<std::string> shown;
-  while (result == 0) {
+  auto draw = [&] {
     if (sel && sel < top) top = sel;
     if (sel && sel >= top + rows) top = sel - rows + 1;
-    Window* w = kit.GetWindow(h);
     for (int r = 1; r <= rows; ++r) {
       int n = top + r - 1;
       std::string s = n <= count ? " " + items[static_cast<size_t>(n - 1)] : "";
@@ -83,13 +82,15 @@ int RunList(Kit& kit, const ListDialog& d, const std::vector<std::string>& items
       kit.SelectWindow(h);
       kit.PrintAt(r, 1, n == sel ? d.highlight : d.attr, s);
     }
-    InputEvent e = kit.NextInput();
-    w = kit.GetWindow(h);
-    if (IsAscii(e, 27) || e.type == InputEvent::Type::MouseRight) {
-      result = -1;
-    } else if (IsAscii(e, '\r')) {
-      result = sel ? sel : -1;
-    } else if (IsExt(e, scan::Up)) {
+  };
+  auto choose = [&](int entry) {
+    result = entry;
+    return Outcome::Close;
+  };
+  list.Run(draw, [&](const InputEvent& e) {
+    if (IsAscii(e, 27) || e.type == InputEvent::Type::MouseRight) return choose(-1);
+    if (IsAscii(e, '\r')) return choose(sel ? sel : -1);
+    if (IsExt(e, scan::Up)) {
       sel = std::max(sel - 1, count ? 1 : 0);
     } else if (IsExt(e, scan::Down)) {
       sel = std::min(sel + 1, count);
@@ -111,18 +112,22 @@ int RunList(Kit& kit, const ListDialog& d, const std::vector<std::string>& items
           break;
         }
       }
-    } else if (e.type == InputEvent::Type::MouseLeft && w) {
-      int r = e.row - w->row - b + 1, c = e.col - w->col - b + 1;
-      if (r >= 1 && r <= rows && c >= 1 && c <= cols && top + r - 1 <= count) result = top + r - 1;
+    } else if (e.type == InputEvent::Type::MouseLeft) {
+      const Window& w = list.window();
+      int r = e.row - w.row - b + 1, c = e.col - w.col - b + 1;
+      if (r >= 1 && r <= rows && c >= 1 && c <= cols && top + r - 1 <= count)
+        return choose(top + r - 1);
+    } else {
+      return Outcome::Ignored;
     }
-  }
-  kit.CloseWindow(h);
-  if (kit.GetWindow(previous)) kit.SelectWindow(previous);
+    return Outcome::Handled;
+  });
   return result;
 }
 }  // namespace
 
-int Kit::PickList(int row, int col, int height, int width, int /*mode*/, int selection, int count) {
+int Kit::PickList(int row, int col, int height, int width, int /*mode*/, int selection,
+                  const std::vector<std::string>& items) {
   ListDialog d;
   d.row = row;
   d.col = col;
@@ -137,8 +142,6 @@ int Kit::PickList(int row, int col, int height, int width, int /*mode*/, int sel
     d.border = look.pickListBorder();
     d.shadow = look.pickListShadow();
   }
-  count = std::clamp(count, 0, static_cast<int>(ListItems.size()));
-  std::vector<std::string> items(ListItems.begin(), ListItems.begin() + count);
   return RunList(*this, d, items);
 }
 
@@ -201,19 +204,18 @@ std::string Kit::PickFile(int row, int col, int attr, int hotAttr, int barAttr,
 
 bool Kit::PickColor(int row, int col, int attr, int16_t& value, const std::string& title,
                     int border, int shadow) {
-  int h = FreeWindowHandle();
-  if (h == 0) return false;
-  int previous = current_;
   // A cell of three columns for each of the 16 foregrounds, a row for each of the 8 backgrounds.
   constexpr int kRows = 13, kCols = 52, kGridRow = 2, kGridCol = 3;
-  OpenWindow(h, kRows, kCols, attr, border, shadow, 0, border ? 0 : wopt::NoBorder);
+  ModalWindow picker(*this, kRows, kCols, attr, border, shadow, 0, border ? 0 : wopt::NoBorder);
+  if (!picker) return false;
+  const int h = picker.handle();
   SelectWindow(h);
   if (!title.empty()) SetWindowTitle(2, title);
   ShowWindow(h, row, col, kRows, kCols);
   int fg = value & 15, bg = (value >> 4) & 7;
   bool blink = (value & 128) != 0;
-  int result = -1;
-  while (result < 0) {
+  bool taken = false;
+  auto draw = [&] {
     SelectWindow(h);
     HomeCursor();
     for (int b = 0; b < 8; ++b)
@@ -225,13 +227,14 @@ bool Kit::PickColor(int row, int col, int attr, int16_t& value, const std::strin
     PrintAt(kGridRow + 9, kGridCol, attr, std::string("Blink: [") + (blink ? "X" : " ") + "]");
     PrintAt(kGridRow + 9, kGridCol + 14, MakeAttr(fg + (blink ? 16 : 0), bg), " Sample Text ");
     PrintAt(kGridRow + 10, kGridCol, attr, "Arrows choose, B blinks, Enter takes, Esc leaves");
-    InputEvent e = NextInput();
-    Window* w = GetWindow(h);
-    if (IsAscii(e, 27) || e.type == InputEvent::Type::MouseRight) {
-      result = 0;
-    } else if (IsAscii(e, '\r')) {
-      result = 1;
-    } else if (IsExt(e, scan::Left)) {
+  };
+  picker.Run(draw, [&](const InputEvent& e) {
+    if (IsAscii(e, 27) || e.type == InputEvent::Type::MouseRight) return Outcome::Close;
+    if (IsAscii(e, '\r')) {
+      taken = true;
+      return Outcome::Close;
+    }
+    if (IsExt(e, scan::Left)) {
       fg = (fg + 15) % 16;
     } else if (IsExt(e, scan::Right)) {
       fg = (fg + 1) % 16;
@@ -241,100 +244,94 @@ bool Kit::PickColor(int row, int col, int attr, int16_t& value, const std::strin
       bg = (bg + 1) % 8;
     } else if (IsAscii(e, 'b') || IsAscii(e, 'B') || IsAscii(e, ' ')) {
       blink = !blink;
-    } else if (e.type == InputEvent::Type::MouseLeft && w) {
-      int b = w->bordered() ? 1 : 0;
-      int r = e.row - w->row - b + 1, c = e.col - w->col - b + 1;
+    } else if (e.type == InputEvent::Type::MouseLeft) {
+      const Window& w = picker.window();
+      int b = w.bordered() ? 1 : 0;
+      int r = e.row - w.row - b + 1, c = e.col - w.col - b + 1;
       int f = (c - kGridCol) / 3, g = r - kGridRow;
       if (c >= kGridCol && f >= 0 && f < 16 && g >= 0 && g < 8) {
-        if (f == fg && g == bg) result = 1;  // a second click on the chosen colour accepts it
+        // A second click on the chosen colour accepts it.
+        if (f == fg && g == bg) {
+          taken = true;
+          return Outcome::Close;
+        }
         fg = f;
         bg = g;
       } else if (r == kGridRow + 9 && c >= kGridCol && c < kGridCol + 10) {
         blink = !blink;
+      } else {
+        return Outcome::Ignored;
       }
+    } else {
+      return Outcome::Ignored;
     }
-  }
-  CloseWindow(h);
-  if (GetWindow(previous)) current_ = previous;
-  if (result == 1) value = static_cast<int16_t>(fg + 16 * bg + (blink ? 128 : 0));
-  return result == 1;
+    return Outcome::Handled;
+  });
+  if (taken) value = static_cast<int16_t>(fg + 16 * bg + (blink ? 128 : 0));
+  return taken;
 }
 
 // ------------------------------------------------------------------ one-line input
 
 int Kit::InputLine(int row, int col, int attr, std::string& text, int /*mode*/) {
   int len = static_cast<int>(text.size());
-  int h = FreeWindowHandle();
-  if (h == 0) return 0;
-  int previous = current_;
-  OpenWindow(h, 1, std::max(len, 1), attr, 0, 0, 0, wopt::NoBorder);
+  ModalWindow line(*this, 1, std::max(len, 1), attr, 0, 0, 0, wopt::NoBorder);
+  if (!line) return 0;
+  const int h = line.handle();
   ShowWindow(h, std::max(row, 1), std::max(col, 1), 1, std::max(len, 1));
+  // The dialog's cursor goes with the window, an exception included.
+  struct CursorOff {
+    bool& shown;
+    ~CursorOff() { shown = false; }
+  } cursorOff{dialogCursor_};
   std::string edit = text;
   int cur = 0;
-  int result = -1;
-  while (result < 0) {
-    Window* w = GetWindow(h);
+  int result = 0;
+  auto draw = [&] {
+    Window& w = line.window();
     // Keep the cursor inside the part of the line that fits on the screen.
-    if (cur < w->leftCol - 1) w->leftCol = cur + 1;
-    if (cur >= w->leftCol - 1 + w->width) w->leftCol = cur - w->width + 2;
-    w->leftCol = std::clamp(w->leftCol, 1, std::max(1, len - w->width + 1));
+    if (cur < w.leftCol - 1) w.leftCol = cur + 1;
+    if (cur >= w.leftCol - 1 + w.width) w.leftCol = cur - w.width + 2;
+    w.leftCol = std::clamp(w.leftCol, 1, std::max(1, len - w.width + 1));
     SelectWindow(h);
     PrintAt(1, 1, attr, edit);
     dialogCursor_ = len > 0;
-    dialogCursorRow_ = w->row;
-    dialogCursorCol_ = w->col + std::min(cur, len - 1) - (w->leftCol - 1);
-    InputEvent e = NextInput();
-    if (!IsKey(e)) {
-      if (e.type == InputEvent::Type::MouseRight) result = 0;
-      continue;
-    }
+    dialogCursorRow_ = w.row;
+    dialogCursorCol_ = w.col + std::min(cur, len - 1) - (w.leftCol - 1);
+  };
+  line.Run(draw, [&](const InputEvent& e) {
+    if (!IsKey(e)) return e.type == InputEvent::Type::MouseRight ? Outcome::Close : Outcome::Ignored;
     const Key& k = e.key;
-    if (k.ascii == 27) {
-      result = 0;
-    } else if (k.ascii == '\r') {
+    if (k.ascii == 27) return Outcome::Close;
+    if (k.ascii == '\r') {
       result = 1;
-    } else if (k.extended()) {
+      return Outcome::Close;
+    }
+    if (k.extended()) {
       switch (k.scan) {
         case scan::Left: cur = std::max(cur - 1, 0); break;
         case scan::Right: cur = std::min(cur + 1, std::max(len - 1, 0)); break;
         case scan::Home: cur = 0; break;
         case scan::End: {
-          size_t last = edit.find_last_not_of(' ');
-          cur = last == std::string::npos ? 0 : std::min(static_cast<int>(last) + 1, len - 1);
+          const int n = lineedit::TextLength(edit);
+          cur = n == 0 ? 0 : std::min(n, len - 1);
           break;
         }
         case scan::Ins: insert_ = !insert_; break;
-        case scan::Del:
-          if (cur < len) {
-            edit.erase(static_cast<size_t>(cur), 1);
-            edit.push_back(' ');
-          }
-          break;
+        case scan::Del: lineedit::Erase(edit, cur); break;
         default: break;
       }
     } else if (k.ascii == 8) {
-      if (cur > 0) {
-        --cur;
-        edit.erase(static_cast<size_t>(cur), 1);
-        edit.push_back(' ');
-      }
+      if (cur > 0) lineedit::Erase(edit, --cur);
     } else if (k.ascii >= 32 && k.ascii != 127 && cur < len) {
-      if (insert_) {
-        if (edit.back() != ' ') {
-          Tone();  // the line is full
-          continue;
-        }
-        edit.insert(edit.begin() + cur, static_cast<char>(k.ascii));
-        edit.pop_back();
-      } else {
-        edit[static_cast<size_t>(cur)] = static_cast<char>(k.ascii);
+      if (!lineedit::Put(edit, cur, static_cast<char>(k.ascii), insert_)) {
+        Tone();  // the line is full
+        return Outcome::Handled;
       }
       if (cur < len - 1) ++cur;
     }
-  }
-  dialogCursor_ = false;
-  CloseWindow(h);
-  if (GetWindow(previous)) current_ = previous;
+    return Outcome::Handled;
+  });
   if (result == 1) text = edit;
   return result;
 }

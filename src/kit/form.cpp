@@ -7,6 +7,7 @@
 
 #include "kit/bytes.h"
 #include "kit/kit.h"
+#include "kit/lineedit.h"
 
 namespace tk {
 
@@ -227,7 +228,7 @@ bool Kit::LoadFormRecords(int window, const std::vector<FormItemRecord>& records
   w->focus = -1;
   for (const auto& r : records)
     if (!ValidDataType(r.dataType)) {
-      TypeError = true;
+      typeError_ = true;
       throw FormTypeError();
     }
   for (const auto& r : records) {
@@ -267,21 +268,21 @@ bool Kit::LoadForm(const std::string& file, int form, int window) {
     w->items.clear();
     w->focus = -1;
   }
-  ErrorValue = 0;
+  errorValue_ = 0;
   std::vector<uint8_t> data = ReadKitFile(file);
   if (data.empty()) {
-    ErrorValue = static_cast<int>(ApiError::File);
+    errorValue_ = static_cast<int>(ApiError::File);
     return false;
   }
   ApiError error = ApiError::None;
   bool typeError = false;
   auto rec = ReadFormEntry(data, form, error, typeError);
   if (typeError) {
-    TypeError = true;
+    typeError_ = true;
     throw FormTypeError();
   }
   if (!rec) {
-    ErrorValue = static_cast<int>(error == ApiError::None ? ApiError::Entry : error);
+    errorValue_ = static_cast<int>(error == ApiError::None ? ApiError::Entry : error);
     return false;
   }
   return LoadFormRecords(window, rec->items);
@@ -339,12 +340,12 @@ void Kit::SetFocus(Window& w, int index) {
     return;
   }
   FormItem& item = w.items[static_cast<size_t>(index)];
-  FieldView view = ViewOf(item.rec, Pictures);
+  FieldView view = ViewOf(item.rec, pictures_);
   item.edit = ValueText(w, item.rec, view);
   item.cursor = NextEditable(view, 0);
   item.dirty = false;
   item.fresh = true;
-  CurrentHelpTopic = item.rec.helpTopic;
+  helpTopic_ = item.rec.helpTopic;
 }
 
 namespace {
@@ -376,7 +377,7 @@ void Kit::GotoField(int number) {
 void Kit::ShowFormFields() {
   if (Window* w = GetWindow(current_); w && w->focus >= 0) {
     FormItem& item = w->items[static_cast<size_t>(w->focus)];
-    FieldView view = ViewOf(item.rec, Pictures);
+    FieldView view = ViewOf(item.rec, pictures_);
     item.edit = ValueText(*w, item.rec, view);
     item.cursor = std::min(item.cursor, static_cast<int>(item.edit.size()));
     item.dirty = false;
@@ -409,13 +410,11 @@ int Kit::ActivateItem(Window& w, FormItem& item) {
 
 // ------------------------------------------------------------------ keyboard
 
-namespace {
-void ShiftLeft(std::string& s, int at) {
-  if (at < 0 || at >= static_cast<int>(s.size())) return;
-  s.erase(static_cast<size_t>(at), 1);
-  s.push_back(' ');
+int Kit::MoveFocus(Window& w, int step) {
+  int next = NextFocusable(w, w.focus, step);
+  if (next >= 0) SetFocus(w, next);
+  return 0;
 }
-}  // namespace
 
 int Kit::FormKey(Window& w, const Key& k) {
   if (w.focus < 0 || w.focus >= static_cast<int>(w.items.size())) return -1;
@@ -423,11 +422,6 @@ int Kit::FormKey(Window& w, const Key& k) {
   const FormItemRecord& r = item.rec;
   bool fresh = item.fresh;
   item.fresh = false;
-  auto move = [&](int step) {
-    int next = NextFocusable(w, w.focus, step);
-    if (next >= 0) SetFocus(w, next);
-    return 0;
-  };
 
   // Hot letters: Alt+letter anywhere, a plain letter while the focus is not in a text field.
   uint8_t letter = 0;
@@ -447,59 +441,77 @@ int Kit::FormKey(Window& w, const Key& k) {
   }
 
   if (!k.extended()) {
-    if (k.ascii == '\t') return move(1);
+    if (k.ascii == '\t') return MoveFocus(w, 1);
     if (k.ascii == '\r') {
       if (IsPushButton(r.kind)) return ActivateItem(w, item);
       StoreField(w, item);
-      if (!enterExits_) move(1);
+      if (!enterExits_) MoveFocus(w, 1);
       return ev::Enter;
     }
     if (k.ascii == 27) return -1;
     if (k.ascii == ' ' && IsActivated(r.kind)) return ActivateItem(w, item);
-  } else {
-    switch (k.scan) {
-      case scan::ShiftTab: return move(-1);
-      default: break;
-    }
+  } else if (k.scan == scan::ShiftTab) {
+    return MoveFocus(w, -1);
   }
 
-  if (r.kind == kListBox) {
-    int count = static_cast<int>(ListItems.size());
-    int rows = std::max<int>(r.width, 1);
-    int sel = ReadInt16(w, r.offset);
-    int to = sel;
-    if (k.extended()) {
-      switch (k.scan) {
-        case scan::Up: to = sel - 1; break;
-        case scan::Down: to = sel + 1; break;
-        case scan::PgUp: to = sel - rows; break;
-        case scan::PgDn: to = sel + rows; break;
-        case scan::Home: to = 1; break;
-        case scan::End: to = count; break;
-        default: return -1;
-      }
-      if (count > 0) WriteInt16(w, r.offset, std::clamp(to, 1, count));
-      return 0;
-    }
-    return -1;
+  switch (r.kind) {
+    case kListBox: return ListBoxKey(w, item, k);
+    case kVScroll:
+    case kHScroll: return ScrollBarKey(w, item, k);
+    case kField: return FieldKey(w, item, k, fresh);
+    default: return ButtonKey(w, k);
   }
-  if (r.kind == kVScroll || r.kind == kHScroll) {
-    if (!k.extended()) return -1;
-    int dec = r.kind == kVScroll ? scan::Up : scan::Left;
-    int inc = r.kind == kVScroll ? scan::Down : scan::Right;
-    if (k.scan != dec && k.scan != inc) return move(k.scan == scan::Up || k.scan == scan::Left ? -1 : 1);
-    int top = std::max(0, r.width - 3);
-    WriteInt16(w, r.offset, std::clamp(ReadInt16(w, r.offset) + (k.scan == inc ? 1 : -1), 0, top));
-    return 0;
-  }
-  if (r.kind != kField) {
-    if (k.extended() && (k.scan == scan::Up || k.scan == scan::Left)) return move(-1);
-    if (k.extended() && (k.scan == scan::Down || k.scan == scan::Right)) return move(1);
-    return -1;
-  }
+}
 
-  // ---- editing an entry field
-  FieldView view = ViewOf(r, Pictures);
+int Kit::ButtonKey(Window& w, const Key& k) {
+  if (k.extended() && (k.scan == scan::Up || k.scan == scan::Left)) return MoveFocus(w, -1);
+  if (k.extended() && (k.scan == scan::Down || k.scan == scan::Right)) return MoveFocus(w, 1);
+  return -1;
+}
+
+int Kit::ListBoxKey(Window& w, FormItem& item, const Key& k) {
+  if (!k.extended()) return -1;
+  const FormItemRecord& r = item.rec;
+  int count = static_cast<int>(listBoxItems_.size());
+  int rows = std::max<int>(r.width, 1);
+  int sel = ReadInt16(w, r.offset);
+  int to = sel;
+  switch (k.scan) {
+    case scan::Up: to = sel - 1; break;
+    case scan::Down: to = sel + 1; break;
+    case scan::PgUp: to = sel - rows; break;
+    case scan::PgDn: to = sel + rows; break;
+    case scan::Home: to = 1; break;
+    case scan::End: to = count; break;
+    default: return -1;
+  }
+  if (count > 0) WriteInt16(w, r.offset, std::clamp(to, 1, count));
+  return 0;
+}
+
+int Kit::ScrollBarKey(Window& w, FormItem& item, const Key& k) {
+  if (!k.extended()) return -1;
+  const FormItemRecord& r = item.rec;
+  int dec = r.kind == kVScroll ? scan::Up : scan::Left;
+  int inc = r.kind == kVScroll ? scan::Down : scan::Right;
+  if (k.scan != dec && k.scan != inc)
+    return MoveFocus(w, k.scan == scan::Up || k.scan == scan::Left ? -1 : 1);
+  int top = std::max(0, r.width - 3);
+  WriteInt16(w, r.offset, std::clamp(ReadInt16(w, r.offset) + (k.scan == inc ? 1 : -1), 0, top));
+  return 0;
+}
+
+namespace {
+// Blanks every position of the field the picture lets the operator type into.
+void BlankEditable(std::string& e, const FieldView& view) {
+  for (size_t i = 0; i < view.picture.size(); ++i)
+    if (Editable(view.picture[i])) e[i] = ' ';
+}
+}  // namespace
+
+int Kit::FieldKey(Window& w, FormItem& item, const Key& k, bool fresh) {
+  const FormItemRecord& r = item.rec;
+  FieldView view = ViewOf(r, pictures_);
   int width = static_cast<int>(view.picture.size());
   std::string& e = item.edit;
   int& cur = item.cursor;
@@ -509,13 +521,13 @@ int Kit::FormKey(Window& w, const Key& k) {
     if (view.literals)
       e[static_cast<size_t>(cur)] = ' ';
     else
-      ShiftLeft(e, cur);
+      lineedit::Erase(e, cur);
     item.dirty = true;
   };
   if (k.extended()) {
     switch (k.scan) {
-      case scan::Up: return move(-1);
-      case scan::Down: return move(1);
+      case scan::Up: return MoveFocus(w, -1);
+      case scan::Down: return MoveFocus(w, 1);
       case scan::Left: {
         int p = PrevEditable(view, cur - 1);
         if (p >= 0) cur = p;
@@ -524,7 +536,7 @@ int Kit::FormKey(Window& w, const Key& k) {
       case scan::Right: cur = NextEditable(view, cur + 1); return 0;
       case scan::Home: cur = NextEditable(view, 0); return 0;
       case scan::End: {
-        int last = static_cast<int>(TrimRight(e).size());
+        int last = lineedit::TextLength(e);
         cur = NextEditable(view, std::min(last, width - 1));
         if (last < width) cur = std::min(cur, NextEditable(view, last));
         return 0;
@@ -551,8 +563,7 @@ int Kit::FormKey(Window& w, const Key& k) {
   if (c == '.' && Decimals(r) > 0) {
     size_t dot = view.picture.find('.');
     if (fresh && cur == NextEditable(view, 0)) {
-      for (int i = 0; i < width; ++i)
-        if (Editable(view.picture[static_cast<size_t>(i)])) e[static_cast<size_t>(i)] = ' ';
+      BlankEditable(e, view);
       item.dirty = true;
     }
     // The whole part stands right-aligned before the point.
@@ -571,11 +582,8 @@ int Kit::FormKey(Window& w, const Key& k) {
     Tone();
     return 0;
   }
-  if (IsNumber(r.dataType) && fresh && at == NextEditable(view, 0)) {
-    // Typing over a number starts it afresh.
-    for (int i = 0; i < width; ++i)
-      if (Editable(view.picture[static_cast<size_t>(i)])) e[static_cast<size_t>(i)] = ' ';
-  }
+  // Typing over a number starts it afresh.
+  if (IsNumber(r.dataType) && fresh && at == NextEditable(view, 0)) BlankEditable(e, view);
   if (IsNumber(r.dataType) && (c == '-' || c == '+')) {
     for (int i = 0; i < at; ++i)
       if (e[static_cast<size_t>(i)] != ' ' && Editable(view.picture[static_cast<size_t>(i)])) {
@@ -583,15 +591,10 @@ int Kit::FormKey(Window& w, const Key& k) {
         return 0;
       }
   }
-  if (insert_ && !view.literals) {
-    if (e.back() != ' ') {  // the field is full: inserting would push a character out
-      Tone();
-      return 0;
-    }
-    e.insert(e.begin() + at, static_cast<char>(c));
-    e.pop_back();
-  } else {
-    e[static_cast<size_t>(at)] = static_cast<char>(c);
+  // A field with literals keeps every character in its place: it is always overwritten.
+  if (!lineedit::Put(e, at, static_cast<char>(c), insert_ && !view.literals)) {
+    Tone();  // the field is full: inserting would push a character out
+    return 0;
   }
   item.dirty = true;
   cur = NextEditable(view, at + 1);
@@ -614,12 +617,12 @@ int Kit::FormMouse(Window& w, const InputEvent& e) {
     if (w.focus != static_cast<int>(i)) SetFocus(w, static_cast<int>(i));
     if (IsActivated(r.kind)) return ActivateItem(w, item);
     if (r.kind == kField) {
-      FieldView view = ViewOf(r, Pictures);
+      FieldView view = ViewOf(r, pictures_);
       item.cursor = NextEditable(view, bc - r.col);
       item.fresh = false;
     } else if (r.kind == kListBox) {
       int line = std::max<int>(r.firstLine, 1) + (br - r.row);
-      if (line >= 1 && line <= static_cast<int>(ListItems.size())) WriteInt16(w, r.offset, line);
+      if (line >= 1 && line <= static_cast<int>(listBoxItems_.size())) WriteInt16(w, r.offset, line);
     }
     return 0;
   }
@@ -661,7 +664,7 @@ void Kit::DrawForm(Window& w) {
     int value = ReadInt16(w, r.offset);
     switch (r.kind) {
       case kField: {
-        FieldView view = ViewOf(r, Pictures);
+        FieldView view = ViewOf(r, pictures_);
         std::string s = focused ? item.edit : ValueText(w, r, view);
         text(r.row, r.col, s, attr);
         if (focused && current) {
@@ -728,7 +731,7 @@ void Kit::DrawForm(Window& w) {
       }
       case kListBox: {
         int rows = std::max<int>(r.width, 1), cols = std::max<int>(r.decimals, 1);
-        int count = static_cast<int>(ListItems.size());
+        int count = static_cast<int>(listBoxItems_.size());
         int top = std::max<int>(r.firstLine, 1);
         if (value >= 1 && value < top) top = value;
         if (value >= top + rows) top = value - rows + 1;
@@ -740,7 +743,7 @@ void Kit::DrawForm(Window& w) {
         const int shown = std::min(cols, w.cols - std::min(static_cast<int>(r.col), 1) + 1);
         for (int line = firstLine; line < endLine; ++line) {
           int n = top + line;
-          std::string s = n <= count ? ListItems[static_cast<size_t>(n - 1)] : "";
+          std::string s = n <= count ? listBoxItems_[static_cast<size_t>(n - 1)] : "";
           s.resize(static_cast<size_t>(std::max(shown, 0)), ' ');
           int a = n == value ? (r.focusAttr ? r.focusAttr : normal) : normal;
           text(r.row + line, r.col, s, a);

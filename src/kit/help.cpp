@@ -3,6 +3,7 @@
 
 #include "kit/bytes.h"
 #include "kit/kit.h"
+#include "kit/modal.h"
 
 namespace tk {
 
@@ -21,11 +22,10 @@ std::vector<uint8_t> AsOneScreenFile(const std::vector<uint8_t>& screen) {
 }  // namespace
 
 int Kit::ShowScreen(const StoredScreen& s, int mode) {
-  int h = FreeWindowHandle();
-  if (h == 0) return 0;
   int options = s.options;
   if (mode == 2 && s.helpPage()) options |= wopt::HelpWindow;
-  OpenWindow(h, s.rows, s.cols, s.attr, s.border(), s.shadow(), s.effect(), options);
+  int h = OpenFreeWindow(s.rows, s.cols, s.attr, s.border(), s.shadow(), s.effect(), options);
+  if (h == 0) return 0;
   Window& w = windows_[static_cast<size_t>(h)];
   size_t n = std::min(w.buf.size(), s.cells.size());
   std::copy(s.cells.begin(), s.cells.begin() + static_cast<long>(n), w.buf.begin());
@@ -38,7 +38,7 @@ int Kit::ShowScreen(const StoredScreen& s, int mode) {
 int Kit::ShowHelp(int topic, const HelpRecord& record) {
   std::string dir = Trim(record.directory);
   if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
-  ErrorValue = 0;
+  errorValue_ = 0;
   std::vector<uint8_t> data;
   if (record.perTopicFiles) {
     data = ReadKitFile(dir + std::to_string(topic) + Trim(record.extension));
@@ -50,12 +50,12 @@ int Kit::ShowHelp(int topic, const HelpRecord& record) {
     data = ReadKitFile(name);
   }
   if (data.empty()) {
-    ErrorValue = static_cast<int>(ApiError::File);
+    errorValue_ = static_cast<int>(ApiError::File);
     return 0;
   }
   auto screen = ReadStoredScreen(data, record.perTopicFiles ? 0 : topic);
   if (!screen) {
-    ErrorValue = static_cast<int>(ApiError::Entry);
+    errorValue_ = static_cast<int>(ApiError::Entry);
     return 0;
   }
   return ShowScreen(*screen, record.displayMode);
@@ -67,43 +67,37 @@ void Kit::ContextHelp() {
   if (!w || !(w->options & wopt::HelpWindow)) return;
   // The Ok button stands in the middle of the bottom border, in place of a title there.
   const std::string ok = "< Ok >";
-  std::string savedTitle = w->titles[5];
   if (w->bordered()) w->titles[5] = ok;
-  bool done = false;
-  while (!done) {
-    w = GetWindow(h);
-    if (!w) return;
-    int lastTop = std::max(1, w->rows - w->height + 1);
-    InputEvent e = NextInput();
-    w = GetWindow(h);
-    if (!w) return;
+  ModalWindow page(*this, ModalWindow::Adopted{h, 0});
+  page.Run({}, [&](const InputEvent& e) {
+    Window& w = page.window();
+    int lastTop = std::max(1, w.rows - w.height + 1);
     if (e.type == InputEvent::Type::Key) {
       const Key& k = e.key;
-      if (k.ascii == '\r' || k.ascii == 27 || (k.extended() && k.scan == scan::F1)) {
-        done = true;
-      } else if (k.extended()) {
-        switch (k.scan) {
-          case scan::PgUp: w->topRow = std::max(1, w->topRow - w->height); break;
-          case scan::PgDn: w->topRow = std::min(lastTop, w->topRow + w->height); break;
-          case scan::Up: w->topRow = std::max(1, w->topRow - 1); break;
-          case scan::Down: w->topRow = std::min(lastTop, w->topRow + 1); break;
-          case scan::Home: w->topRow = 1; break;
-          case scan::End: w->topRow = lastTop; break;
-          default: break;
-        }
+      if (k.ascii == '\r' || k.ascii == 27 || (k.extended() && k.scan == scan::F1))
+        return Outcome::Close;
+      if (!k.extended()) return Outcome::Ignored;
+      switch (k.scan) {
+        case scan::PgUp: w.topRow = std::max(1, w.topRow - w.height); break;
+        case scan::PgDn: w.topRow = std::min(lastTop, w.topRow + w.height); break;
+        case scan::Up: w.topRow = std::max(1, w.topRow - 1); break;
+        case scan::Down: w.topRow = std::min(lastTop, w.topRow + 1); break;
+        case scan::Home: w.topRow = 1; break;
+        case scan::End: w.topRow = lastTop; break;
+        default: return Outcome::Ignored;
       }
-    } else if (e.type == InputEvent::Type::MouseRight) {
-      done = true;
-    } else if (e.type == InputEvent::Type::MouseLeft && w->bordered()) {
-      // The button as DrawWindow centres a bottom title: " < Ok > ".
-      int ow = w->width + 2;
-      int len = static_cast<int>(ok.size()) + 2;
-      int c0 = w->col + (ow - len) / 2;
-      if (e.row == w->row + w->height + 1 && e.col >= c0 && e.col < c0 + len) done = true;
+      return Outcome::Handled;
     }
-  }
-  w->titles[5] = savedTitle;
-  CloseWindow(h);
+    if (e.type == InputEvent::Type::MouseRight) return Outcome::Close;
+    if (e.type == InputEvent::Type::MouseLeft && w.bordered()) {
+      // The button as DrawWindow centres a bottom title: " < Ok > ".
+      int ow = w.width + 2;
+      int len = static_cast<int>(ok.size()) + 2;
+      int c0 = w.col + (ow - len) / 2;
+      if (e.row == w.row + w.height + 1 && e.col >= c0 && e.col < c0 + len) return Outcome::Close;
+    }
+    return Outcome::Ignored;
+  });
 }
 
 }  // namespace tk

@@ -6,6 +6,7 @@
 #include "kit/bytes.h"
 #include "kit/files.h"
 #include "kit/menu.h"
+#include "kit/modal.h"
 
 namespace tk {
 
@@ -54,7 +55,7 @@ Kit::Kit(Backend& backend) : backend_(backend), menu_(std::make_unique<MenuState
   const char* standard[] = {"NNNNNNNN", "NNN", "99/99/9999", "99:99:99", "A", "9", "99", "L",
                             "999", "#####", "XXXXXXXX"};
   for (int n = 11; n <= 32; ++n)
-    Pictures[static_cast<size_t>(n)] = n - 11 < 11 ? standard[n - 11] : std::string(12, 'X');
+    pictures_[static_cast<size_t>(n)] = n - 11 < 11 ? standard[n - 11] : std::string(12, 'X');
 }
 
 Kit::~Kit() = default;
@@ -84,6 +85,13 @@ int Kit::FreeWindowHandle() const {
   for (int h = 1; h <= 30; ++h)
     if (!windows_[h].open) return h;
   return 0;
+}
+
+int Kit::OpenFreeWindow(int rows, int cols, int attr, int border, int shadow, int effect,
+                        int options) {
+  const int h = FreeWindowHandle();
+  if (h != 0) OpenWindow(h, rows, cols, attr, border, shadow, effect, options);
+  return h;
 }
 
 Window* Kit::GetWindow(int h) {
@@ -418,9 +426,18 @@ InputEvent Kit::NextInput() {
   return e;
 }
 
-int Kit::GetEvent(int mode) {
-  if (mode == 14) return LastMenuCode;
-  if (mode == 19) return pendingBound_;
+int Kit::LastMenuCode() const { return menu_->lastCode; }
+
+const std::string& Kit::Picture(int type) const {
+  static const std::string none;
+  return type >= 11 && type <= 32 ? pictures_[static_cast<size_t>(type)] : none;
+}
+
+void Kit::SetPicture(int type, const std::string& picture) {
+  if (type >= 11 && type <= 32) pictures_[static_cast<size_t>(type)] = picture;
+}
+
+int Kit::GetEvent() {
   for (;;) {
     InputEvent e;
     if (!WaitInput(e)) {
@@ -569,16 +586,14 @@ int Kit::MessageBox(int row, int col, int attr, int hotAttr, const std::string& 
   for (auto& b : buttons) buttonsWidth += static_cast<int>(b.first.size()) + 6;
   int width = std::max(static_cast<int>(text.size()) + 4, buttonsWidth + 2);
   width = std::min(width, 76);
-  int h = FreeWindowHandle();
-  if (h == 0) return 0;
-  int previous = current_;
-  OpenWindow(h, 5, width, attr, 1, 1, 1, 0);
-  ShowWindow(h, row, col, 5, width);
+  ModalWindow box(*this, 5, width, attr, 1, 1, 1, 0);
+  if (!box) return 0;
+  ShowWindow(box.handle(), row, col, 5, width);
   int selected = 0;
-  int result = -1;
+  int result = 0;
   std::vector<int> starts(buttons.size());
-  while (result < 0) {
-    Window& w = windows_[h];
+  auto draw = [&] {
+    Window& w = box.window();
     std::fill(w.buf.begin(), w.buf.end(), Cell{' ', static_cast<uint8_t>(attr)});
     PrintAt(2, std::max(1, (width - static_cast<int>(text.size())) / 2 + 1), attr, text);
     int c = (width - buttonsWidth) / 2 + 2;
@@ -592,36 +607,48 @@ int Kit::MessageBox(int row, int col, int attr, int hotAttr, const std::string& 
         PrintAt(4, c + 2 + static_cast<int>(hot), hotAttr, std::string(1, buttons[i].first[hot]));
       c += static_cast<int>(label.size()) + 2;
     }
-    InputEvent e = NextInput();
+  };
+  auto answer = [&](int button) {
+    result = button;
+    return Outcome::Close;
+  };
+  box.Run(draw, [&](const InputEvent& e) {
+    const int count = static_cast<int>(buttons.size());
     if (e.type == InputEvent::Type::Key) {
       const Key& k = e.key;
-      if (k.ascii == 27) {
-        result = 0;
-      } else if (k.ascii == '\r') {
-        result = selected + 1;
-      } else if (k.ascii == '\t' || (k.extended() && k.scan == scan::Right)) {
-        selected = (selected + 1) % static_cast<int>(buttons.size());
-      } else if ((k.extended() && (k.scan == scan::ShiftTab || k.scan == scan::Left))) {
-        selected = (selected + static_cast<int>(buttons.size()) - 1) % static_cast<int>(buttons.size());
-      } else if (!k.extended()) {
+      if (k.ascii == 27) return answer(0);
+      if (k.ascii == '\r') return answer(selected + 1);
+      if (k.ascii == '\t' || (k.extended() && k.scan == scan::Right)) {
+        selected = (selected + 1) % count;
+        return Outcome::Handled;
+      }
+      if (k.extended() && (k.scan == scan::ShiftTab || k.scan == scan::Left)) {
+        selected = (selected + count - 1) % count;
+        return Outcome::Handled;
+      }
+      if (!k.extended()) {
         const char u = UpperChar(static_cast<char>(k.ascii));
+        int chosen = 0;
         for (size_t i = 0; i < buttons.size(); ++i) {
           const char hu = UpperChar(buttons[i].second);
-          if (hu && hu == u) result = static_cast<int>(i) + 1;
+          if (hu && hu == u) chosen = static_cast<int>(i) + 1;
         }
+        if (chosen) return answer(chosen);
       }
-    } else if (e.type == InputEvent::Type::MouseLeft) {
-      Window& w = windows_[h];
+      return Outcome::Ignored;
+    }
+    if (e.type == InputEvent::Type::MouseLeft) {
+      Window& w = box.window();
       int r = e.row - w.row, cc = e.col - w.col;
+      int chosen = 0;
       for (size_t i = 0; i < buttons.size(); ++i)
         if (r == 4 && cc >= starts[i] && cc < starts[i] + static_cast<int>(buttons[i].first.size()) + 4)
-          result = static_cast<int>(i) + 1;
-    } else if (e.type == InputEvent::Type::MouseRight) {
-      result = 0;
+          chosen = static_cast<int>(i) + 1;
+      return chosen ? answer(chosen) : Outcome::Ignored;
     }
-  }
-  CloseWindow(h);
-  if (GetWindow(previous)) current_ = previous;
+    if (e.type == InputEvent::Type::MouseRight) return answer(0);
+    return Outcome::Ignored;
+  });
   return result;
 }
 

@@ -49,7 +49,7 @@ constexpr int CloseBox = 1, Resizable = 2, Movable = 4, VScroll = 8, HScroll = 1
               MouseActive = 64, NoBorder = 128, CloseBoxCloses = 512, HelpWindow = 4096;
 }
 
-// Event codes of GetEvent(0).
+// Event codes of GetEvent().
 namespace ev {
 constexpr int Key = 1, FormButton = 12, Menu = 14, Enter = 15, Esc = 16, Idle = 17, F1 = 18,
               Bound = 19, Left = 101, Right = 102, Up = 103, Down = 104, PgUp = 105, PgDn = 106,
@@ -112,28 +112,24 @@ class Kit {
   Backend& backend() { return backend_; }
 
   // ---- start-up
-  void SetKitCapacity(int /*windows*/, int /*stack*/, int /*menus*/, int /*menuItems*/,
-                      int /*formItems*/, int /*firstPicture*/, int /*lastPicture*/,
-                      int /*memory*/) {}
   void KitInit();
-  void ClearMenuZones() {}
-  void FormInit() {}
-  void SetVideoPageSaving(int on) { pageSaving_ = on; }
   void SetIdleTicks(int ticks) { idleTicks_ = ticks; }
   // Shadows take attribute attr; charMode -1 keeps the characters beneath.
   void SetShadowStyle(int attr, int charMode) { shadowAttr_ = attr; shadowChar_ = charMode; }
-  void SetWindowOptions(int /*a*/, int /*b*/, int /*c*/) {}
   void SetMenuOptions(int hotChoosesAtOnce, int keepOpen);
   // where 0: the screen. The clock shows hh:mm:ss at row, col while GetEvent waits.
   void SetClock(int where, int row, int col, int attr, bool on);
   bool MouseReset();
-  void MouseShow() { mouseShown_ = true; }
-  void MouseHide() { mouseShown_ = false; }
   void Tone() { backend_.Beep(); }
-  int SnowCheck = 0;
+  // The /S word: the program shows it on the status line; the kit itself has no use for it.
+  int SnowCheck() const { return snowCheck_; }
+  void SetSnowCheck(int on) { snowCheck_ = on; }
 
   // ---- windows
   int FreeWindowHandle() const;  // 0 when all 30 are in use
+  // Opens a window on the first free handle; the handle, 0 when all are in use.
+  int OpenFreeWindow(int rows, int cols, int attr, int border, int shadow, int effect,
+                     int options);
   void OpenWindow(int h, int rows, int cols, int attr, int border, int shadow, int effect,
                   int options);
   // row/col 0 centre the window; height/width are clamped to the window's own size.
@@ -173,37 +169,49 @@ class Kit {
   void MenuBarOff();
   // cmd "ap": open the pull-down of menu code / 100; "move": highlight entry code % 100.
   void MenuBarCommand(int code, const std::string& cmd);
-  int LastMenuCode = 0;
-  int CurrentHelpTopic = 0;
+  // The code (menu * 100 + entry) of the entry chosen last.
+  int LastMenuCode() const;
+  // The help topic of the highlighted menu entry or the focused form item, whichever came last.
+  int CurrentHelpTopic() const { return helpTopic_; }
+  void SetCurrentHelpTopic(int topic) { helpTopic_ = topic; }
 
   // ---- events
-  int GetEvent(int mode);
+  // Waits for the next event for the program (ev::...); menus, forms and window moves take
+  // what is theirs on the way.
+  int GetEvent();
+  // The code BindKey gave the key of the last ev::Bound.
+  int BoundCode() const { return pendingBound_; }
   void BindKey(int code, const std::string& keyString);
   // The last key GetEvent read.
   Key LastKey() const { return lastKey_; }
 
   // ---- forms
-  // Throws FormTypeError (and sets TypeError) for an item of an unknown data type.
+  // Throws FormTypeError (and marks TypeError()) for an item of an unknown data type.
   bool LoadForm(const std::string& file, int form, int window);
   // The same from records in memory; replaces the items the window has.
   bool LoadFormRecords(int window, const std::vector<FormItemRecord>& items);
-  bool TypeError = false;
+  bool TypeError() const { return typeError_; }
   void BindFormData(int window, void* block, size_t size);
   void SetFormEnterExits(int on) { enterExits_ = on; }
   void GotoField(int item);
   void ShowFormFields();
   int CurrentField() const;
-  std::array<std::string, 33> Pictures;  // pictures 11-32
-  int ErrorValue = 0;                    // 53 file, 63 entry
+  // The picture of data type 11-32 (one character per position).
+  const std::string& Picture(int type) const;
+  void SetPicture(int type, const std::string& picture);
+  // The entries list boxes show, [0] is line 1.
+  void SetListBoxItems(std::vector<std::string> items) { listBoxItems_ = std::move(items); }
+  // Why the last LoadForm, LoadMenu or ShowHelp failed (ApiError: 53 file, 63 entry); 0 none.
+  int ErrorValue() const { return errorValue_; }
 
   // ---- dialogs
   // Buttons given as (text, hot letter); returns 1-3, 0 for Esc.
   int MessageBox(int row, int col, int attr, int hotAttr, const std::string& text,
                  const std::string& b1, char h1, const std::string& b2 = "", char h2 = 0,
                  const std::string& b3 = "", char h3 = 0);
-  std::vector<std::string> ListItems;  // the pick list's entries, [0] is entry 1
-  // Returns the chosen index (1-based) or -1.
-  int PickList(int row, int col, int height, int width, int mode, int selection, int count);
+  // Offers items in a list; the chosen index (1-based) or -1.
+  int PickList(int row, int col, int height, int width, int mode, int selection,
+               const std::vector<std::string>& items);
   // Returns the chosen path or "".
   std::string PickFile(int row, int col, int attr, int hotAttr, int barAttr,
                        const std::string& path, const std::string& mask, const std::string& title);
@@ -230,7 +238,6 @@ class Kit {
   };
 
  private:
-  friend struct KitInternals;
   void Compose();
   void Present();
   void DrawWindow(const Window& w);
@@ -248,7 +255,13 @@ class Kit {
   void DrawMenus();
   void DrawMenuBar();
   // Form hooks (form.cpp).
+  // One handler per item kind under FormKey: -1 when the key is not the item's.
   int FormKey(Window& w, const Key& k);
+  int FieldKey(Window& w, FormItem& item, const Key& k, bool fresh);
+  int ListBoxKey(Window& w, FormItem& item, const Key& k);
+  int ScrollBarKey(Window& w, FormItem& item, const Key& k);
+  int ButtonKey(Window& w, const Key& k);  // push buttons, check boxes, option buttons, areas
+  int MoveFocus(Window& w, int step);      // 0: the key was taken
   int FormMouse(Window& w, const InputEvent& e);
   void DrawForm(Window& w);
   void StoreField(Window& w, FormItem& item);
@@ -263,8 +276,13 @@ class Kit {
   std::array<Window, 31> windows_{};
   std::vector<int> stack_;  // shown windows, bottom to top
   int current_ = 0;
-  int pageSaving_ = 1, idleTicks_ = 3, shadowAttr_ = 8, shadowChar_ = -1;
-  bool mouseShown_ = false;
+  int idleTicks_ = 3, shadowAttr_ = 8, shadowChar_ = -1;
+  int snowCheck_ = 0;
+  int helpTopic_ = 0;
+  int errorValue_ = 0;
+  bool typeError_ = false;
+  std::array<std::string, 33> pictures_;  // data types 11-32
+  std::vector<std::string> listBoxItems_;
   ClockState clock_;
   std::string clockText_;
   std::vector<std::pair<std::string, int>> bindings_;

@@ -71,16 +71,16 @@ void Kit::LoadMenuRecords(const MenuLook& look, const std::vector<MenuRecord>& m
 
 bool Kit::LoadMenu(const std::string& file, int set, int part) {
   std::vector<uint8_t> data = ReadKitFile(file);
-  ErrorValue = 0;
+  errorValue_ = 0;
   if (data.empty()) {
-    ErrorValue = static_cast<int>(ApiError::File);
+    errorValue_ = static_cast<int>(ApiError::File);
     return false;
   }
   ApiError error = ApiError::None;
   if (part == -1) {
     auto look = ReadMenuLook(data, error);
     if (!look) {
-      ErrorValue = static_cast<int>(error == ApiError::None ? ApiError::Entry : error);
+      errorValue_ = static_cast<int>(error == ApiError::None ? ApiError::Entry : error);
       return false;
     }
     LoadMenuRecords(*look, menu_->menus);
@@ -88,7 +88,7 @@ bool Kit::LoadMenu(const std::string& file, int set, int part) {
   }
   auto menus = ReadMenuSet(data, set, error);
   if (!menus) {
-    ErrorValue = static_cast<int>(error == ApiError::None ? ApiError::Entry : error);
+    errorValue_ = static_cast<int>(error == ApiError::None ? ApiError::Entry : error);
     return false;
   }
   LoadMenuRecords(menu_->look, *menus);
@@ -113,8 +113,8 @@ int NextSelectable(const MenuRecord& m, int from, int step) {
 void Highlight(Kit::MenuState& ms, Kit& kit, int entry) {
   ms.entry = entry;
   if (ms.open && entry > 0)
-    kit.CurrentHelpTopic =
-        ms.menus[static_cast<size_t>(ms.open - 1)].entries[static_cast<size_t>(entry - 1)].helpTopic;
+    kit.SetCurrentHelpTopic(
+        ms.menus[static_cast<size_t>(ms.open - 1)].entries[static_cast<size_t>(entry - 1)].helpTopic);
 }
 
 void OpenMenu(Kit::MenuState& ms, Kit& kit, int menu, int entry) {
@@ -133,7 +133,7 @@ void ClosePullDown(Kit::MenuState& ms) {
 
 int Choose(Kit::MenuState& ms, Kit& kit, int entry) {
   Highlight(ms, kit, entry);
-  kit.LastMenuCode = ms.open * 100 + entry;
+  ms.lastCode = ms.open * 100 + entry;
   if (!ms.keepOpen) ClosePullDown(ms);
   return ev::Menu;
 }
@@ -241,7 +241,7 @@ int Kit::MenuKey(const Key& k) {
   if (k.ascii == 27) {
     // With no entry highlighted there is no entry's help to show.
     ClosePullDown(ms);
-    CurrentHelpTopic = 0;
+    helpTopic_ = 0;
     return 0;
   }
   if (k.ascii > ' ') {
@@ -286,7 +286,7 @@ int Kit::MenuMouse(const InputEvent& e) {
   }
   // A click elsewhere closes the pull-down and goes on to what lies beneath.
   ClosePullDown(ms);
-  CurrentHelpTopic = 0;
+  helpTopic_ = 0;
   return -1;
 }
 

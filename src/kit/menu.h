@@ -16,6 +16,7 @@ struct Kit::MenuState {
   int entry = 0;     // the highlighted entry of the open pull-down, 0 none
   int hotChoosesAtOnce = 1;
   int keepOpen = 0;
+  int lastCode = 0;  // menu * 100 + entry of the entry chosen last
 };
 
 }  // namespace tk

@@ -13,6 +13,7 @@ void ScriptedBackend::Present(const std::vector<Cell>& cells, int, int, int cr, 
 }
 
 bool ScriptedBackend::Poll(InputEvent& event, int) {
+  if (queue_.empty() && onExhausted) onExhausted();
   if (queue_.empty()) throw ScriptExhausted();
   event = queue_.front();
   queue_.pop_front();

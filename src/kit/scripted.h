@@ -2,6 +2,7 @@
 #pragma once
 #include <deque>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ class ScriptedBackend : public Backend {
   std::string Dump() const;  // the whole screen in UTF-8, one line a row
   bool Contains(const std::string& cp437) const;
 
+  // Runs when the script is used up, before ScriptExhausted leaves: whatever waits for the input
+  // is still open then (a window closes as the exception passes it). Input it pushes goes on.
+  std::function<void()> onExhausted;
   int beeps = 0;
   int suspends = 0;
   std::vector<std::string> plain;  // the plain screen while suspended, a line each

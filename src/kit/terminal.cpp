@@ -125,7 +125,7 @@ bool TerminalBackend::TerminalAvailable() {
          std::strcmp(term, "dumb") != 0;
 }
 
-TerminalBackend::TerminalBackend() : impl_(new Impl) {
+TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
   UseUtf8Locale();
   // ncurses sets the modes of its output's terminal; a signal handler puts these back.
   impl_->haveFound = tcgetattr(STDOUT_FILENO, &impl_->found) == 0;
@@ -133,7 +133,6 @@ TerminalBackend::TerminalBackend() : impl_(new Impl) {
   impl_->screen = newterm(nullptr, stdout, stdin);
   if (!impl_->screen) {
     ClearTerminalRestore();
-    delete impl_;
     const char* term = std::getenv("TERM");
     throw std::runtime_error(std::string("Cannot use the terminal \"") + (term ? term : "") +
                              "\": no description of it is installed");
@@ -182,7 +181,6 @@ TerminalBackend::~TerminalBackend() {
     ClearTerminalRestore();
   }
   delscreen(impl_->screen);
-  delete impl_;
 }
 
 void TerminalBackend::SetMouseDrag(bool on) {

@@ -1,6 +1,7 @@
 // The terminal backend: draws the virtual screen with ncursesw and turns terminal input into kit events.
 #pragma once
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "kit/kit.h"
@@ -52,7 +53,7 @@ class TerminalBackend : public Backend {
   short PairOf(int fg, int bg) const;
 
   struct Impl;
-  Impl* impl_;
+  std::unique_ptr<Impl> impl_;
   std::vector<Cell> shown_;  // what the terminal shows of the virtual screen
   std::vector<Cell> last_;   // the screen as the kit last presented it
   int rows_ = kScreenRows, cols_ = kScreenCols;

@@ -4,7 +4,7 @@
 
 #include "document/body.h"
 #include "document/designlib.h"
-#include "kit/windowcloser.h"
+#include "kit/modal.h"
 #include "render/boxrender.h"
 
 namespace tk {
@@ -25,23 +25,22 @@ int HexDigit(char c) {
   return -1;
 }
 
-int OpenViewWindow(Program& program, int rows, int options) {
-  Kit& kit = program.kit;
-  const int h = kit.FreeWindowHandle();
-  if (h == 0) {
+// Makes the view current; false (and says so) when no window was free for it.
+bool ViewOpened(Program& program, const ModalWindow& view) {
+  if (!view) {
     program.MessageLine("Error: no free window for the preview");
-    return 0;
+    return false;
   }
-  kit.OpenWindow(h, rows, kScreenCols, 7, 0, 0, 0, options);
-  kit.SelectWindow(h);
-  return h;
+  program.kit.SelectWindow(view.handle());
+  return true;
 }
 
-void WaitFor(Kit& kit, bool f1Ends) {
-  for (;;) {
-    const int e = kit.GetEvent(0);
-    if (e == ev::Enter || e == ev::Esc || e == ev::RightButton || (f1Ends && e == ev::F1)) return;
-  }
+void WaitFor(ModalWindow& view, bool f1Ends) {
+  view.RunEvents([f1Ends](int e) {
+    const bool ends =
+        e == ev::Enter || e == ev::Esc || e == ev::RightButton || (f1Ends && e == ev::F1);
+    return ends ? Outcome::Close : Outcome::Ignored;
+  });
 }
 
 // Puts the status line (and with it the clock) back however the preview ends.
@@ -98,9 +97,8 @@ void PreviewBox(Program& program, const DesignList& list, char kind, const BoxCo
                 const std::array<std::string, 5>& lines, int16_t& designNumber, int fillChar) {
   Kit& kit = program.kit;
   const DesignRecord record = LookupDesign(list, kind, designNumber, 1);
-  const int h = OpenViewWindow(program, 16, wopt::NoBorder);
-  if (h == 0) return;
-  WindowCloser closer{kit, h};
+  ModalWindow view(kit, 16, kScreenCols, 7, 0, 0, 0, wopt::NoBorder);
+  if (!ViewOpened(program, view)) return;
   kit.HomeCursor();
   kit.SetWindowColor(12, 0);
   kit.PrintAtCursor(std::string(kScreenCols, kDoubleLine));
@@ -120,8 +118,8 @@ void PreviewBox(Program& program, const DesignList& list, char kind, const BoxCo
   kit.SetWindowColor(12, 0);
   // 79, not 80: the 80th character would carry the cursor past the last row and scroll.
   kit.PrintAtCursor(std::string(kScreenCols - 1, kDoubleLine));
-  kit.ShowWindow(h, 0, 0, kScreenRows, kScreenCols);
-  WaitFor(kit, false);
+  kit.ShowWindow(view.handle(), 0, 0, kScreenRows, kScreenCols);
+  WaitFor(view, false);
 }
 
 }  // namespace
@@ -133,10 +131,10 @@ void PreviewBulletin(Program& program) {
   StatusLineRestorer restorer{program};
   const DesignRecord header = LookupDesign(program.headerList, 'H', b.Header.DesignNumber, 2);
   const DesignRecord footer = LookupDesign(program.footerList, 'F', b.Footer.DesignNumber, 2);
-  const int h = OpenViewWindow(program, kScreenRows, wopt::NoBorder | wopt::CloseBoxCloses);
-  if (h == 0) return;
-  WindowCloser closer{kit, h};
-  kit.ShowWindow(h, 0, 0, kScreenRows, kScreenCols);
+  ModalWindow view(kit, kScreenRows, kScreenCols, 7, 0, 0, 0,
+                   wopt::NoBorder | wopt::CloseBoxCloses);
+  if (!ViewOpened(program, view)) return;
+  kit.ShowWindow(view.handle(), 0, 0, kScreenRows, kScreenCols);
   WindowSink sink(kit);
   DrawBox(b, sink, header, ColorsOf(b.Header), b.Header.FillChar, b.Header.Lines);
   int fg = 7, bg = 0;
@@ -148,7 +146,7 @@ void PreviewBulletin(Program& program) {
   kit.SetWindowColor(14, 0);
   kit.NewLine();
   kit.PrintAtCursor(kBulletinPrompt);
-  WaitFor(kit, true);
+  WaitFor(view, true);
 }
 
 void PreviewHeaderBox(Program& program, int text, int fill, int border, int shadow,

@@ -120,12 +120,6 @@ void EditBody(Program& p) {
     p.MessageLine("Editor " + name + " Ended By Signal " + std::to_string(WTERMSIG(status)) + where);
 }
 
-void Preview(Program& p) {
-  if (p.mousePresent) p.kit.MouseHide();
-  PreviewBulletin(p);
-  if (p.mousePresent) p.kit.MouseShow();
-}
-
 }  // namespace
 
 namespace {
@@ -163,47 +157,51 @@ const std::vector<CommandEntry>& MenuCommands() {
   return table;
 }
 
-const std::vector<CommandEntry>& HotKeyCommands() {
-  static const std::vector<CommandEntry> table = {
-      {2, "EditHeaderColors", EditHeaderColors},
-      {3, "EditHeaderStyle", EditHeaderStyle},
-      {4, "EditHeaderText", EditHeaderText},
-      {5, "EditFooterColors", EditFooterColors},
-      {6, "EditFooterStyle", EditFooterStyle},
-      {7, "EditFooterText", EditFooterText},
-      {8, "EditBody", EditBody},
-      {10, "ExitProgram", ExitProgram},
-      {11, "NewBulletin", NewBulletin},
-      {12, "LoadBulletin", LoadWithPicker},
-      {13, "SaveAndGenerate", SaveAndGenerate},
-      {14, "PreviewBulletin", PreviewBulletin},  // the mouse pointer is left as it is
+const std::vector<HotKey>& HotKeys() {
+  // F10's code 10 is also what accepts a form (RunForm), and F9 is bound without a command: it
+  // takes the key from the menu bar and the forms, as it always did, and does nothing.
+  static const std::vector<HotKey> table = {
+      {keys::F(2), {2, "EditHeaderColors", EditHeaderColors}},
+      {keys::F(3), {3, "EditHeaderStyle", EditHeaderStyle}},
+      {keys::F(4), {4, "EditHeaderText", EditHeaderText}},
+      {keys::F(5), {5, "EditFooterColors", EditFooterColors}},
+      {keys::F(6), {6, "EditFooterStyle", EditFooterStyle}},
+      {keys::F(7), {7, "EditFooterText", EditFooterText}},
+      {keys::F(8), {8, "EditBody", EditBody}},
+      {keys::F(9), {9, "", nullptr}},
+      {keys::F(10), {10, "ExitProgram", ExitProgram}},
+      {keys::Ctrl('N'), {11, "NewBulletin", NewBulletin}},
+      {keys::Ctrl('L'), {12, "LoadBulletin", LoadWithPicker}},
+      {keys::Ctrl('S'), {13, "SaveAndGenerate", SaveAndGenerate}},
+      {keys::Ctrl('V'), {14, "PreviewBulletin", PreviewBulletin}},
   };
   return table;
 }
 
 namespace {
-void Run(Program& p, const std::vector<CommandEntry>& table, int code) {
-  for (const CommandEntry& c : table)
-    if (c.code == code) {
-      if (p.onCommand) p.onCommand(c.name);
-      Guarded(p, [&] { c.run(p); });
-      // A command that failed halfway may have changed the name, colour mode or folder.
-      p.DrawStatusLine();
-      return;
-    }
+void Run(Program& p, const CommandEntry& c) {
+  if (!c.run) return;
+  if (p.onCommand) p.onCommand(c.name);
+  Guarded(p, [&] { c.run(p); });
+  // A command that failed halfway may have changed the name, colour mode or folder.
+  p.DrawStatusLine();
 }
 }  // namespace
 
 void RunMenuCommand(Program& p, int code) {
   if (code >= 501 && code <= 599) {
     if (p.onCommand) p.onCommand("PreviewBulletin");
-    Guarded(p, [&] { Preview(p); });
+    Guarded(p, [&] { PreviewBulletin(p); });
     p.DrawStatusLine();
     return;
   }
-  Run(p, MenuCommands(), code);
+  for (const CommandEntry& c : MenuCommands())
+    if (c.code == code) return Run(p, c);
 }
 
-void RunHotKey(Program& p, int code) { Run(p, HotKeyCommands(), code); }
+void RunHotKey(Program& p, int code) {
+  for (const HotKey& hot : HotKeys())
+    if (hot.command.code == code) return Run(p, hot.command);
+}
 
 }  // namespace tk

@@ -10,7 +10,6 @@ void ExitProgram(Program& p) {
                                 'N', "Yes", 'Y');
     if (answer != 2) return;
   }
-  kit.MouseHide();
   kit.ClearScreen(MakeAttr(7, 0));
   // The folder's work files are the interactive session's; an automatic run never had any.
   if (!p.automatic()) {

@@ -82,7 +82,7 @@ void DrawStatusLineImpl(Program& p) {
   kit.WriteDirect(row, 24, MakeAttr(0, 7), "Project: " + p.bulletin.Name);
   kit.WriteDirect(row, 42, MakeAttr(0, 7), std::string("Color: ") + p.bulletin.ColorMode);
   kit.WriteDirect(row, 52, MakeAttr(0, 7), "Dir: " + std::to_string(p.bulletin.OutputDir));
-  if (kit.SnowCheck == 1) kit.WriteDirect(row, 60, MakeAttr(3, 7), "SNOW");
+  if (kit.SnowCheck() == 1) kit.WriteDirect(row, 60, MakeAttr(3, 7), "SNOW");
   kit.SetClock(0, row, 2, MakeAttr(0, 7), true);
 }
 
@@ -146,7 +146,6 @@ bool Succeeded(int status) { return status != -1 && WIFEXITED(status) && WEXITST
 int RunExternalImpl(Program& p, const std::string& command) {
   Kit& kit = p.kit;
   Backend& screen = kit.backend();
-  if (p.mousePresent) kit.MouseHide();
   screen.Suspend();
   // The outside program starts on a clean screen, not over what the terminal showed before
   // Tesserak started.
@@ -165,7 +164,6 @@ int RunExternalImpl(Program& p, const std::string& command) {
   kit.FillRect(1, 1, 25, 80, MakeAttr(3, 1), 177);
   p.DrawStatusLine();
   kit.RedrawScreen();
-  if (p.mousePresent) kit.MouseShow();
   return status;
 }
 

@@ -73,8 +73,9 @@ class FolderLock {
 
 void OpenMessageWindow(Program& p) {
   Kit& kit = p.kit;
-  int h = kit.FreeWindowHandle();
-  kit.OpenWindow(h, 8, 60, MakeAttr(0, 3), 1, 1, 1, 70);
+  // It stays open as long as the program runs.
+  int h = kit.OpenFreeWindow(8, 60, MakeAttr(0, 3), 1, 1, 1,
+                             wopt::Resizable | wopt::Movable | wopt::MouseActive);
   kit.SelectWindow(h);
   kit.SetWindowTitle(2, "Message Window");
   kit.ShowWindow(h, 0, 0, 25, 80);
@@ -82,35 +83,22 @@ void OpenMessageWindow(Program& p) {
 }
 
 void BindHotKeys(Kit& kit) {
-  for (int code = 2; code <= 10; ++code) kit.BindKey(code, std::string{'\0', static_cast<char>(58 + code)});
-  kit.BindKey(11, std::string(1, '\x0E'));  // Ctrl+N
-  kit.BindKey(12, std::string(1, '\x0C'));  // Ctrl+L
-  kit.BindKey(13, std::string(1, '\x13'));  // Ctrl+S
-  kit.BindKey(14, std::string(1, '\x16'));  // Ctrl+V
+  for (const HotKey& hot : HotKeys()) kit.BindKey(hot.command.code, hot.key.str());
 }
 
 void StartUp(Program& p) {
   Kit& kit = p.kit;
-  kit.SetKitCapacity(30, 30, 15, 20, 128, 11, 32, 8192 + 4097);
   p.helpRecord = HelpRecord{};
   kit.KitInit();
-  kit.ClearMenuZones();
-  kit.FormInit();
-  kit.SetVideoPageSaving(1);
   kit.SetIdleTicks(3);
   kit.SetShadowStyle(8, -1);
-  kit.SetWindowOptions(1, 1, 1);
 
-  kit.SnowCheck = 0;
-  for (const std::string& word : p.commandWords) {
-    if (word == "/S") kit.SnowCheck = 1;
-    if (word == "/NR") kit.SetVideoPageSaving(0);
-  }
+  kit.SetSnowCheck(0);
+  for (const std::string& word : p.commandWords)
+    if (word == "/S") kit.SetSnowCheck(1);
 
   p.mousePresent = kit.MouseReset();
-  kit.MouseShow();
-  kit.MouseHide();
-  kit.Pictures[18] = "L";
+  kit.SetPicture(18, "L");
   BindHotKeys(kit);
   kit.ClearScreen(7);
 
@@ -138,7 +126,6 @@ void StartUp(Program& p) {
 
 void LoadMenuBar(Program& p) {
   Kit& kit = p.kit;
-  if (p.mousePresent) kit.MouseShow();
   kit.LoadMenu(kFormFile, 1, -1);
   kit.LoadMenu(kFormFile, 1, 0);
   kit.SetMenuOptions(1, 0);
@@ -150,23 +137,23 @@ void LoadMenuBar(Program& p) {
 void EventLoop(Program& p) {
   Kit& kit = p.kit;
   for (;;) {
-    switch (kit.GetEvent(0)) {
+    switch (kit.GetEvent()) {
       case ev::Menu: {
-        int code = kit.GetEvent(14);
+        int code = kit.LastMenuCode();
         kit.MenuBarOff();
         RunMenuCommand(p, code);
         kit.MenuBarOn();
         kit.MenuBarCommand((code / 100) * 100, "ap");
-        kit.MenuBarCommand(kit.LastMenuCode, "move");
+        kit.MenuBarCommand(kit.LastMenuCode(), "move");
         break;
       }
       case ev::F1:
-        if (kit.CurrentHelpTopic == 0) kit.CurrentHelpTopic = 20;
+        if (kit.CurrentHelpTopic() == 0) kit.SetCurrentHelpTopic(20);
         ShowFieldHelp(p);
         break;
       case ev::Bound: {
         kit.MenuBarOff();
-        int code = kit.GetEvent(19);
+        int code = kit.BoundCode();
         RunHotKey(p, code);
         kit.MenuBarOn();
         break;

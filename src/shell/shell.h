@@ -42,9 +42,15 @@ struct CommandEntry {
   const char* name;
   void (*run)(Program&);
 };
-// The menu table (codes menu * 100 + item; 501-599 all preview) and the hot-key table.
+// The menu table (codes menu * 100 + item; 501-599 all preview).
 const std::vector<CommandEntry>& MenuCommands();
-const std::vector<CommandEntry>& HotKeyCommands();
+// A key bound at start-up and the command it runs; the kit reports it under command.code.
+struct HotKey {
+  Key key;
+  CommandEntry command;  // run null: bound, so no form or menu sees it, but it does nothing
+};
+// The one table of hot keys: start-up binds from it, RunHotKey dispatches through it.
+const std::vector<HotKey>& HotKeys();
 void RunMenuCommand(Program& program, int code);
 void RunHotKey(Program& program, int code);
 // Ends the program (throws ProgramEnd); returns only when the exit question is answered "No".

@@ -1,0 +1,57 @@
+// The one modal window of the kit: a window that lives as long as the scope holding it, and the
+// loop that feeds it input until its handler says it is done.
+#pragma once
+#include <functional>
+
+#include "kit/kit.h"
+
+namespace tk {
+
+// What a modal window's handler made of one input (htop's handlers answer the same way).
+enum class Outcome {
+  Handled,  // taken; the window is drawn again before the next input
+  Ignored,  // not the window's business; nothing changed, nothing to draw
+  Redraw,   // taken, and what the window shows has to be rebuilt
+  Close,    // the window is done; the loop returns
+};
+
+// Opens a window on a free handle, or takes over one that is already open, and closes it again
+// however the scope is left: a key that ends the program or a failed file throws through here,
+// and a window left open would stand over everything that follows. The window that was current
+// before is current again afterwards when it is still open.
+class ModalWindow {
+ public:
+  ModalWindow(Kit& kit, int rows, int cols, int attr, int border, int shadow, int effect,
+              int options);
+  // Takes over handle, opened by someone else (a form's or a help page's stored screen).
+  // previous 0: no window to select again, the topmost shown one becomes current.
+  struct Adopted {
+    int handle;
+    int previous;
+  };
+  ModalWindow(Kit& kit, Adopted adopted);
+  ~ModalWindow();
+  ModalWindow(const ModalWindow&) = delete;
+  ModalWindow& operator=(const ModalWindow&) = delete;
+
+  // False when every handle was in use and no window opened.
+  explicit operator bool() const { return handle_ != 0; }
+  int handle() const { return handle_; }
+  // The window itself; only while it is open.
+  Window& window();
+
+  // The loop of a dialog: draw, then one raw input for handle, until it answers Close.
+  void Run(const std::function<void()>& draw,
+           const std::function<Outcome(const InputEvent&)>& handle);
+  // The loop of a window with a form or a view: the kit's events (its menus, forms and bound
+  // keys have their say first) for handle; draw follows a Redraw.
+  void RunEvents(const std::function<Outcome(int event)>& handle,
+                 const std::function<void()>& draw = {});
+
+ private:
+  Kit& kit_;
+  int handle_ = 0;
+  int previous_ = 0;
+};
+
+}  // namespace tk
