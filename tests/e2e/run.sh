@@ -135,7 +135,7 @@ start() {
   local args="" a
   for a in "$@"; do args+=" '$a'"; done
   T new-session -d -s tk -x "$cols" -y "$rows" -c "$dir" \
-    "env TERM=$term SHELL=/bin/sh '$prog'$args; echo \"[exit \$?]\"; sleep 600"
+    "env ${extra_env:-} TERM=$term SHELL=/bin/sh '$prog'$args; echo \"[exit \$?]\"; sleep 600"
   T set-option -t tk status off >/dev/null
 }
 
@@ -369,6 +369,8 @@ test_save_as_and_os_shell() {
   keys M-f
   keys o
   expect_gone "Project: COPY"
+  # The shell starts on a clean screen that says how to come back.
+  expect_row 1 "Type exit to return to Tesserak"
   type_text 'echo shell-was-$((1 + 1))'
   keys Enter
   expect "shell-was-2"
@@ -421,8 +423,13 @@ test_outside_programs_keep_ctrl_c() {
     keys F8
     expect "EDITOR-WAITING-$n"
     keys -H "$key"
+    # The editor ended by its signal is a failed command: its words stay until a key is
+    # pressed, then Tesserak comes back and names what happened.
+    expect "Press a key to return to Tesserak"
+    keys x
     expect "Project: NONE"
     expect_row 1 "File  Header  Footer  Text  Preview  Setup"
+    expect "Ended By Signal"
   done
   keys M-f
   keys o
@@ -434,6 +441,36 @@ test_outside_programs_keep_ctrl_c() {
   type_text "exit"
   keys Enter
   expect "Project: NONE"
+  leave
+}
+
+# With the default editor TED missing, as on any Linux machine, F8 runs the sysop's $EDITOR; an
+# editor that fails keeps its words on the screen until a key, and the message window names it.
+test_editor_fallback_and_failure() {
+  extra_env="-u VISUAL EDITOR=./myeditor.sh"
+  start editor-fallback
+  extra_env=""
+  printf '#!/bin/sh\necho "MY-EDITOR-RAN on $1"\nread line\n' >"$dir/myeditor.sh"
+  printf '#!/bin/sh\necho "BROKEN-EDITOR says no"\nexit 3\n' >"$dir/broken.sh"
+  chmod +x "$dir/myeditor.sh" "$dir/broken.sh"
+  started
+  keys Escape
+  keys F8
+  expect "MY-EDITOR-RAN on TESSERA2.DTA"
+  keys Enter
+  expect "Project: NONE"
+  keys M-s
+  keys o
+  expect "Output Settings"
+  keys M-e
+  type_text "./broken.sh"
+  keys F10
+  expect_gone "Output Settings"
+  keys F8
+  expect "BROKEN-EDITOR says no"
+  expect "Press a key to return to Tesserak"
+  keys x
+  expect "Editor ./broken.sh Failed (3): Set It In Setup, Output"
   leave
 }
 
@@ -478,7 +515,8 @@ test_too_small_terminal() {
 
 tests="test_startup_and_menus_by_keyboard test_menus_by_mouse test_every_form_and_save
   test_file_picker_loads_a_bulletin test_editor_round_trip test_save_as_and_os_shell
-  test_end_signals_leave_a_sane_terminal test_outside_programs_keep_ctrl_c test_help
+  test_end_signals_leave_a_sane_terminal test_outside_programs_keep_ctrl_c
+  test_editor_fallback_and_failure test_help
   test_large_terminal
   test_too_small_terminal"
 [ $# -ge 2 ] && tests=${*:2}
