@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "screen_rows.h"
 #include "shell_fixture.h"
 
 namespace tk {
@@ -55,11 +56,14 @@ TEST_F(ShellTest, StartUpScreen) {
   EXPECT_EQ(screen.At(3, 1).ch, 177);
   EXPECT_EQ(screen.At(3, 1).attr, MakeAttr(3, 1));
   // The message window: 8 x 60 inside a single border, centred, black on cyan.
-  EXPECT_EQ(screen.At(8, 10).ch, 218);
-  EXPECT_EQ(screen.At(17, 71).ch, 217);
-  EXPECT_NE(screen.RowText(8).find(" Message Window "), std::string::npos);
-  EXPECT_EQ(screen.Text(10, 11, 23), " Header Defaults Loaded");
-  EXPECT_EQ(screen.Text(12, 11, 23), " Footer Defaults Loaded");
+  const std::string blank(60, ' ');
+  auto inside = [&](const std::string& text) { return "│" + text + blank.substr(text.size()) + "│"; };
+  EXPECT_EQ(testing::ScreenRows(screen, 8, 10, 10, 62),
+            (testing::Rows{"┌────────────────────── Message Window ──────────────────────┐",
+                           inside(""), inside(" Header Defaults Loaded"), inside(""),
+                           inside(" Footer Defaults Loaded"), inside(""), inside(""), inside(""),
+                           inside(""),
+                           "└────────────────────────────────────────────────────────────┘"}));
   EXPECT_EQ(screen.At(10, 12).attr, MakeAttr(0, 3));
   // The status line.
   std::string status = screen.RowText(25);
