@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "render/colorcode.h"
+#include "codeset_readers.h"
 #include "render_fixture.h"
 
 namespace tk {
@@ -33,8 +37,8 @@ TEST_F(ColorCodeTest, FirstCodeAfterResetInEachSet) {
       // Blinking colours: at-sign and @X codes in the background digit, ANSI with "5;".
       {1, 31, 0, "@8F@"},  {2, 31, 0, "@X8F"},  {2, 16 + 14, 7, "@XFE"},
       {3, 16 + 14, 1, esc + "0;5;1;33;44m"}, {3, 16 + 7, 0, esc + "0;5;40m"},
-      // A code set outside 1-3 writes nothing.
-      {0, 14, 1, ""}, {4, 14, 1, ""}, {-1, 7, 0, ""},
+      // A code set outside 1-6 writes nothing.
+      {0, 14, 1, ""}, {7, 14, 1, ""}, {-1, 7, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("style " + std::to_string(c.style) + " fg " + std::to_string(c.fg) + " bg " +
@@ -92,6 +96,108 @@ TEST_F(ColorCodeTest, PlainBulletinsWriteNoCodesAndKeepTheState) {
     program.bulletin.ColorMode = mode;
     ResetColorCode(program);
     EXPECT_EQ(ColorCode(program, 7, 0), "@07@");
+  }
+}
+
+// The sets whose codes depend on what is in force. "^" stands for Ctrl-A. inForce -1 is the
+// state after a reset, when nothing is known of the board's colour.
+TEST_F(ColorCodeTest, CtrlAAndPipeCodesFromTheAttributeInForce) {
+  struct Case {
+    int style, inForce, fg, bg;
+    std::string code;
+  } cases[] = {
+      // Ctrl-A from nothing known: always over N.
+      {4, -1, 14, 1, "^N^H^Y^4"}, {4, -1, 7, 0, "^N"}, {4, -1, 0, 0, "^N^K"},
+      {4, -1, 16 + 12, 6, "^N^H^I^R^3"},
+      // Plain in force: only what changed, unless N is shorter.
+      {4, 0x07, 14, 0, "^H^Y"}, {4, 0x07, 7, 1, "^4"}, {4, 0x17, 2, 1, "^G"},
+      {4, 0x12, 7, 0, "^N"},         // two codes plainly (W, 0), one over N
+      {4, 0x12, 3, 0, "^C^0"},       // equal either way: the plain way
+      {4, 0x07, 16 + 7, 0, "^I"},
+      // Bright in force: leaving it needs N.
+      {4, 0x0F, 7, 0, "^N"}, {4, 0x0E, 2, 0, "^N^G"}, {4, 0x1E, 4, 1, "^N^R^4"},
+      {4, 0x0E, 9, 0, "^B"}, {4, 0x1E, 8, 0, "^K^0"},
+      // Blink in force: the same.
+      {4, 0x87, 7, 0, "^N"}, {4, 0x9F, 15, 1, "^N^H^4"}, {4, 0x87, 16 + 15, 0, "^H"},
+      {4, 0x8F, 16 + 15, 4, "^1"},
+      // Pipe codes: both halves from nothing known, then only the half that changed.
+      {5, -1, 14, 1, "|14|17"}, {5, -1, 7, 0, "|07|16"}, {5, -1, 16 + 15, 7, "|15|31"},
+      {5, 0x07, 15, 0, "|15"}, {5, 0x07, 7, 4, "|20"}, {5, 0x1E, 16 + 14, 1, "|25"},
+      {5, 0x9E, 14, 1, "|17"},
+      // A new foreground on a blinking pair brings its background again.
+      {5, 0x9E, 16 + 15, 1, "|15|25"},
+      // ANSI with UTF-8 text: the codes of style 3.
+      {6, -1, 14, 1, "\x1b[0;1;33;44m"}, {6, 0x07, 16 + 7, 0, "\x1b[0;5;40m"},
+      // The repeat rule in every set.
+      {4, 0x1E, 14, 1, ""}, {5, 0x1E, 14, 1, ""}, {6, 0x1E, 14, 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("style " + std::to_string(c.style) + " in force " + std::to_string(c.inForce) +
+                 " fg " + std::to_string(c.fg) + " bg " + std::to_string(c.bg));
+    program.settings.CodeStyle = static_cast<int16_t>(c.style);
+    program.lastEmittedAttr = static_cast<int16_t>(c.inForce);
+    std::string expected = c.code;
+    for (char& ch : expected)
+      if (ch == '^') ch = '\x01';
+    EXPECT_EQ(ColorCode(program, c.fg, c.bg), expected);
+    EXPECT_EQ(program.lastEmittedAttr, MakeAttr(c.fg, c.bg));
+  }
+}
+
+// The fewest Ctrl-A colour codes from one attribute to each other, by a search over the
+// reader's operands.
+std::array<int, 256> FewestCtrlACodes(int from) {
+  std::array<int, 256> dist;
+  dist.fill(-1);
+  dist[static_cast<size_t>(from)] = 0;
+  std::vector<int> queue{from};
+  for (size_t q = 0; q < queue.size(); ++q)
+    for (char op : std::string("KBGCRMYW01234567HIN")) {
+      const int next = testing::ApplyCtrlA(queue[q], op);
+      if (dist[static_cast<size_t>(next)] < 0) {
+        dist[static_cast<size_t>(next)] = dist[static_cast<size_t>(queue[q])] + 1;
+        queue.push_back(next);
+      }
+    }
+  return dist;
+}
+
+// Every pair from every attribute in force, read back by the tests' own reader, reaches the
+// pair, and a Ctrl-A change takes the fewest codes there are.
+TEST_F(ColorCodeTest, EveryChangeReachesItsPairInCtrlAAndPipeCodes) {
+  for (int style : {4, 5}) {
+    program.settings.CodeStyle = static_cast<int16_t>(style);
+    for (int from = -1; from < 256; ++from) {
+      const std::array<int, 256> fewest = from >= 0 ? FewestCtrlACodes(from) : std::array<int, 256>{};
+      for (int to = 0; to < 256; ++to) {
+        int fg = 0, bg = 0;
+        SplitAttr(to, fg, bg);
+        program.lastEmittedAttr = static_cast<int16_t>(from);
+        const std::string code = ColorCode(program, fg, bg);
+        if (from == to) {
+          ASSERT_EQ(code, "") << "style " << style << " attr " << to;
+          continue;
+        }
+        const std::string file = code + "x";
+        testing::ReadScreen screen = testing::ReadDisplay(file, style);
+        if (from >= 0) {
+          // Start the reader in the attribute in force.
+          testing::ReadScreen s;
+          s.attr = from;
+          for (size_t i = 0; i + 1 < file.size(); i += style == 4 ? 2 : 3) {
+            if (style == 4) s.attr = testing::ApplyCtrlA(s.attr, file[i + 1]);
+            else s.attr = testing::ApplyPipe(s.attr, std::stoi(file.substr(i + 1, 2)));
+          }
+          ASSERT_EQ(s.attr, to) << "style " << style << " from " << from << " to " << to;
+        } else {
+          ASSERT_EQ(screen.rows[0].at(0).attr, to) << "style " << style << " to " << to;
+        }
+        if (style == 4 && from >= 0) {
+          ASSERT_EQ(code.size() / 2, static_cast<size_t>(fewest[static_cast<size_t>(to)]))
+              << from << " -> " << to;
+        }
+      }
+    }
   }
 }
 

@@ -102,7 +102,7 @@ TEST_F(Output, DisplayFilesByteForByte) {
       {"an empty body", 'Y', 1, 0, 0, 0, 0, 0x1E, "", "NEWS.BBS", "", "", "", 1},
       {"an empty last body line is kept", 'Y', 1, 0, 0, 0, 0, 0x1E, "a\r\n\r\n", "NEWS.BBS", "",
        "a\r\n\r\n", "", 1},
-      {"a style outside 1-3 writes no codes at all", 'Y', 4, 1, 1, 1, 1, 0x1E, body, "NEWS.BBS", "",
+      {"a style outside 1-6 writes no codes at all", 'Y', 7, 1, 1, 1, 1, 0x1E, body, "NEWS.BBS", "",
        body, "", 0},
   };
   for (const auto& c : cases) {
@@ -123,6 +123,53 @@ TEST_F(Output, DisplayFilesByteForByte) {
     const Codes& codes = kCodes.at(c.codes);
     EXPECT_EQ(Slurp(c.file), Expected(codes, c.top, c.body, codes.Y, c.end));
     EXPECT_EQ(t.messages, (std::vector<std::string>{"Saved NEWS.TK...", "Wrote " + c.file}));
+  }
+}
+
+// The sets whose codes depend on the attribute in force, and the UTF-8 set, with every
+// screen-control flag on. "^" stands for Ctrl-A in the expected files.
+TEST_F(Output, CtrlAPipeAndUtf8FilesByteForByte) {
+  const std::string body = "body one\r\n@0C@two\r\n";
+  const std::string fill(5, '\xB1'), rest(3, '\xB1');
+  const std::string box = "/==\\" "\r\n|" + fill + " HI " + rest + "|\r\n";
+  struct Case {
+    const char* what;
+    int style;
+    char colorMode;
+    std::string bodyFile, file;
+  } cases[] = {
+      {"Ctrl-A: N only where bright goes, the shorter way otherwise", 4, 'Y', body,
+       "^L^N^H/==\\^N\r\n^H|^N^G" + fill + "^H^Y HI ^N^G" + rest + "^H^W|^N\r\n^H^Y^4\r\n" +
+           body + "^K^0\\__/^N\r\n\r\n^P"},
+      {"Ctrl-A plain file: the board's clear screen and pause, no colours", 4, 'N', body,
+       "^L" + box + "\r\n" + body + "\\__/\r\n\r\n^P"},
+      {"pipe codes: only the half that changed", 5, 'Y', body,
+       "|CL|15|16/==\\|07\r\n|15||02" + fill + "|14 HI |02" + rest + "|15||07\r\n|14|17\r\n" +
+           body + "|08|16\\__/|07\r\n\r\n|PA"},
+      {"ANSI with UTF-8 text: controls stay, glyphs become UTF-8", 6, 'Y',
+       "\x01\xDB\x1b[5m\t\x7F\r\n",
+       "\x1b[0m\x1b[2J\x1b[H\x1b[0;1;40m/==\\\x1b[0;40m\r\n\x1b[0;1;40m|\x1b[0;32;40m"
+       "\u2592\u2592\u2592\u2592\u2592\x1b[0;1;33;40m HI \x1b[0;32;40m\u2592\u2592\u2592"
+       "\x1b[0;1;40m|\x1b[0;40m\r\n\x1b[0;1;33;44m\r\n\u263A\u2588\x1b[5m\t\u2302\r\n"
+       "\x1b[0;1;30;40m\\__/\x1b[0;40m\r\n\r\n"},
+      {"UTF-8 plain file: no clear screen, no codes", 6, 'N', body,
+       "/==\\\r\n|\u2592\u2592\u2592\u2592\u2592 HI \u2592\u2592\u2592|\r\n\r\n" + body +
+           "\\__/\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Spit(kBodyFile, c.bodyFile);
+    std::filesystem::remove("NEWS.BBS");
+    Bulletin& b = t.program.bulletin;
+    b.ColorMode = c.colorMode;
+    t.program.settings.CodeStyle = static_cast<int16_t>(c.style);
+    b.ClearScreen = b.NoPause = b.NoStop = b.PauseAtEnd = 1;
+    SaveAndGenerate(t.program);
+    std::string expected = c.file;
+    if (c.style == 4)
+      for (char& ch : expected)
+        if (ch == '^') ch = '\x01';
+    EXPECT_EQ(Slurp("NEWS.BBS"), expected);
   }
 }
 

@@ -8,26 +8,11 @@
 #include "document/storage.h"
 #include "render/boxrender.h"
 #include "render/colorcode.h"
+#include "render/display.h"
 
 namespace tk {
 
 namespace {
-
-// The screen-control codes at the top of a display file, by code style.
-std::string ScreenControlCodes(const Bulletin& b, int16_t style) {
-  std::string codes;
-  if (style == 1) {
-    if (b.ClearScreen) codes += "@07@@CLS@";
-    if (b.NoPause) codes += "@NOPAUSE@";
-    if (b.NoStop) codes += "@NOSTOP@";
-  } else if (style == 2) {
-    if (b.ClearScreen) codes += "@X07\f";
-  } else if (style == 3) {
-    // The one letter compared as it stands: a lower-case "n" still clears the screen.
-    if (b.ClearScreen && b.ColorMode != 'N') codes += "\x1b[0m\x1b[2J";
-  }
-  return codes;
-}
 
 // The extension field: the first three characters as they stand, except that a character
 // that cannot stand in a file name (a path separator above all) becomes "_": the display file
@@ -90,18 +75,8 @@ void GenerateOnce(Program& program, char storedMode, std::vector<std::filesystem
     else if (answer != 1) return;
   }
   OutFile out(fileName, mode, kLocOutputWrite);
-  ResetColorCode(program);
-  out.Write(ScreenControlCodes(b, program.settings.CodeStyle));
-
-  FileSink sink(program, out);
-  DrawBox(b, sink, header, ColorsOf(b.Header), b.Header.FillChar, b.Header.Lines);
-  int fg = 0, bg = 0;
-  SplitAttr(b.BodyColor, fg, bg);
-  out.WriteLine(ColorCode(program, fg, bg));
-  CopyBodyLines(program, out, false, kLocOutputBody);
-  DrawBox(b, sink, footer, ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
-  out.WriteLine(ColorCode(program, 7, 0));
-  if (b.PauseAtEnd && program.settings.CodeStyle == 1) out.Write("@PAUSE@");
+  FileDisplayOut text(out, program.settings.CodeStyle == 6);
+  WriteDisplay(program, header, footer, text, kLocOutputBody);
   out.Commit();
   if (!ec) written.push_back(display);
   // The log of automatic mode keeps its lines; the sysop is told where the file went.

@@ -5,6 +5,7 @@
 #include "document/body.h"
 #include "document/designlib.h"
 #include "kit/modal.h"
+#include "render/bodycodes.h"
 #include "render/boxrender.h"
 
 namespace tk {
@@ -14,17 +15,6 @@ namespace {
 constexpr const char* kBulletinPrompt = "Press [ENTER] or Right Mouse Button...";
 constexpr const char* kBoxPrompt = "Press [ENTER], [ESC], or Right Mouse Button to Continue...";
 constexpr char kDoubleLine = static_cast<char>(205);
-// "@" and at most nine further characters can still become a code; one more and the
-// pending text is shown as typed.
-constexpr size_t kLongestPending = 10;
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // Makes the view current; false (and says so) when no window was free for it.
 bool ViewOpened(Program& program, const ModalWindow& view) {
   if (!view) {
@@ -49,46 +39,17 @@ struct StatusLineRestorer {
   ~StatusLineRestorer() { program.DrawStatusLine(); }
 };
 
-// Shows one body line at the window's cursor: "@" hex hex "@" sets the window colour, other
-// short "@...@" sequences (macros) vanish, everything else is printed.
-void ShowBodyLine(Kit& kit, std::string_view line) {
-  bool inCode = false;
-  std::string pending;  // the text collected since the "@" that opened the code
-  for (char c : line) {
-    if (!inCode) {
-      if (c == '@') {
-        inCode = true;
-        pending = "@";
-      } else {
-        kit.PrintAtCursor(std::string(1, c));
-      }
-      continue;
-    }
-    pending += c;
-    if (c == '@') {
-      // "@" hex hex "@" is a colour; a code whose two characters are not both hex digits
-      // is dropped like a macro and leaves the colour as it is.
-      if (pending.size() == 4) {
-        const int hi = HexDigit(pending[1]), lo = HexDigit(pending[2]);
-        if (hi >= 0 && lo >= 0) kit.SetWindowAttr(hi * 16 + lo);
-      }
-      inCode = false;
-      pending.clear();
-    } else if (pending.size() > kLongestPending) {
-      kit.PrintAtCursor(pending);
-      inCode = false;
-      pending.clear();
-    }
-  }
-  if (inCode) kit.PrintAtCursor(pending);
-}
-
-void ShowBody(Kit& kit) {
+// The body with its colour codes read in the code style of the settings.
+void ShowBody(Program& program, int attr) {
+  Kit& kit = program.kit;
   CreateBodyIfAbsent();
   InFile body(kBodyFile, kLocPreviewReadBody);
+  BodyCodeReader reader(program.settings.CodeStyle, attr);
   std::string line;
   while (body.ReadLine(line)) {
-    ShowBodyLine(kit, line);
+    reader.Line(
+        line, [&](std::string_view text) { kit.PrintAtCursor(std::string(text)); },
+        [&](int a) { kit.SetWindowAttr(a); });
     kit.NewLine();
   }
 }
@@ -141,7 +102,7 @@ void PreviewBulletin(Program& program) {
   SplitAttr(b.BodyColor & 255, fg, bg);
   kit.SetWindowColor(fg, bg);
   kit.NewLine();
-  ShowBody(kit);
+  ShowBody(program, b.BodyColor & 255);
   DrawBox(b, sink, footer, ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
   kit.SetWindowColor(14, 0);
   kit.NewLine();

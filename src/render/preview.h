@@ -10,8 +10,8 @@ namespace tk {
 // Location numbers of the preview's file work (see the README, "Location numbers").
 constexpr int kLocPreviewReadBody = 260;  // reading the body work file
 
-// The whole current bulletin as a caller sees it: header, body with its at-sign colour codes
-// applied, footer. An out-of-range design number falls back to position 2, written back.
+// The whole current bulletin as a caller sees it: header, body with the colour codes of the
+// chosen code style applied, footer. An out-of-range design number falls back to position 2, written back.
 void PreviewBulletin(Program& program);
 
 // One design with the given colours (attributes), lines and fill character under its

@@ -15,6 +15,7 @@
 #include "forms/defaults.h"
 #include "kit/signals.h"
 #include "kit/terminal.h"
+#include "shell/allbulletins.h"
 #include "shell/headless.h"
 #include "document/storage.h"
 
@@ -216,7 +217,7 @@ int RunShell(Program& program, const std::string& commandLine) {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: tesserak [/S] [/NR] [/Aname [/Tfile]]\n"
+    "Usage: tesserak [/S] [/NR] [/Aname [/Tfile] | /A*]\n"
     "       tesserak --help | --version\n"
     "\n"
     "Composes the bulletins of a bulletin-board system in a full-screen terminal program, and\n"
@@ -225,6 +226,8 @@ constexpr const char* kUsage =
     "  /Aname   automatic mode: load NAME.TK, save it, write its display files, log every\n"
     "           step to TESSERA2.LOG and exit; runs without a terminal\n"
     "  /Tfile   with /A: the text file replaces the bulletin's body before the save\n"
+    "  /A*      every bulletin file (*.TK) of the folder, in name order, each as an automatic\n"
+    "           run of its own; ends with the worst run's status (not with /T)\n"
     "  /S       snow-free screen writes (accepted; shows SNOW on the status line)\n"
     "  /NR      no saving of screen areas (accepted; no effect)\n"
     "  --help     print this text and exit\n"
@@ -236,7 +239,8 @@ constexpr const char* kUsage =
     "Exit status:\n"
     "  0        all went well\n"
     "  1        a fatal start-up message (a data file missing, corrupt or empty)\n"
-    "  2        the interactive program refused to start (no usable terminal, folder in use)\n"
+    "  2        the interactive program refused to start (no usable terminal, folder in use),\n"
+    "           or /A* was given with /T\n"
     "  3        the log TESSERA2.LOG cannot be opened or written\n"
     "  4        an automatic run ended by the error trap (see the end of TESSERA2.LOG)\n"
     "  5        an automatic run finished, but a step failed and was logged (a /T copy)\n"
@@ -260,6 +264,12 @@ int RunProgram(int argc, char** argv) {
       std::printf("tesserak %s\n", kVersion);
       return 0;
     }
+  }
+  if (WantsAllBulletins(words)) {
+    std::vector<std::string> errors;
+    const int status = RunAllBulletins(words, RunAutomaticInChild, errors);
+    for (const auto& l : errors) std::fprintf(stderr, "%s\n", l.c_str());
+    return status;
   }
   bool terminal = TerminalBackend::TerminalAvailable();
   bool automatic = false;

@@ -1,0 +1,29 @@
+// "/A*": every bulletin file of the folder regenerated, each as an automatic run of its own.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tk {
+
+// True when the last /A word of the command line is "/A*".
+bool WantsAllBulletins(const std::vector<std::string>& words);
+
+// The bulletin files (*.TK in any letter case, plain files only) of the current folder, as
+// their names stand, in name order.
+std::vector<std::string> BulletinFilesHere();
+
+// Runs runOne once per bulletin file, in name order, with the words of the command line and the
+// "/A*" word replaced by "/A" and the file's base name; it returns the run's exit status. Goes on
+// after a failed run and returns the worst status (signals, then a log that could not be
+// written or stayed locked, a fatal start-up, the trap, a failed step, success). Lines for
+// standard error go to errors: a refusal (/T, no bulletins) or the summary when a run failed.
+int RunAllBulletins(const std::vector<std::string>& words,
+                    const std::function<int(const std::vector<std::string>&)>& runOne,
+                    std::vector<std::string>& errors);
+
+// One automatic run in a process of its own (a fork of this one), headless, printing what a
+// single run prints; its exit status, or 128 + n when a signal ended it.
+int RunAutomaticInChild(const std::vector<std::string>& words);
+
+}  // namespace tk

@@ -1,0 +1,83 @@
+// "/A*": every bulletin of the folder, each as an automatic run of its own.
+#include "automatic_support.h"
+
+namespace {
+
+using namespace autorun;
+
+// The log's blocks: each starts with its "-" line and its opening.
+std::vector<std::vector<std::string>> Blocks(const std::vector<std::string>& log) {
+  std::vector<std::vector<std::string>> blocks;
+  for (size_t i = 0; i < log.size(); ++i) {
+    if (log[i] == "-" && i + 1 < log.size() && log[i + 1].find("Automatic Mode Started") != std::string::npos)
+      blocks.emplace_back();
+    if (!blocks.empty()) blocks.back().push_back(log[i]);
+  }
+  return blocks;
+}
+
+TEST_F(AutomaticRun, AllBulletinsRegeneratesEachInNameOrderAndGoesOnAfterADamagedOne) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 30; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "BUL%02d", i);
+    names.push_back(name);
+    // Letter case of the file names does not count for the order.
+    const std::string file = i % 2 ? std::string(name) + ".TK" : "bul" + std::string(name + 3) + ".tk";
+    std::string bytes = Bulletin21(name, 0, "Body of " + std::string(name) + "\r\n");
+    if (i == 17) bytes = bytes.substr(0, 400);  // cut short: cannot be loaded
+    Write(dir_ / file, bytes);
+  }
+  fs::create_directory(dir_ / "DIR.TK");  // a folder is no bulletin
+
+  EXPECT_EQ(Run("/A*"), 4);  // the worst run: the damaged one, ended by the trap
+  const std::string err = Err();
+  EXPECT_NE(err.find("tesserak: /A*: 29 of 30 bulletins regenerated; failed: BUL17.TK (4); see TESSERA2.LOG"),
+            std::string::npos)
+      << err;
+  // The summary is the last line; the damaged run's own failure line comes before it.
+  EXPECT_EQ(err.find("tesserak: /A*"), err.rfind("tesserak: /A*"));
+  EXPECT_NE(err.find("BUL17.TK could not be loaded"), std::string::npos);
+
+  const auto blocks = Blocks(Log());
+  ASSERT_EQ(blocks.size(), 30u);
+  for (size_t i = 0; i < 30; ++i) {
+    SCOPED_TRACE(names[i]);
+    ASSERT_GE(blocks[i].size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(blocks[i].begin(), blocks[i].begin() + 5),
+              Opening("/A" + names[i]));
+    const bool damaged = i == 16;
+    EXPECT_EQ(fs::exists(dir_ / (names[i] + ".BBS")), !damaged);
+    if (damaged) {
+      EXPECT_TRUE(std::regex_match(blocks[i][blocks[i].size() - 3], std::regex(R"(Error Type  62  at line  \d+ )")))
+          << blocks[i][blocks[i].size() - 3];
+    } else {
+      EXPECT_EQ(blocks[i].back(), kClosing.back());
+      EXPECT_NE(Read(dir_ / (names[i] + ".BBS")).find("Body of " + names[i]), std::string::npos);
+    }
+  }
+}
+
+TEST_F(AutomaticRun, AllBulletinsIsRefusedWithTAndWithoutBulletins) {
+  EXPECT_EQ(Run("/A*"), 1);
+  EXPECT_NE(Err().find("/A* found no bulletin files"), std::string::npos) << Err();
+  Write(dir_ / "NEWS.TK", Bulletin21("NEWS", 0, "Body\r\n"));
+  Write(dir_ / "BODY.TXT", "x\r\n");
+  EXPECT_EQ(Run("/A* /TBODY.TXT"), 2);
+  EXPECT_NE(Err().find("/A* regenerates every bulletin with its own body; /TBODY.TXT cannot serve them all"),
+            std::string::npos)
+      << Err();
+  EXPECT_FALSE(fs::exists(dir_ / "TESSERA2.LOG"));
+  EXPECT_FALSE(fs::exists(dir_ / "NEWS.BBS"));
+  // All well: status 0 and nothing printed, as a single run.
+  EXPECT_EQ(Run("/a*"), 0);
+  EXPECT_EQ(Err(), "");
+  EXPECT_EQ(Out(), "");
+  EXPECT_TRUE(fs::exists(dir_ / "NEWS.BBS"));
+  // A later /A word wins over /A*, as the last /A always does.
+  fs::remove(dir_ / "NEWS.BBS");
+  EXPECT_EQ(Run("/A* /ANEWS"), 0);
+  EXPECT_EQ(Blocks(Log()).back()[3], "Command Line Parameters : /A* /ANEWS");
+}
+
+}  // namespace
