@@ -129,10 +129,8 @@ class Kit : public InputSource {
   InputEvent NextInput() override { return events_.NextInput(); }
 
   // ---- forms
-  bool LoadForm(const std::string& file, int form, int window) {
-    const Result<> loaded = forms_.Load(file, form, window);
-    errorValue_ = loaded.errorNumber();
-    return loaded.ok();
+  Result<> LoadForm(const std::string& file, int form, int window) {
+    return forms_.Load(file, form, window);
   }
   bool LoadFormRecords(int window, const std::vector<FormItemRecord>& items) {
     return forms_.LoadRecords(window, items);
@@ -149,7 +147,7 @@ class Kit : public InputSource {
   void SetListBoxItems(std::vector<std::string> items) {
     forms_.SetListBoxItems(std::move(items));
   }
-  // Why the last LoadForm, LoadMenu or ShowHelp failed (ApiError: 53 file, 63 entry); 0 none.
+  // Why the last LoadMenu or ShowHelp failed (ApiError: 53 file, 63 entry); 0 none.
   int ErrorValue() const { return errorValue_; }
 
   // ---- dialogs
