@@ -107,7 +107,7 @@ struct LoadedForm {
     kit.OpenWindow(window, s ? s->rows : 20, s ? s->cols : 76, 0x1F, 1, 0, 0, 0);
     kit.ShowWindow(window, 0, 0, s ? s->rows : 20, s ? s->cols : 76);
     kit.BindFormData(window, block.data(), block.size());
-    EXPECT_TRUE(kit.LoadForm(std::string(TK_DATA_DIR) + "/TESSERA2.API", n, window)) << "form " << n;
+    EXPECT_TRUE(kit.LoadForm(std::string(TK_DATA_DIR) + "/TESSERA2.API", n, window).ok()) << "form " << n;
     kit.SetFormEnterExits(0);
     kit.GotoField(1);
     kit.ShowFormFields();

@@ -313,17 +313,23 @@ TEST_F(FormFixture, AFailedLoadReleasesTheItems) {
   struct Case {
     std::string file;
     int form, error;
+    std::string message;  // as the form loop shows it on the message line
   };
-  const Case cases[] = {{"NOSUCH.API", 1, 53}, {file, 99, 63}, {file, 0, 63}};
+  const Case cases[] = {{"NOSUCH.API", 1, 53, "Form File NOSUCH.API Cannot Be Read!"},
+                        {file, 99, 63, "Form 99 Not Found in " + file + "!"},
+                        {file, 0, 63, "Form 0 Not Found in " + file + "!"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.form);
     Load({Field(1, 1, 5, 1, 0, 5)});
-    EXPECT_FALSE(kit.LoadForm(c.file, c.form, window));
-    EXPECT_EQ(kit.ErrorValue(), c.error);
+    const Result<> loaded = kit.LoadForm(c.file, c.form, window);
+    EXPECT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.errorNumber(), c.error);
+    EXPECT_EQ(loaded.errorMessage(), c.message);
     EXPECT_TRUE(kit.GetWindow(window)->items.empty());
   }
-  EXPECT_TRUE(kit.LoadForm(file, 1, window));
-  EXPECT_EQ(kit.ErrorValue(), 0);
+  const Result<> loaded = kit.LoadForm(file, 1, window);
+  EXPECT_TRUE(loaded.ok());
+  EXPECT_EQ(loaded.errorNumber(), 0);
   EXPECT_FALSE(kit.GetWindow(window)->items.empty());
 }
 

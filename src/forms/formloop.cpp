@@ -32,11 +32,8 @@ bool RunForm(Program& program, const FormPlan& plan, FormBlock& block) {
   kit.BindFormData(window, block.data(), block.size());
   // A form without its items would show an empty window whose acceptance saves what it never
   // showed: it is refused, with the reason.
-  if (!kit.LoadForm(kFormFile, number, window)) {
-    program.MessageLine(kit.ErrorValue() == static_cast<int>(ApiError::File)
-                            ? std::string("Form File ") + kFormFile + " Cannot Be Read!"
-                            : "Form " + std::to_string(number) + " Not Found in " +
-                                  kFormFile + "!");
+  if (const Result<> loaded = kit.LoadForm(kFormFile, number, window); !loaded.ok()) {
+    program.MessageLine(loaded.errorMessage());
     return false;
   }
   if (plan.fill) plan.fill(block);

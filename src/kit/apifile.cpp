@@ -6,8 +6,25 @@
 #include <algorithm>
 
 #include "kit/bytes.h"
+#include "kit/files.h"
 
 namespace tk {
+
+std::vector<uint8_t> ReadKitFile(const std::string& name) {
+  std::vector<uint8_t> data;
+  try {
+    InFile in(name, 0);
+    char buf[65536];
+    for (;;) {
+      size_t n = in.Read(buf, sizeof buf);
+      if (n == 0) break;
+      data.insert(data.end(), buf, buf + n);
+    }
+  } catch (const FileError&) {
+    data.clear();
+  }
+  return data;
+}
 
 namespace {
 

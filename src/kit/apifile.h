@@ -79,6 +79,9 @@ struct MenuLook {
   int pickListShadow() const { return v[16]; }
 };
 
+// Reads a whole file of the kit's (form, menu or help); empty when it cannot be read.
+std::vector<uint8_t> ReadKitFile(const std::string& name);
+
 // The kit's error value after a failed read: 53 file, 63 entry.
 enum class ApiError { None = 0, File = 53, Entry = 63 };
 

@@ -1,14 +1,15 @@
-// Modal dialogs: pick list, file picker, colour picker and one-line input.
+#include "kit/dialogs.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "kit/bytes.h"
+#include "kit/compositor.h"
 #include "kit/files.h"
-#include "kit/kit.h"
-#include "kit/lineedit.h"
-#include "kit/menu.h"
+#include "kit/menubar.h"
 #include "kit/modal.h"
+#include "kit/windows.h"
 
 namespace tk {
 
@@ -44,6 +45,89 @@ bool MaskMatches(const std::string& mask, size_t m, const std::string& name, siz
 }
 }  // namespace
 
+Dialogs::Dialogs(WindowStack& windows, InputSource& input, Compositor& screen,
+                 const MenuBar& menus, lineedit::Mode& typing)
+    : windows_(windows), input_(input), screen_(screen), menus_(menus), typing_(typing) {}
+
+// ------------------------------------------------------------------ message box
+
+int Dialogs::MessageBox(int row, int col, int attr, int hotAttr, const std::string& text,
+                        const std::string& b1, char h1, const std::string& b2, char h2,
+                        const std::string& b3, char h3) {
+  std::vector<std::pair<std::string, char>> buttons;
+  if (!b1.empty()) buttons.emplace_back(b1, h1);
+  if (!b2.empty()) buttons.emplace_back(b2, h2);
+  if (!b3.empty()) buttons.emplace_back(b3, h3);
+  int buttonsWidth = 0;
+  for (auto& b : buttons) buttonsWidth += static_cast<int>(b.first.size()) + 6;
+  int width = std::max(static_cast<int>(text.size()) + 4, buttonsWidth + 2);
+  width = std::min(width, 76);
+  ModalWindow box(windows_, input_, 5, width, attr, 1, 1, 1, 0);
+  if (!box) return 0;
+  windows_.Show(box.handle(), row, col, 5, width);
+  int selected = 0;
+  int result = 0;
+  std::vector<int> starts(buttons.size());
+  auto draw = [&] {
+    Window& w = box.window();
+    std::fill(w.buf.begin(), w.buf.end(), Cell{' ', static_cast<uint8_t>(attr)});
+    windows_.PrintAt(2, std::max(1, (width - static_cast<int>(text.size())) / 2 + 1), attr, text);
+    int c = (width - buttonsWidth) / 2 + 2;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      starts[i] = c;
+      std::string label = "< " + buttons[i].first + " >";
+      int a = static_cast<int>(i) == selected ? ((attr & 0x0F) << 4) | ((attr >> 4) & 0x07) : attr;
+      windows_.PrintAt(4, c, a, label);
+      size_t hot = buttons[i].first.find(buttons[i].second);
+      if (hot != std::string::npos)
+        windows_.PrintAt(4, c + 2 + static_cast<int>(hot), hotAttr, std::string(1, buttons[i].first[hot]));
+      c += static_cast<int>(label.size()) + 2;
+    }
+  };
+  auto answer = [&](int button) {
+    result = button;
+    return Outcome::Close;
+  };
+  box.Run(draw, [&](const InputEvent& e) {
+    const int count = static_cast<int>(buttons.size());
+    if (e.type == InputEvent::Type::Key) {
+      const Key& k = e.key;
+      if (k.ascii == 27) return answer(0);
+      if (k.ascii == '\r') return answer(selected + 1);
+      if (k.ascii == '\t' || (k.extended() && k.scan == scan::Right)) {
+        selected = (selected + 1) % count;
+        return Outcome::Handled;
+      }
+      if (k.extended() && (k.scan == scan::ShiftTab || k.scan == scan::Left)) {
+        selected = (selected + count - 1) % count;
+        return Outcome::Handled;
+      }
+      if (!k.extended()) {
+        const char u = UpperChar(static_cast<char>(k.ascii));
+        int chosen = 0;
+        for (size_t i = 0; i < buttons.size(); ++i) {
+          const char hu = UpperChar(buttons[i].second);
+          if (hu && hu == u) chosen = static_cast<int>(i) + 1;
+        }
+        if (chosen) return answer(chosen);
+      }
+      return Outcome::Ignored;
+    }
+    if (e.type == InputEvent::Type::MouseLeft) {
+      Window& w = box.window();
+      int r = e.row - w.row, cc = e.col - w.col;
+      int chosen = 0;
+      for (size_t i = 0; i < buttons.size(); ++i)
+        if (r == 4 && cc >= starts[i] && cc < starts[i] + static_cast<int>(buttons[i].first.size()) + 4)
+          chosen = static_cast<int>(i) + 1;
+      return chosen ? answer(chosen) : Outcome::Ignored;
+    }
+    if (e.type == InputEvent::Type::MouseRight) return answer(0);
+    return Outcome::Ignored;
+  });
+  return result;
+}
+
 // ------------------------------------------------------------------ the list shared by both pickers
 
 namespace {
@@ -55,19 +139,20 @@ struct ListDialog {
 };
 
 // Runs a list in its own window; the chosen entry (1-based) or -1.
-int RunList(Kit& kit, const ListDialog& d, const std::vector<std::string>& items) {
+int RunList(WindowStack& windows, InputSource& input, const ListDialog& d,
+            const std::vector<std::string>& items) {
   int b = d.border ? 1 : 0;
   int outerRows = std::clamp(d.height, 1 + 2 * b, kScreenRows);
   int outerCols = std::clamp(d.width, 3 + 2 * b, kScreenCols);
   int rows = outerRows - 2 * b, cols = outerCols - 2 * b;
-  ModalWindow list(kit, rows, cols, d.attr, d.border, d.shadow, 0, d.border ? 0 : wopt::NoBorder);
+  ModalWindow list(windows, input, rows, cols, d.attr, d.border, d.shadow, 0, d.border ? 0 : wopt::NoBorder);
   if (!list) return -1;
   const int h = list.handle();
   if (!d.title.empty()) {
-    kit.SelectWindow(h);
-    kit.SetWindowTitle(2, d.title);
+    windows.Select(h);
+    windows.SetTitle(2, d.title);
   }
-  kit.ShowWindow(h, d.row, d.col, rows, cols);
+  windows.Show(h, d.row, d.col, rows, cols);
   int count = static_cast<int>(items.size());
   int sel = count ? std::clamp(d.selection, 1, count) : 0;
   int top = 1;
@@ -79,8 +164,8 @@ int RunList(Kit& kit, const ListDialog& d, const std::vector<std::string>& items
       int n = top + r - 1;
       std::string s = n <= count ? " " + items[static_cast<size_t>(n - 1)] : "";
       s.resize(static_cast<size_t>(cols), ' ');
-      kit.SelectWindow(h);
-      kit.PrintAt(r, 1, n == sel ? d.highlight : d.attr, s);
+      windows.Select(h);
+      windows.PrintAt(r, 1, n == sel ? d.highlight : d.attr, s);
     }
   };
   auto choose = [&](int entry) {
@@ -126,15 +211,15 @@ int RunList(Kit& kit, const ListDialog& d, const std::vector<std::string>& items
 }
 }  // namespace
 
-int Kit::PickList(int row, int col, int height, int width, int /*mode*/, int selection,
-                  const std::vector<std::string>& items) {
+int Dialogs::PickList(int row, int col, int height, int width, int /*mode*/, int selection,
+                      const std::vector<std::string>& items) {
   ListDialog d;
   d.row = row;
   d.col = col;
   d.height = height;
   d.width = width;
   d.selection = selection;
-  const MenuLook& look = menu_->look;
+  const MenuLook& look = menus_.Look();
   bool lookLoaded = std::any_of(look.v.begin(), look.v.end(), [](int16_t v) { return v != 0; });
   if (lookLoaded) {
     d.attr = look.pickListAttr();
@@ -142,12 +227,12 @@ int Kit::PickList(int row, int col, int height, int width, int /*mode*/, int sel
     d.border = look.pickListBorder();
     d.shadow = look.pickListShadow();
   }
-  return RunList(*this, d, items);
+  return RunList(windows_, input_, d, items);
 }
 
-std::string Kit::PickFile(int row, int col, int attr, int hotAttr, int barAttr,
-                          const std::string& path, const std::string& mask,
-                          const std::string& title) {
+std::string Dialogs::PickFile(int row, int col, int attr, int hotAttr, int barAttr,
+                              const std::string& path, const std::string& mask,
+                              const std::string& title) {
   namespace fs = std::filesystem;
   std::string pattern = mask.empty() ? "*" : mask;
   // Where the picker starts: the given folder, or the current one.
@@ -186,7 +271,7 @@ std::string Kit::PickFile(int row, int col, int attr, int hotAttr, int barAttr,
     d.highlight = barAttr;
     d.title = title;
     (void)hotAttr;
-    int chosen = RunList(*this, d, items);
+    int chosen = RunList(windows_, input_, d, items);
     if (chosen < 0) return "";
     const std::string& pick = items[static_cast<size_t>(chosen - 1)];
     fs::path base = folder.empty() ? fs::path(".") : fs::path(folder);
@@ -202,31 +287,31 @@ std::string Kit::PickFile(int row, int col, int attr, int hotAttr, int barAttr,
 
 // ------------------------------------------------------------------ colour picker
 
-bool Kit::PickColor(int row, int col, int attr, int16_t& value, const std::string& title,
-                    int border, int shadow) {
+bool Dialogs::PickColor(int row, int col, int attr, int16_t& value, const std::string& title,
+                        int border, int shadow) {
   // A cell of three columns for each of the 16 foregrounds, a row for each of the 8 backgrounds.
   constexpr int kRows = 13, kCols = 52, kGridRow = 2, kGridCol = 3;
-  ModalWindow picker(*this, kRows, kCols, attr, border, shadow, 0, border ? 0 : wopt::NoBorder);
+  ModalWindow picker(windows_, input_, kRows, kCols, attr, border, shadow, 0, border ? 0 : wopt::NoBorder);
   if (!picker) return false;
   const int h = picker.handle();
-  SelectWindow(h);
-  if (!title.empty()) SetWindowTitle(2, title);
-  ShowWindow(h, row, col, kRows, kCols);
+  windows_.Select(h);
+  if (!title.empty()) windows_.SetTitle(2, title);
+  windows_.Show(h, row, col, kRows, kCols);
   int fg = value & 15, bg = (value >> 4) & 7;
   bool blink = (value & 128) != 0;
   bool taken = false;
   auto draw = [&] {
-    SelectWindow(h);
-    HomeCursor();
+    windows_.Select(h);
+    windows_.HomeCursor();
     for (int b = 0; b < 8; ++b)
       for (int f = 0; f < 16; ++f) {
         bool here = f == fg && b == bg;
         std::string cell = here ? "[\xFE]" : " \xFE ";
-        PrintAt(kGridRow + b, kGridCol + 3 * f, MakeAttr(f, b), cell);
+        windows_.PrintAt(kGridRow + b, kGridCol + 3 * f, MakeAttr(f, b), cell);
       }
-    PrintAt(kGridRow + 9, kGridCol, attr, std::string("Blink: [") + (blink ? "X" : " ") + "]");
-    PrintAt(kGridRow + 9, kGridCol + 14, MakeAttr(fg + (blink ? 16 : 0), bg), " Sample Text ");
-    PrintAt(kGridRow + 10, kGridCol, attr, "Arrows choose, B blinks, Enter takes, Esc leaves");
+    windows_.PrintAt(kGridRow + 9, kGridCol, attr, std::string("Blink: [") + (blink ? "X" : " ") + "]");
+    windows_.PrintAt(kGridRow + 9, kGridCol + 14, MakeAttr(fg + (blink ? 16 : 0), bg), " Sample Text ");
+    windows_.PrintAt(kGridRow + 10, kGridCol, attr, "Arrows choose, B blinks, Enter takes, Esc leaves");
   };
   picker.Run(draw, [&](const InputEvent& e) {
     if (IsAscii(e, 27) || e.type == InputEvent::Type::MouseRight) return Outcome::Close;
@@ -273,17 +358,17 @@ bool Kit::PickColor(int row, int col, int attr, int16_t& value, const std::strin
 
 // ------------------------------------------------------------------ one-line input
 
-int Kit::InputLine(int row, int col, int attr, std::string& text, int /*mode*/) {
+int Dialogs::InputLine(int row, int col, int attr, std::string& text, int /*mode*/) {
   int len = static_cast<int>(text.size());
-  ModalWindow line(*this, 1, std::max(len, 1), attr, 0, 0, 0, wopt::NoBorder);
+  ModalWindow line(windows_, input_, 1, std::max(len, 1), attr, 0, 0, 0, wopt::NoBorder);
   if (!line) return 0;
   const int h = line.handle();
-  ShowWindow(h, std::max(row, 1), std::max(col, 1), 1, std::max(len, 1));
+  windows_.Show(h, std::max(row, 1), std::max(col, 1), 1, std::max(len, 1));
   // The dialog's cursor goes with the window, an exception included.
   struct CursorOff {
-    bool& shown;
-    ~CursorOff() { shown = false; }
-  } cursorOff{dialogCursor_};
+    Compositor& screen;
+    ~CursorOff() { screen.HideDialogCursor(); }
+  } cursorOff{screen_};
   std::string edit = text;
   int cur = 0;
   int result = 0;
@@ -293,11 +378,12 @@ int Kit::InputLine(int row, int col, int attr, std::string& text, int /*mode*/) 
     if (cur < w.leftCol - 1) w.leftCol = cur + 1;
     if (cur >= w.leftCol - 1 + w.width) w.leftCol = cur - w.width + 2;
     w.leftCol = std::clamp(w.leftCol, 1, std::max(1, len - w.width + 1));
-    SelectWindow(h);
-    PrintAt(1, 1, attr, edit);
-    dialogCursor_ = len > 0;
-    dialogCursorRow_ = w.row;
-    dialogCursorCol_ = w.col + std::min(cur, len - 1) - (w.leftCol - 1);
+    windows_.Select(h);
+    windows_.PrintAt(1, 1, attr, edit);
+    if (len > 0)
+      screen_.SetDialogCursor(w.row, w.col + std::min(cur, len - 1) - (w.leftCol - 1));
+    else
+      screen_.HideDialogCursor();
   };
   line.Run(draw, [&](const InputEvent& e) {
     if (!IsKey(e)) return e.type == InputEvent::Type::MouseRight ? Outcome::Close : Outcome::Ignored;
@@ -317,15 +403,15 @@ int Kit::InputLine(int row, int col, int attr, std::string& text, int /*mode*/) 
           cur = n == 0 ? 0 : std::min(n, len - 1);
           break;
         }
-        case scan::Ins: insert_ = !insert_; break;
+        case scan::Ins: typing_.insert = !typing_.insert; break;
         case scan::Del: lineedit::Erase(edit, cur); break;
         default: break;
       }
     } else if (k.ascii == 8) {
       if (cur > 0) lineedit::Erase(edit, --cur);
     } else if (k.ascii >= 32 && k.ascii != 127 && cur < len) {
-      if (!lineedit::Put(edit, cur, static_cast<char>(k.ascii), insert_)) {
-        Tone();  // the line is full
+      if (!lineedit::Put(edit, cur, static_cast<char>(k.ascii), typing_.insert)) {
+        screen_.backend().Beep();  // the line is full
         return Outcome::Handled;
       }
       if (cur < len - 1) ++cur;

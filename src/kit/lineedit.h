@@ -6,6 +6,12 @@
 
 namespace tk::lineedit {
 
+// Insert or overwrite: one mode for every line editor on the screen, as Ins toggles it for the
+// form's fields and InputLine alike. The kit holds it; the rooms that edit lines share it.
+struct Mode {
+  bool insert = false;
+};
+
 // Puts c at pos: in insert mode the rest moves one to the right, else c replaces what stood
 // there. False, and the line unchanged, when inserting would push a character out at the end.
 bool Put(std::string& line, int pos, char c, bool insert);

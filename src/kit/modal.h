@@ -3,9 +3,24 @@
 #pragma once
 #include <functional>
 
-#include "kit/kit.h"
+#include "kit/cells.h"
+#include "kit/windows.h"
 
 namespace tk {
+
+class Kit;
+
+// Where a modal window's loop takes its input: raw input for a dialog, or the kit's events,
+// which give the menus, the forms and the bound keys their say first. The kit front is one;
+// the rooms that run dialogs get it by this narrow name and so never see the dispatcher's rooms.
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  // The next input, keeping the screen and the clock up to date.
+  virtual InputEvent NextInput() = 0;
+  // The next event for the program (ev::...).
+  virtual int GetEvent() = 0;
+};
 
 // What a modal window's handler made of one input (htop's handlers answer the same way).
 enum class Outcome {
@@ -21,6 +36,8 @@ enum class Outcome {
 // before is current again afterwards when it is still open.
 class ModalWindow {
  public:
+  ModalWindow(WindowStack& windows, InputSource& input, int rows, int cols, int attr, int border,
+              int shadow, int effect, int options);
   ModalWindow(Kit& kit, int rows, int cols, int attr, int border, int shadow, int effect,
               int options);
   // Takes over handle, opened by someone else (a form's or a help page's stored screen).
@@ -29,6 +46,7 @@ class ModalWindow {
     int handle;
     int previous;
   };
+  ModalWindow(WindowStack& windows, InputSource& input, Adopted adopted);
   ModalWindow(Kit& kit, Adopted adopted);
   ~ModalWindow();
   ModalWindow(const ModalWindow&) = delete;
@@ -49,7 +67,8 @@ class ModalWindow {
                  const std::function<void()>& draw = {});
 
  private:
-  Kit& kit_;
+  WindowStack& windows_;
+  InputSource& input_;
   int handle_ = 0;
   int previous_ = 0;
 };

@@ -1,9 +1,11 @@
 // Stored screens of the help file as windows, and the help viewer.
+#include "kit/helpviewer.h"
+
 #include <algorithm>
 
 #include "kit/bytes.h"
-#include "kit/kit.h"
 #include "kit/modal.h"
+#include "kit/windows.h"
 
 namespace tk {
 
@@ -21,24 +23,26 @@ std::vector<uint8_t> AsOneScreenFile(const std::vector<uint8_t>& screen) {
 }
 }  // namespace
 
-int Kit::ShowScreen(const StoredScreen& s, int mode) {
+HelpViewer::HelpViewer(WindowStack& windows, InputSource& input)
+    : windows_(windows), input_(input) {}
+
+int HelpViewer::ShowScreen(const StoredScreen& s, int mode) {
   int options = s.options;
   if (mode == 2 && s.helpPage()) options |= wopt::HelpWindow;
-  int h = OpenFreeWindow(s.rows, s.cols, s.attr, s.border(), s.shadow(), s.effect(), options);
+  int h = windows_.OpenFree(s.rows, s.cols, s.attr, s.border(), s.shadow(), s.effect(), options);
   if (h == 0) return 0;
-  Window& w = windows_[static_cast<size_t>(h)];
+  Window& w = *windows_.Get(h);
   size_t n = std::min(w.buf.size(), s.cells.size());
   std::copy(s.cells.begin(), s.cells.begin() + static_cast<long>(n), w.buf.begin());
   if (s.titlePlace >= 1 && s.titlePlace <= 6)
     w.titles[static_cast<size_t>(s.titlePlace)] = s.title.substr(0, 20);
-  ShowWindow(h, s.row, s.col, s.height, s.width);
+  windows_.Show(h, s.row, s.col, s.height, s.width);
   return h;
 }
 
-int Kit::ShowHelp(int topic, const HelpRecord& record) {
+Result<int> HelpViewer::Show(int topic, const HelpRecord& record) {
   std::string dir = Trim(record.directory);
   if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
-  errorValue_ = 0;
   std::vector<uint8_t> data;
   if (record.perTopicFiles) {
     data = ReadKitFile(dir + std::to_string(topic) + Trim(record.extension));
@@ -49,26 +53,23 @@ int Kit::ShowHelp(int topic, const HelpRecord& record) {
       name = dir + name;
     data = ReadKitFile(name);
   }
-  if (data.empty()) {
-    errorValue_ = static_cast<int>(ApiError::File);
-    return 0;
-  }
+  if (data.empty())
+    return Failure{static_cast<int>(ApiError::File), "Help File Cannot Be Read"};
   auto screen = ReadStoredScreen(data, record.perTopicFiles ? 0 : topic);
-  if (!screen) {
-    errorValue_ = static_cast<int>(ApiError::Entry);
-    return 0;
-  }
+  if (!screen)
+    return Failure{static_cast<int>(ApiError::Entry),
+                   "Help Screen " + std::to_string(topic) + " Not Found"};
   return ShowScreen(*screen, record.displayMode);
 }
 
-void Kit::ContextHelp() {
-  int h = current_;
-  Window* w = GetWindow(h);
+void HelpViewer::ContextHelp() {
+  int h = windows_.Current();
+  Window* w = windows_.Get(h);
   if (!w || !(w->options & wopt::HelpWindow)) return;
   // The Ok button stands in the middle of the bottom border, in place of a title there.
   const std::string ok = "< Ok >";
   if (w->bordered()) w->titles[5] = ok;
-  ModalWindow page(*this, ModalWindow::Adopted{h, 0});
+  ModalWindow page(windows_, input_, ModalWindow::Adopted{h, 0});
   page.Run({}, [&](const InputEvent& e) {
     Window& w = page.window();
     int lastTop = std::max(1, w.rows - w.height + 1);

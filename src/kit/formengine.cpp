@@ -1,4 +1,6 @@
 // Data-entry forms: items loaded into a window, bound to a block of program variables.
+#include "kit/formengine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -6,8 +8,10 @@
 #include <cstring>
 
 #include "kit/bytes.h"
-#include "kit/kit.h"
-#include "kit/lineedit.h"
+#include "kit/compositor.h"
+#include "kit/events.h"
+#include "kit/helpviewer.h"
+#include "kit/windows.h"
 
 namespace tk {
 
@@ -221,8 +225,29 @@ void ItemArea(const FormItemRecord& r, int& rows, int& cols) {
 
 // ------------------------------------------------------------------ loading
 
-bool Kit::LoadFormRecords(int window, const std::vector<FormItemRecord>& records) {
-  Window* w = GetWindow(window);
+FormEngine::FormEngine(Compositor& screen, WindowStack& windows, HelpViewer& help,
+                       lineedit::Mode& typing)
+    : screen_(screen), windows_(windows), help_(help), typing_(typing) {
+  // The kit's pictures of data types 11-32 (the program sets 18 itself at start-up).
+  const char* standard[] = {"NNNNNNNN", "NNN", "99/99/9999", "99:99:99", "A", "9", "99", "L",
+                            "999", "#####", "XXXXXXXX"};
+  for (int n = 11; n <= 32; ++n)
+    pictures_[static_cast<size_t>(n)] = n - 11 < 11 ? standard[n - 11] : std::string(12, 'X');
+}
+
+const std::string& FormEngine::Picture(int type) const {
+  static const std::string none;
+  return type >= 11 && type <= 32 ? pictures_[static_cast<size_t>(type)] : none;
+}
+
+void FormEngine::SetPicture(int type, const std::string& picture) {
+  if (type >= 11 && type <= 32) pictures_[static_cast<size_t>(type)] = picture;
+}
+
+void FormEngine::Tone() { screen_.backend().Beep(); }
+
+bool FormEngine::LoadRecords(int window, const std::vector<FormItemRecord>& records) {
+  Window* w = windows_.Get(window);
   if (!w) return false;
   w->items.clear();
   w->focus = -1;
@@ -262,18 +287,15 @@ bool Kit::LoadFormRecords(int window, const std::vector<FormItemRecord>& records
   return true;
 }
 
-bool Kit::LoadForm(const std::string& file, int form, int window) {
-  Window* w = GetWindow(window);
+Result<> FormEngine::Load(const std::string& file, int form, int window) {
+  Window* w = windows_.Get(window);
   if (w) {
     w->items.clear();
     w->focus = -1;
   }
-  errorValue_ = 0;
   std::vector<uint8_t> data = ReadKitFile(file);
-  if (data.empty()) {
-    errorValue_ = static_cast<int>(ApiError::File);
-    return false;
-  }
+  if (data.empty())
+    return Failure{static_cast<int>(ApiError::File), "Form File " + file + " Cannot Be Read!"};
   ApiError error = ApiError::None;
   bool typeError = false;
   auto rec = ReadFormEntry(data, form, error, typeError);
@@ -281,15 +303,18 @@ bool Kit::LoadForm(const std::string& file, int form, int window) {
     typeError_ = true;
     throw FormTypeError();
   }
-  if (!rec) {
-    errorValue_ = static_cast<int>(error == ApiError::None ? ApiError::Entry : error);
-    return false;
-  }
-  return LoadFormRecords(window, rec->items);
+  if (!rec)
+    return Failure{static_cast<int>(error == ApiError::None ? ApiError::Entry : error),
+                   "Form " + std::to_string(form) + " Not Found in " + file + "!"};
+  // A window that is not open has no error number of the kit's: the call itself was wrong.
+  if (!LoadRecords(window, rec->items))
+    return Failure{static_cast<int>(ApiError::None),
+                   "Window " + std::to_string(window) + " Is Not Open"};
+  return {};
 }
 
-void Kit::BindFormData(int window, void* block, size_t size) {
-  if (Window* w = GetWindow(window)) {
+void FormEngine::Bind(int window, void* block, size_t size) {
+  if (Window* w = windows_.Get(window)) {
     w->block = static_cast<uint8_t*>(block);
     w->blockSize = block ? size : 0;
   }
@@ -297,7 +322,7 @@ void Kit::BindFormData(int window, void* block, size_t size) {
 
 // ------------------------------------------------------------------ focus and values
 
-void Kit::StoreField(Window& w, FormItem& item) {
+void FormEngine::StoreField(Window& w, FormItem& item) {
   if (item.rec.kind != kField || !item.dirty) return;
   const FormItemRecord& r = item.rec;
   if (IsNumber(r.dataType)) {
@@ -323,13 +348,13 @@ void Kit::StoreField(Window& w, FormItem& item) {
   item.dirty = false;
 }
 
-void Kit::FlushForm() {
-  Window* w = GetWindow(current_);
+void FormEngine::Flush() {
+  Window* w = windows_.Get(windows_.Current());
   if (!w || w->focus < 0 || w->focus >= static_cast<int>(w->items.size())) return;
   StoreField(*w, w->items[static_cast<size_t>(w->focus)]);
 }
 
-void Kit::SetFocus(Window& w, int index) {
+void FormEngine::SetFocus(Window& w, int index) {
   if (w.focus >= 0 && w.focus < static_cast<int>(w.items.size())) {
     FormItem& old = w.items[static_cast<size_t>(w.focus)];
     StoreField(w, old);
@@ -345,7 +370,7 @@ void Kit::SetFocus(Window& w, int index) {
   item.cursor = NextEditable(view, 0);
   item.dirty = false;
   item.fresh = true;
-  helpTopic_ = item.rec.helpTopic;
+  help_.SetTopic(item.rec.helpTopic);
 }
 
 namespace {
@@ -362,8 +387,8 @@ int NextFocusable(const Window& w, int from, int step) {
 }
 }  // namespace
 
-void Kit::GotoField(int number) {
-  Window* w = GetWindow(current_);
+void FormEngine::GotoField(int number) {
+  Window* w = windows_.Get(windows_.Current());
   if (!w) return;
   for (size_t i = 0; i < w->items.size(); ++i)
     if (w->items[i].rec.itemNumber == number) {
@@ -374,25 +399,23 @@ void Kit::GotoField(int number) {
     }
 }
 
-void Kit::ShowFormFields() {
-  if (Window* w = GetWindow(current_); w && w->focus >= 0) {
+void FormEngine::RefreshFocused() {
+  if (Window* w = windows_.Get(windows_.Current()); w && w->focus >= 0) {
     FormItem& item = w->items[static_cast<size_t>(w->focus)];
     FieldView view = ViewOf(item.rec, pictures_);
     item.edit = ValueText(*w, item.rec, view);
     item.cursor = std::min(item.cursor, static_cast<int>(item.edit.size()));
     item.dirty = false;
   }
-  RedrawScreen();
 }
 
-int Kit::CurrentField() const {
-  if (current_ < 1 || current_ > 30) return 0;
-  const Window& w = windows_[static_cast<size_t>(current_)];
-  if (!w.open || w.focus < 0 || w.focus >= static_cast<int>(w.items.size())) return 0;
-  return w.items[static_cast<size_t>(w.focus)].rec.itemNumber;
+int FormEngine::CurrentField() const {
+  const Window* w = windows_.Get(windows_.Current());
+  if (!w || w->focus < 0 || w->focus >= static_cast<int>(w->items.size())) return 0;
+  return w->items[static_cast<size_t>(w->focus)].rec.itemNumber;
 }
 
-int Kit::ActivateItem(Window& w, FormItem& item) {
+int FormEngine::ActivateItem(Window& w, FormItem& item) {
   const FormItemRecord& r = item.rec;
   int n = item.groupIndex;
   if (IsPushButton(r.kind)) {
@@ -410,13 +433,13 @@ int Kit::ActivateItem(Window& w, FormItem& item) {
 
 // ------------------------------------------------------------------ keyboard
 
-int Kit::MoveFocus(Window& w, int step) {
+int FormEngine::MoveFocus(Window& w, int step) {
   int next = NextFocusable(w, w.focus, step);
   if (next >= 0) SetFocus(w, next);
   return 0;
 }
 
-int Kit::FormKey(Window& w, const Key& k) {
+int FormEngine::HandleKey(Window& w, const Key& k) {
   if (w.focus < 0 || w.focus >= static_cast<int>(w.items.size())) return -1;
   FormItem& item = w.items[static_cast<size_t>(w.focus)];
   const FormItemRecord& r = item.rec;
@@ -463,13 +486,13 @@ int Kit::FormKey(Window& w, const Key& k) {
   }
 }
 
-int Kit::ButtonKey(Window& w, const Key& k) {
+int FormEngine::ButtonKey(Window& w, const Key& k) {
   if (k.extended() && (k.scan == scan::Up || k.scan == scan::Left)) return MoveFocus(w, -1);
   if (k.extended() && (k.scan == scan::Down || k.scan == scan::Right)) return MoveFocus(w, 1);
   return -1;
 }
 
-int Kit::ListBoxKey(Window& w, FormItem& item, const Key& k) {
+int FormEngine::ListBoxKey(Window& w, FormItem& item, const Key& k) {
   if (!k.extended()) return -1;
   const FormItemRecord& r = item.rec;
   int count = static_cast<int>(listBoxItems_.size());
@@ -489,7 +512,7 @@ int Kit::ListBoxKey(Window& w, FormItem& item, const Key& k) {
   return 0;
 }
 
-int Kit::ScrollBarKey(Window& w, FormItem& item, const Key& k) {
+int FormEngine::ScrollBarKey(Window& w, FormItem& item, const Key& k) {
   if (!k.extended()) return -1;
   const FormItemRecord& r = item.rec;
   int dec = r.kind == kVScroll ? scan::Up : scan::Left;
@@ -509,7 +532,7 @@ void BlankEditable(std::string& e, const FieldView& view) {
 }
 }  // namespace
 
-int Kit::FieldKey(Window& w, FormItem& item, const Key& k, bool fresh) {
+int FormEngine::FieldKey(Window& w, FormItem& item, const Key& k, bool fresh) {
   const FormItemRecord& r = item.rec;
   FieldView view = ViewOf(r, pictures_);
   int width = static_cast<int>(view.picture.size());
@@ -541,7 +564,7 @@ int Kit::FieldKey(Window& w, FormItem& item, const Key& k, bool fresh) {
         if (last < width) cur = std::min(cur, NextEditable(view, last));
         return 0;
       }
-      case scan::Ins: insert_ = !insert_; return 0;
+      case scan::Ins: typing_.insert = !typing_.insert; return 0;
       case scan::Del:
         if (cur < width) eraseAtCursor();
         return 0;
@@ -592,7 +615,7 @@ int Kit::FieldKey(Window& w, FormItem& item, const Key& k, bool fresh) {
       }
   }
   // A field with literals keeps every character in its place: it is always overwritten.
-  if (!lineedit::Put(e, at, static_cast<char>(c), insert_ && !view.literals)) {
+  if (!lineedit::Put(e, at, static_cast<char>(c), typing_.insert && !view.literals)) {
     Tone();  // the field is full: inserting would push a character out
     return 0;
   }
@@ -603,7 +626,7 @@ int Kit::FieldKey(Window& w, FormItem& item, const Key& k, bool fresh) {
 
 // ------------------------------------------------------------------ mouse
 
-int Kit::FormMouse(Window& w, const InputEvent& e) {
+int FormEngine::HandleMouse(Window& w, const InputEvent& e) {
   if (e.type != InputEvent::Type::MouseLeft) return -1;
   int b = w.bordered() ? 1 : 0;
   int br = e.row - w.row - b + w.topRow, bc = e.col - w.col - b + w.leftCol;
@@ -631,7 +654,7 @@ int Kit::FormMouse(Window& w, const InputEvent& e) {
 
 // ------------------------------------------------------------------ drawing
 
-void Kit::DrawForm(Window& w) {
+void FormEngine::Draw(Window& w) {
   auto put = [&](int row, int col, uint8_t ch, int attr) {
     if (row >= 1 && row <= w.rows && col >= 1 && col <= w.cols)
       w.at(row, col) = Cell{ch, static_cast<uint8_t>(attr)};
@@ -651,7 +674,7 @@ void Kit::DrawForm(Window& w) {
         break;
       }
   };
-  bool current = GetWindow(current_) == &w;
+  bool current = windows_.Get(windows_.Current()) == &w;
   int b = w.bordered() ? 1 : 0;
   for (size_t i = 0; i < w.items.size(); ++i) {
     FormItem& item = w.items[i];
@@ -671,9 +694,7 @@ void Kit::DrawForm(Window& w) {
           int sr = w.row + b + (r.row - w.topRow), sc = w.col + b + (r.col + std::min(item.cursor, static_cast<int>(s.size()) - 1) - w.leftCol);
           if (r.row >= w.topRow && r.row < w.topRow + w.height && sc >= w.col + b &&
               sc < w.col + b + w.width) {
-            cursorRow_ = sr;
-            cursorCol_ = sc;
-            cursorVisible_ = true;
+            screen_.PlaceCursor(sr, sc);
           }
         }
         break;

@@ -1,0 +1,86 @@
+// The form engine: data-entry forms loaded into windows and bound to blocks of the program's
+// variables. The items and the focus live with their window; what every form shares (the
+// pictures of the data types, the list box's entries, Enter's behaviour) lives here.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "kit/apifile.h"
+#include "kit/cells.h"
+#include "kit/lineedit.h"
+#include "kit/result.h"
+
+namespace tk {
+
+class Compositor;
+class HelpViewer;
+class WindowStack;
+struct FormItem;
+struct Window;
+
+// A form item of a data type the kit does not know: the program prints "TYPE Error" and ends.
+class FormTypeError : public std::exception {
+ public:
+  const char* what() const noexcept override { return "TYPE Error"; }
+};
+
+class FormEngine {
+ public:
+  // The compositor gets the focused field's cursor, the help viewer the focused item's topic;
+  // typing is the insert mode the line editors share.
+  FormEngine(Compositor& screen, WindowStack& windows, HelpViewer& help, lineedit::Mode& typing);
+
+  // Loads form of file into window, replacing its items. A failure (ApiError: 53 file,
+  // 63 entry) leaves the window without items. Throws FormTypeError (and marks TypeError())
+  // for an item of an unknown data type.
+  Result<> Load(const std::string& file, int form, int window);
+  // The same from records in memory; false when window is not open.
+  bool LoadRecords(int window, const std::vector<FormItemRecord>& items);
+  bool TypeError() const { return typeError_; }
+  void Bind(int window, void* block, size_t size);
+  void SetEnterExits(int on) { enterExits_ = on; }
+  // ---- the current window's form
+  void GotoField(int item);
+  // Reads the focused field afresh from the block, dropping what was typed into it.
+  void RefreshFocused();
+  int CurrentField() const;
+  // Writes the focused field back to its block when it was changed.
+  void Flush();
+  // The picture of data type 11-32 (one character per position).
+  const std::string& Picture(int type) const;
+  void SetPicture(int type, const std::string& picture);
+  // The entries list boxes show, [0] is line 1.
+  void SetListBoxItems(std::vector<std::string> items) { listBoxItems_ = std::move(items); }
+
+  // Input for the form of w: an event code, 0 when consumed, -1 when not the form's.
+  int HandleKey(Window& w, const Key& k);
+  int HandleMouse(Window& w, const InputEvent& e);
+  // Draws the items into w's buffer.
+  void Draw(Window& w);
+
+ private:
+  // One handler per item kind under HandleKey: -1 when the key is not the item's.
+  int FieldKey(Window& w, FormItem& item, const Key& k, bool fresh);
+  int ListBoxKey(Window& w, FormItem& item, const Key& k);
+  int ScrollBarKey(Window& w, FormItem& item, const Key& k);
+  int ButtonKey(Window& w, const Key& k);  // push buttons, check boxes, option buttons, areas
+  int MoveFocus(Window& w, int step);      // 0: the key was taken
+  void StoreField(Window& w, FormItem& item);
+  void SetFocus(Window& w, int index);
+  int ActivateItem(Window& w, FormItem& item);
+  void Tone();
+
+  Compositor& screen_;
+  WindowStack& windows_;
+  HelpViewer& help_;
+  lineedit::Mode& typing_;
+  bool typeError_ = false;
+  std::array<std::string, 33> pictures_;  // data types 11-32
+  std::vector<std::string> listBoxItems_;
+  int enterExits_ = 0;
+};
+
+}  // namespace tk
