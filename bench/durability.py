@@ -1,12 +1,22 @@
 #!/usr/bin/env python3
-"""What the durable saves cost: an automatic /T run of 1 KB, 1 MB and 100 MB bodies with two
-builds, runs interleaved (A B A B), medians, on the disk (/tmp) and in tmpfs (/dev/shm):
+"""What the durable saves cost: an automatic /T run of 1 KB, 1 MB and 100 MB bodies, runs
+interleaved (A B A B), medians, on the disk (/tmp) and in tmpfs (/dev/shm):
 
     python3 bench/durability.py BEFORE/tesserak NOW/tesserak
+    python3 bench/durability.py --nofsync NOW/tesserak
 
-BEFORE is a build from before the saves were flushed (commit dba5c95), NOW the current one."""
-import os, shutil, subprocess, statistics, sys, time, struct
-base, new = sys.argv[1], sys.argv[2]
+With two builds, BEFORE is a build from before the saves were flushed (commit dba5c95). With
+--nofsync the one build runs with its flushes (NOW) and without them (BEFORE: bench/nofsync.c,
+compiled here and preloaded, makes fsync return at once), which prices the flushes alone."""
+import os, shutil, subprocess, statistics, sys, time, struct, tempfile
+preload = None
+if sys.argv[1] == '--nofsync':
+    new = os.path.abspath(sys.argv[2]); base = new + ' (no fsync)'
+    preload = os.path.join(tempfile.mkdtemp(), 'nofsync.so')
+    subprocess.run(['cc', '-shared', '-fPIC', '-O2', '-o', preload,
+                    os.path.join(os.path.dirname(os.path.abspath(__file__)), 'nofsync.c')], check=True)
+else:
+    base, new = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 def b21(body):
     b=bytearray(b' '*773); b[0:12]=b'Tesserak 2.1'; b[12:20]=b'NEWS    '; b[20]=ord('Y')
     for at in range(21,29,2): b[at:at+2]=b'\0\0'
@@ -27,7 +37,8 @@ for where in ('/tmp/fsb','/dev/shm/fsb'):
             for prog in (base,new):
                 open(where+'/NEWS.TK','wb').write(b21(b'old\r\n'))
                 s=time.perf_counter()
-                subprocess.run([prog,'/ANEWS','/Tbody.txt'],cwd=where,env=env,stdin=subprocess.DEVNULL,stdout=subprocess.DEVNULL,stderr=subprocess.DEVNULL,check=True)
+                e = dict(env, LD_PRELOAD=preload) if prog == base and preload else env
+                subprocess.run([new if preload else prog,'/ANEWS','/Tbody.txt'],cwd=where,env=e,stdin=subprocess.DEVNULL,stdout=subprocess.DEVNULL,stderr=subprocess.DEVNULL,check=True)
                 t[prog].append(time.perf_counter()-s)
         mb,mn=statistics.median(t[base])*1000,statistics.median(t[new])*1000
         print(f"{where:14} {size:>10} B  before {mb:8.2f} ms  now {mn:8.2f} ms  +{mn-mb:7.2f} ms")

@@ -98,7 +98,11 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "-t") == 0) trials = std::max(1, std::atoi(argv[i + 1]));
     else break;
   }
-  if (argc - i < 3) {
+  // An option it does not know would otherwise be taken for the setup keys, and the run would
+  // measure the wrong command and print zeros.
+  const bool unknownOption = i < argc && argv[i][0] == '-' && argv[i][1] &&
+                             std::strcmp(argv[i], "-s") != 0 && std::strcmp(argv[i], "-t") != 0;
+  if (argc - i < 3 || unknownOption) {
     std::fprintf(stderr, "usage: tk-bench-pty [-s COLSxROWS] [-t TRIALS] SETUP-KEYS KEY PROGRAM [ARGS...]\n");
     return 2;
   }

@@ -108,6 +108,47 @@ TEST_F(AutomaticRun, ADisplayFileNeverReplacesTheBulletinFile) {
   EXPECT_EQ(Read(dir_ / "NEWS.TK").substr(773), "Body\r\n");
 }
 
+// The body is read where it is, once for the bulletin file and once for each display file. A
+// save renames its new file over the old name, which a held file does not see; a file with
+// other hard links is rewritten in place instead, which it would: the body must still be the
+// one the run started with. A "B" bulletin saves its bulletin file twice.
+TEST_F(AutomaticRun, TheBodyReadWhereItIsOutlivesTheSavesOverItsFile) {
+  // The bulletin file drops an empty last line and the display file keeps it, so a display
+  // file that read the saved bulletin file back would lack it.
+  std::string stored = Bulletin21("NEWS", 0, "Stored line one\nStored line two\r\n\r\n");
+  stored[20] = 'B';
+  struct Case {
+    const char* what;
+    const char* args;
+    bool linked;  // NEWS.TK has a second name, LINK.TK
+  };
+  const Case cases[] = {
+      {"stored body", "/ANEWS", false},
+      {"stored body, NEWS.TK hard-linked", "/ANEWS", true},
+      // The /T file is NEWS.TK itself under another name: the body is the whole old file.
+      {"/T naming the bulletin file through a hard link", "/ANEWS /TLINK.TK", true},
+  };
+  for (const Case& c : cases) {
+    for (const char* f : {"NEWS.TK", "LINK.TK", "NEWS.BBS", "TESSERA2.LOG"}) fs::remove(dir_ / f);
+    Write(dir_ / "NEWS.TK", stored);
+    if (c.linked) fs::create_hard_link(dir_ / "NEWS.TK", dir_ / "LINK.TK");
+    EXPECT_EQ(Run(c.args), 0) << c.what << ": " << Err();
+    const std::string saved = Read(dir_ / "NEWS.TK");
+    const bool fromT = std::string(c.args).find("/T") != std::string::npos;
+    if (fromT) {
+      // The old file's fixed part and body, line ends made CR LF.
+      EXPECT_EQ(saved.substr(773, 20), stored.substr(0, 20)) << c.what;
+      EXPECT_EQ(saved.substr(saved.size() - 34), "Stored line one\r\nStored line two\r\n") << c.what;
+    } else {
+      EXPECT_EQ(saved.substr(773), "Stored line one\r\nStored line two\r\n") << c.what;
+    }
+    EXPECT_NE(Read(dir_ / "NEWS.BBS").find(saved.substr(773) + "\r\n"), std::string::npos) << c.what;
+    if (c.linked) {
+      EXPECT_EQ(Read(dir_ / "LINK.TK"), saved) << c.what << ": the other name sees the save";
+    }
+  }
+}
+
 TEST_F(AutomaticRun, ABlankAfterAGivesTheNameTK) {
   EXPECT_NE(Run("/A NEWS"), 0);
   std::vector<std::string> log = Log();

@@ -1,8 +1,11 @@
 #include "document/body.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "document/bodylines.h"
 
@@ -24,17 +27,80 @@ PrivateBody::~PrivateBody() {
 void PrivateBody::Replace(int fd) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
+  offset_ = 0;
+  own_ = true;
+  name_ = kBodyFile;
+}
+
+void PrivateBody::Borrow(int fd, long long offset, bool fromCommandLine, std::string name) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  offset_ = offset;
+  own_ = false;
+  fromCommandLine_ = fromCommandLine;
+  name_ = std::move(name);
+}
+
+namespace {
+
+// A file with more than one name is rewritten in place by a save through any of them (so that
+// every name sees the new text), and a held descriptor would then read the new text instead
+// of the body. Such a file is not read where it is.
+bool MayBeRewrittenInPlace(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) != 0 || st.st_nlink > 1;
+}
+
+int Duplicate(int fd, const std::string& name, int location) {
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) ThrowFileError(location, name, errno);
+  return copy;
+}
+
+// Copies the rest of in into a new body of the run's own.
+void KeepPrivately(Program& program, InFile& in, int location) {
+  OutFile body = StartBody(program, location);
+  const auto buf = std::make_unique_for_overwrite<char[]>(1 << 16);
+  while (size_t n = in.Read(buf.get(), 1 << 16)) body.Write(std::string_view(buf.get(), n));
+  CommitBody(program, body);
+}
+
+}  // namespace
+
+void HoldBody(Program& program, InFile& in, long long offset, std::string name, int location) {
+  if (MayBeRewrittenInPlace(in.Descriptor())) {
+    KeepPrivately(program, in, location);
+    return;
+  }
+  program.privateBody.Borrow(Duplicate(in.Descriptor(), name, location), offset, false,
+                             std::move(name));
+}
+
+bool TakeBodyFrom(Program& program, const std::string& from, int location) {
+  try {
+    InFile in(from, location);
+    program.privateBody.Borrow(Duplicate(in.Descriptor(), from, location), 0, true, from);
+    return true;
+  } catch (const FileError&) {
+    return false;
+  }
 }
 
 InFile OpenBody(Program& program, int location) {
   if (program.automatic()) {
-    if (!program.privateBody.held()) {
+    PrivateBody& body = program.privateBody;
+    if (!body.held()) {
       OutFile empty = StartBody(program, location);
       CommitBody(program, empty);
     }
-    int fd = ::dup(program.privateBody.fd());
-    if (fd < 0) ThrowFileError(location, kBodyFile, errno);
-    return InFile::Adopt(fd, kBodyFile, location);
+    if (!body.own() && MayBeRewrittenInPlace(body.fd())) {
+      // Given another name since it was opened: taken in now, before a save can change it.
+      InFile held = InFile::Adopt(Duplicate(body.fd(), body.name(), location), body.name(),
+                                  location, body.offset());
+      KeepPrivately(program, held, location);
+    }
+    return InFile::Adopt(Duplicate(body.fd(), body.name(), location), body.name(), location,
+                         body.offset());
   }
   CreateBodyIfAbsent();
   return InFile(kBodyFile, location);

@@ -21,6 +21,13 @@ InFile OpenBody(Program& program, int location);
 // CommitBody is reached, so a failed write leaves the body as it was.
 OutFile StartBody(Program& program, int location);
 void CommitBody(Program& program, OutFile& body);
+// Automatic mode: the body is the rest of in from offset on (in has read nothing past it),
+// read there by every later pass; a file with other hard links is copied into the run's own
+// file instead. name is used in messages.
+void HoldBody(Program& program, InFile& in, long long offset, std::string name, int location);
+// Automatic mode: the body is the plain file from, read where it is, and a load of the bulletin
+// file no longer replaces it; false, with the body unchanged, when from cannot be opened.
+bool TakeBodyFrom(Program& program, const std::string& from, int location);
 // Copies the file from (a plain file) into the body; false, with the body unchanged, when from
 // cannot be read. A failure to write the body throws.
 bool CopyIntoBody(Program& program, const std::string& from, int location);

@@ -26,8 +26,11 @@ struct ProgramEnd {
   int status;
 };
 
-// The body of an automatic run: an unnamed file of the run's own, so that the folder's
-// TESSERA2.DTA (the sysop's session's) is never read, replaced or removed by cron.
+// The body of an automatic run. The folder's TESSERA2.DTA (the sysop's session's) is never
+// read, replaced or removed by cron: the body is read where it already is (the /T file, or the
+// loaded bulletin file held open at its body's offset), or else from an unnamed file of the
+// run's own. A held file is read again for every file the run writes; a save renames a new
+// file over the old name, so the held descriptor keeps reading the old text.
 class PrivateBody {
  public:
   PrivateBody() = default;
@@ -36,11 +39,24 @@ class PrivateBody {
   PrivateBody& operator=(const PrivateBody&) = delete;
   bool held() const { return fd_ >= 0; }
   int fd() const { return fd_; }
-  // Takes the descriptor of a new body, closing the old one.
+  long long offset() const { return offset_; }
+  // The run's own unnamed file, which nothing else can change.
+  bool own() const { return own_; }
+  // The body came from the command line: loading the bulletin file leaves it.
+  bool fromCommandLine() const { return fromCommandLine_; }
+  // The name for messages about reading the body.
+  const std::string& name() const { return name_; }
+  // Takes the descriptor of a new body of the run's own, closing the old one.
   void Replace(int fd);
+  // Takes the descriptor of a file that holds the body from offset to its end.
+  void Borrow(int fd, long long offset, bool fromCommandLine, std::string name);
 
  private:
   int fd_ = -1;
+  long long offset_ = 0;
+  bool own_ = true;
+  bool fromCommandLine_ = false;
+  std::string name_;
 };
 
 struct Program {

@@ -1,7 +1,7 @@
 #include "document/storage.h"
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 #include "document/body.h"
 #include "document/config.h"
@@ -55,8 +55,8 @@ Result<LoadedBulletin> LoadBulletinFile(Program& program, const std::string& fil
   if (!path.empty() && path.back() != '\\' && path.back() != '/') path += "\\";
   path += parts.base + parts.extension;
 
-  // Everything is checked and the body copied to a temporary file before the bulletin or
-  // the body work file changes, so a failed load leaves both as they were.
+  // Everything is checked and the body copied to a temporary file (or, in automatic mode, held
+  // open) before the bulletin or the body changes, so a failed load leaves both as they were.
   Bulletin loaded = program.bulletin;
   BulletinVersion version;
   try {
@@ -74,10 +74,17 @@ Result<LoadedBulletin> LoadBulletinFile(Program& program, const std::string& fil
                       "the file ends inside its fixed part");
     ParseFixedPart(version, fixed, loaded);
 
-    OutFile body = StartBody(program, kLocBulletinBody);
-    std::vector<char> buf(1 << 16);
-    while (size_t n = in.Read(buf.data(), buf.size())) body.Write(std::string_view(buf.data(), n));
-    CommitBody(program, body);
+    if (program.automatic()) {
+      // An automatic run copies no body it does not need: a /T body taken before the load
+      // stays, and otherwise the loaded file is held open and read where its body starts.
+      if (!program.privateBody.fromCommandLine())
+        HoldBody(program, in, static_cast<long long>(fixed.size()), fileName, kLocBulletinBody);
+    } else {
+      OutFile body = StartBody(program, kLocBulletinBody);
+      const auto buf = std::make_unique_for_overwrite<char[]>(1 << 16);
+      while (size_t n = in.Read(buf.get(), 1 << 16)) body.Write(std::string_view(buf.get(), n));
+      CommitBody(program, body);
+    }
   } catch (const FileError& e) {
     // A failure to write the body work file is the program's own; only reading is handled.
     if (e.location == kLocBulletinBody) throw;

@@ -57,8 +57,13 @@ std::string ErrnoText(int err) { return std::strerror(err); }
 // size (4 KB), and a large body then goes through in ten times as many system calls.
 constexpr size_t kStreamBuffer = 1 << 16;
 
+// Pieces of at least this size go to the file in a call of their own rather than through the
+// buffer: a body block is written once, where it was built.
+constexpr size_t kDirectWrite = 1 << 14;
+
 std::unique_ptr<char[]> BufferStream(std::FILE* f) {
-  auto buffer = std::make_unique<char[]>(kStreamBuffer);
+  // Allocated for overwrite: nothing is zero-filled that the stream fills anyway.
+  auto buffer = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
   std::setvbuf(f, buffer.get(), _IOFBF, kStreamBuffer);
   return buffer;
 }
@@ -104,7 +109,8 @@ int OpenPlainFile(const std::string& path, int flags, int location, const std::s
     if (known) ThrowNotAFile(location, name, st.st_mode);
     ThrowFileError(location, name, err);
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK means nothing for a plain file's reads and writes, so it is left in place (two
+  // system calls less for every file opened).
   return fd;
 }
 
@@ -337,9 +343,9 @@ bool CopyFile(std::string_view from, OutFile& out, int location) {
   // own that claims no size) or a copy fails, the loop below goes on from where it stopped
   // and names the failure.
   struct stat st;
-  const int inFd = fileno(in.f_), outFd = fileno(out.f_);
-  if (::fstat(inFd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-      std::fflush(out.f_) == 0) {
+  const int inFd = fileno(in.f_), outFd = out.fd_;
+  if (int err = out.fd_ < 0 ? 0 : out.Drain()) out.Fail(err);
+  if (out.fd_ >= 0 && ::fstat(inFd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     off_t done = 0;
     for (;;) {
       if (InjectedFault(FileOp::Read, in.path_) != 0) return false;
@@ -347,9 +353,8 @@ bool CopyFile(std::string_view from, OutFile& out, int location) {
       ssize_t n = ::copy_file_range(inFd, &done, outFd, nullptr, size_t{1} << 23, 0);
       if (n <= 0) break;
     }
-    if (done > 0 &&
-        (::fseeko(in.f_, done, SEEK_SET) != 0 || ::fseeko(out.f_, done, SEEK_SET) != 0))
-      out.Fail(errno);
+    // The copy moved the output descriptor's offset itself; the input stream is told.
+    if (done > 0 && ::fseeko(in.f_, done, SEEK_SET) != 0) out.Fail(errno);
   }
   std::vector<char> buf(kStreamBuffer);
   for (;;) {
@@ -400,12 +405,13 @@ InFile::InFile(std::string_view name, int location) : name_(name), location_(loc
   stdioBuffer_ = BufferStream(f_);
 }
 
-InFile InFile::Adopt(int fd, std::string name, int location) {
+InFile InFile::Adopt(int fd, std::string name, int location, long long offset) {
   InFile in;
   in.name_ = in.path_ = std::move(name);
   in.location_ = location;
   if (fd < 0) throw FileError(kErrBadFileNumber, location, in.name_, "the file is not open");
-  if (::lseek(fd, 0, SEEK_SET) != 0 || !(in.f_ = ::fdopen(fd, "rb"))) {
+  if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset) ||
+      !(in.f_ = ::fdopen(fd, "rb"))) {
     const int err = errno;
     ::close(fd);
     ThrowFileError(location, in.name_, err);
@@ -444,9 +450,9 @@ InFile::~InFile() {
 }
 
 bool InFile::Fill() {
-  if (buf_.empty()) buf_.resize(1 << 16);
+  if (!buf_) buf_ = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
   pos_ = 0;
-  end_ = std::fread(buf_.data(), 1, buf_.size(), f_);
+  end_ = std::fread(buf_.get(), 1, kStreamBuffer, f_);
   if (end_ == 0 && std::ferror(f_)) ThrowFileError(location_, name_, errno ? errno : EIO);
   return end_ > 0;
 }
@@ -457,7 +463,7 @@ size_t InFile::Read(char* buf, size_t n) {
   if (err != 0) ThrowFileError(location_, name_, err);
   // What ReadLine has buffered comes first.
   size_t held = std::min(n, end_ - pos_);
-  if (held > 0) std::memcpy(buf, buf_.data() + pos_, held);
+  if (held > 0) std::memcpy(buf, buf_.get() + pos_, held);
   pos_ += held;
   if (held == n) return n;
   size_t got = std::fread(buf + held, 1, n - held, f_);
@@ -477,8 +483,8 @@ bool InFile::ReadLine(std::string& line) {
   if (err != 0) ThrowFileError(location_, name_, err);
   for (;;) {
     if (pos_ == end_ && !Fill()) return !line.empty();
-    const char* start = buf_.data() + pos_;
-    const char* stop = buf_.data() + end_;
+    const char* start = buf_.get() + pos_;
+    const char* stop = buf_.get() + end_;
     const char* p = FindLineEnd(start, stop);
     line.append(start, p);
     pos_ += static_cast<size_t>(p - start);
@@ -489,6 +495,8 @@ bool InFile::ReadLine(std::string& line) {
     return true;
   }
 }
+
+int InFile::Descriptor() const { return f_ ? fileno(f_) : -1; }
 
 long long InFile::Size() const {
   if (!f_) return 0;
@@ -504,7 +512,7 @@ OutFile::OutFile(std::string_view name, Mode mode, int location)
   path_ = ResolveName(name);
   if (mode_ == Mode::Private) {
     OpenPrivate();
-    stdioBuffer_ = BufferStream(f_);
+    buffer_ = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
     return;
   }
   RefuseDanglingLink(path_, location_, name_);
@@ -518,17 +526,11 @@ OutFile::OutFile(std::string_view name, Mode mode, int location)
   }
   if (int err = InjectedFault(FileOp::Open, path_)) ThrowFileError(location_, name_, err);
   if (mode_ == Mode::Append) {
-    const int fd = OpenPlainFile(path_, O_WRONLY | O_APPEND | O_CREAT, location_, name_);
-    f_ = ::fdopen(fd, "ab");
-    if (!f_) {
-      const int err = errno;
-      ::close(fd);
-      ThrowFileError(location_, name_, err);
-    }
+    fd_ = OpenPlainFile(path_, O_WRONLY | O_APPEND | O_CREAT, location_, name_);
   } else {
     OpenReplacement();
   }
-  stdioBuffer_ = BufferStream(f_);
+  buffer_ = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
 }
 
 void OutFile::OpenReplacement() {
@@ -568,11 +570,8 @@ void OutFile::OpenReplacement() {
     // nobody else can read it before it has its final mode.
     if (::fchmod(fd, 0666 & ~CurrentUmask()) != 0) err = errno;
   }
-  if (err == 0 && !(f_ = ::fdopen(fd, "wb"))) err = errno;
-  if (err != 0) {
-    if (!f_) ::close(fd);
-    Fail(err);
-  }
+  fd_ = fd;
+  if (err != 0) Fail(err);
 }
 
 void OutFile::OpenPrivate() {
@@ -598,19 +597,16 @@ void OutFile::OpenPrivate() {
     ForgetPending(slot);
   }
   if (fd < 0) ThrowFileError(location_, name_, err);
-  if (!(f_ = ::fdopen(fd, "w+b"))) {
-    err = errno;
-    ::close(fd);
-    ThrowFileError(location_, name_, err);
-  }
+  fd_ = fd;
 }
 
 OutFile::OutFile(OutFile&& o) noexcept
-    : f_(o.f_), stdioBuffer_(std::move(o.stdioBuffer_)), mode_(o.mode_),
+    : fd_(o.fd_), buffer_(std::move(o.buffer_)), held_(o.held_), mode_(o.mode_),
       path_(std::move(o.path_)), folder_(std::move(o.folder_)), temp_(std::move(o.temp_)),
       pendingSlot_(o.pendingSlot_), rewriteTarget_(o.rewriteTarget_), privateFd_(o.privateFd_),
       name_(std::move(o.name_)), location_(o.location_) {
-  o.f_ = nullptr;
+  o.fd_ = -1;
+  o.held_ = 0;
   o.temp_.clear();
   o.pendingSlot_ = -1;
   o.privateFd_ = -1;
@@ -619,9 +615,11 @@ OutFile::OutFile(OutFile&& o) noexcept
 OutFile& OutFile::operator=(OutFile&& o) noexcept {
   if (this != &o) {
     Abandon();
-    f_ = o.f_;
-    o.f_ = nullptr;
-    stdioBuffer_ = std::move(o.stdioBuffer_);
+    fd_ = o.fd_;
+    o.fd_ = -1;
+    buffer_ = std::move(o.buffer_);
+    held_ = o.held_;
+    o.held_ = 0;
     mode_ = o.mode_;
     path_ = std::move(o.path_);
     folder_ = std::move(o.folder_);
@@ -641,8 +639,9 @@ OutFile& OutFile::operator=(OutFile&& o) noexcept {
 OutFile::~OutFile() { Abandon(); }
 
 void OutFile::Abandon() noexcept {
-  if (f_) std::fclose(f_);
-  f_ = nullptr;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  held_ = 0;
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
   ForgetPending(pendingSlot_);
@@ -655,27 +654,64 @@ void OutFile::Fail(int err) {
   ThrowFileError(location_, name_, err);
 }
 
+namespace {
+
+// Writes all of [p, p + n) to fd; 0 or the errno of the failed write.
+int WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t put = ::write(fd, p, n);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (put == 0) return EIO;
+    p += put;
+    n -= static_cast<size_t>(put);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int OutFile::Drain() {
+  const size_t n = held_;
+  held_ = 0;
+  return n == 0 ? 0 : WriteAll(fd_, buffer_.get(), n);
+}
+
 void OutFile::Write(std::string_view bytes) {
-  if (!f_) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
+  if (fd_ < 0) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
   if (bytes.empty()) return;
   int err = InjectedFault(FileOp::Write, path_);
-  if (err == 0 && fwrite_unlocked(bytes.data(), 1, bytes.size(), f_) != bytes.size())
-    err = errno ? errno : EIO;
+  if (err == 0) {
+    if (bytes.size() < kDirectWrite && held_ + bytes.size() <= kStreamBuffer) {
+      std::memcpy(buffer_.get() + held_, bytes.data(), bytes.size());
+      held_ += bytes.size();
+      return;
+    }
+    err = Drain();
+    if (err == 0 && bytes.size() >= kDirectWrite) {
+      err = WriteAll(fd_, bytes.data(), bytes.size());
+    } else if (err == 0) {
+      std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+      held_ = bytes.size();
+    }
+  }
   if (err != 0) Fail(err);
 }
 
 void OutFile::Flush() {
-  if (!f_) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
+  if (fd_ < 0) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
   int err = InjectedFault(FileOp::Flush, path_);
-  if (err == 0 && std::fflush(f_) != 0) err = errno ? errno : EIO;
+  if (err == 0) err = Drain();
   if (err != 0) Fail(err);
 }
 
 bool OutFile::LockExclusive(int timeoutMs) {
-  if (!f_) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
+  if (fd_ < 0) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    if (::flock(fileno(f_), LOCK_EX | LOCK_NB) == 0) return true;
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) ThrowFileError(location_, name_, errno);
     const auto now = std::chrono::steady_clock::now();
@@ -688,7 +724,7 @@ bool OutFile::LockExclusive(int timeoutMs) {
 int OutFile::ReleaseDescriptor() {
   if (mode_ != Mode::Private)
     throw FileError(kErrBadFileMode, location_, name_, "only a private file hands over its descriptor");
-  if (f_) Commit();
+  if (fd_ >= 0) Commit();
   const int fd = privateFd_;
   privateFd_ = -1;
   return fd;
@@ -697,7 +733,7 @@ int OutFile::ReleaseDescriptor() {
 // Writes the complete, synced temporary file over the target in place, for a target with
 // other hard links: the links keep one file, and every one of them sees the new text.
 int OutFile::RewriteTarget() {
-  const int from = fileno(f_);
+  const int from = fd_;
   struct stat st;
   if (::fstat(from, &st) != 0) return errno;
   const int to = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -747,22 +783,19 @@ int OutFile::SyncFolder() {
 }
 
 void OutFile::Commit() {
-  if (!f_) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
+  if (fd_ < 0) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
   int err = InjectedFault(FileOp::Flush, path_);
-  if (err == 0 && std::fflush(f_) != 0) err = errno ? errno : EIO;
+  if (err == 0) err = Drain();
   if (err == 0 && mode_ == Mode::Private) {
-    // The stream goes; the descriptor stays for the caller.
-    const int fd = ::fcntl(fileno(f_), F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) Fail(errno);
-    std::fclose(f_);
-    f_ = nullptr;
-    privateFd_ = fd;
+    // The descriptor stays for the caller.
+    privateFd_ = fd_;
+    fd_ = -1;
     return;
   }
   if (err == 0 && mode_ == Mode::Replace) {
     // The text reaches the disk before it takes the old file's place.
     err = InjectedFault(FileOp::Sync, path_);
-    if (err == 0 && ::fsync(fileno(f_)) != 0) err = errno;
+    if (err == 0 && ::fsync(fd_) != 0) err = errno;
     if (err == 0 && rewriteTarget_) {
       err = RewriteTarget();
       if (err == 0) {
@@ -771,7 +804,7 @@ void OutFile::Commit() {
       }
     }
     if (err == 0 && temp_.empty()) {
-      const int fd = fileno(f_);
+      const int fd = fd_;
       const std::string proc = "/proc/self/fd/" + std::to_string(fd);
       err = TakeHiddenName(HiddenPrefix(path_), temp_, pendingSlot_, [&](const std::string& n) {
         if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, n.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
@@ -784,9 +817,9 @@ void OutFile::Commit() {
     }
   }
   if (err != 0) Fail(err);
-  std::FILE* f = f_;
-  f_ = nullptr;
-  if (std::fclose(f) != 0) err = errno ? errno : EIO;
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) err = errno;
   if (err == 0 && mode_ == Mode::Replace) {
     err = InjectedFault(FileOp::Rename, path_);
     if (err == 0 && ::rename(temp_.c_str(), path_.c_str()) != 0) err = errno;

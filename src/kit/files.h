@@ -99,10 +99,10 @@ class InFile {
   InFile() = default;
   // Opens name for reading; throws FileError when it cannot be opened.
   InFile(std::string_view name, int location);
-  // Reads from fd, which the InFile then owns, from its start (so a caller may adopt dup(fd)
-  // of the same file again); name is used in messages. Throws FileError when fd cannot be
-  // read from its start.
-  static InFile Adopt(int fd, std::string name, int location);
+  // Reads from fd, which the InFile then owns, from byte offset on (so a caller may adopt
+  // dup(fd) of the same file again); name is used in messages. Throws FileError when fd cannot
+  // be read from there.
+  static InFile Adopt(int fd, std::string name, int location, long long offset = 0);
   InFile(InFile&&) noexcept;
   InFile& operator=(InFile&&) noexcept;
   ~InFile();
@@ -117,6 +117,9 @@ class InFile {
   // Reads exactly n bytes or throws kErrPastEnd.
   void ReadExact(char* buf, size_t n);
   long long Size() const;
+  // The open file's descriptor (still the InFile's own), -1 when none is open. Only meaningful
+  // before the first Read or ReadLine: the stream reads ahead of what it handed out.
+  int Descriptor() const;
   const std::string& path() const { return path_; }
 
  private:
@@ -126,7 +129,7 @@ class InFile {
   std::FILE* f_ = nullptr;
   std::unique_ptr<char[]> stdioBuffer_;  // the stream's own buffer, sized by the program
   // Lines are cut out of this buffer a block at a time; Read takes what it still holds first.
-  std::vector<char> buf_;
+  std::unique_ptr<char[]> buf_;
   size_t pos_ = 0, end_ = 0;
   std::string path_;
   std::string name_;
@@ -157,6 +160,8 @@ class OutFile {
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;
 
+  // Small pieces are gathered in the file's buffer; a piece of 16 KB or more goes to the file in
+  // one call of its own, after what the buffer holds.
   void Write(std::string_view bytes);
   void WriteLine(std::string_view line) { Write(line); Write("\r\n"); }
   // Pushes what was written so far to the file (the log flushes after every line).
@@ -179,10 +184,13 @@ class OutFile {
   int RewriteTarget();
   int SyncFolder();
   void Abandon() noexcept;
+  // Writes what the buffer holds; 0 or the errno of the failed write.
+  int Drain();
   // Abandons the file and throws the failure err of an operation on it.
   [[noreturn]] void Fail(int err);
-  std::FILE* f_ = nullptr;
-  std::unique_ptr<char[]> stdioBuffer_;  // the stream's own buffer, sized by the program
+  int fd_ = -1;
+  std::unique_ptr<char[]> buffer_;  // bytes written but not yet passed to the file
+  size_t held_ = 0;
   Mode mode_ = Mode::Replace;
   std::string path_;    // final path
   std::string folder_;  // the folder of path_ in Replace mode

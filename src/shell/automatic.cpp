@@ -74,14 +74,16 @@ bool ScanAutomaticWords(Program& p) {
 void RunAutomaticMode(Program& p) {
   try {
     LogOpening(p);
+    // The /T file is opened before the load, so that the load keeps no copy of a body that is
+    // to be replaced: the body is then read straight from the /T file. A /T file that cannot
+    // be opened leaves the loaded body in place, so the save cannot store an empty body over
+    // the bulletin's own.
+    const bool bodyTaken = p.autoBodyFile.empty() || TakeBodyFrom(p, p.autoBodyFile, loc::kAutoCopyBody);
     const Result<> loaded = LoadBulletin(p, p.autoBulletinFile);
     if (!loaded.ok())
       ErrorTrap(p, loaded.error().number, loc::kAutoLoad, p.autoBulletinFile + " could not be loaded");
     if (!p.autoBodyFile.empty()) {
-      // The copy replaces the run's body only once it is whole: a /T file that cannot be
-      // read leaves the loaded body in place, so the save cannot store an empty body over
-      // the bulletin's own.
-      if (!CopyIntoBody(p, p.autoBodyFile, loc::kAutoCopyBody)) {
+      if (!bodyTaken) {
         p.MessageLine("Error While Copying " + p.autoBodyFile + " to " + kBodyFile + "!");
         p.errorOutput.push_back("tesserak: " + p.autoBodyFile +
                                 " could not be read; " + p.autoBulletinFile +

@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""An automatic /T run for every body shape against its floor, three cp runs of the body (on
+the disk each followed by sync of that copy, as the program flushes its saves; in tmpfs plain
+cp), runs interleaved (floor, run, floor, run, ...), medians, the load average printed; and
+the bytes each run writes, counted with strace, so the number of body copies is checked:
+
+    python3 bench/shapes.py PROGRAM [--mb N] [--runs N] [--gb] [--where DIR ...]
+
+Prints one line per shape and folder: median run, median floor, run / (3 x cp), target, verdict,
+peak memory, and the copies of the body written (bytes written to files / body size)."""
+import argparse
+import os
+import re
+import shutil
+import statistics
+import struct
+import subprocess
+import tempfile
+import time
+
+ap = argparse.ArgumentParser()
+ap.add_argument('program')
+ap.add_argument('--mb', type=int, default=100)
+ap.add_argument('--runs', type=int, default=5)
+ap.add_argument('--gb', action='store_true', help='add a 1 GB body of CR LF lines')
+ap.add_argument('--where', nargs='*', default=None)
+a = ap.parse_args()
+prog = os.path.abspath(a.program)
+data = os.path.join(os.path.dirname(prog), 'data')
+env = {k: v for k, v in os.environ.items() if k != 'TERM'}
+
+
+def bulletin():
+    b = bytearray(b' ' * 773)
+    b[0:12] = b'Tesserak 2.1'
+    b[12:20] = b'NEWS    '
+    b[20] = ord('Y')
+    for at in range(21, 29, 2):
+        b[at:at + 2] = b'\0\0'
+    for start in (29, 393):
+        for i, v in enumerate([14, 7, 15, 8, 2, 1, 177]):
+            b[start + 2 * i:start + 2 * i + 2] = struct.pack('<h', v)
+    b[757:759] = struct.pack('<h', 7)
+    b[759:761] = struct.pack('<h', 15)
+    b[761:763] = b'\0\0'
+    return bytes(b) + b'old body\r\n'
+
+
+def write_shape(path, unit, size):
+    chunk = unit * ((1 << 20) // len(unit) + 1)
+    with open(path, 'wb') as f:
+        left = size
+        while left > 0:
+            piece = chunk[:min(left, len(chunk) - len(chunk) % len(unit))]
+            f.write(piece)
+            left -= len(piece)
+
+
+def timed(words, cwd):
+    # The peak memory is GNU time's: ru_maxrss seen from Python would count the forked
+    # interpreter as well.
+    s = time.perf_counter()
+    r = subprocess.run(['/usr/bin/time', '-o', 'peak.txt', '-f', '%M'] + words, cwd=cwd, env=env,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    t = time.perf_counter() - s
+    if r.returncode != 0:
+        raise SystemExit('%s failed (%d)' % (' '.join(words), r.returncode))
+    return t, int(open(os.path.join(cwd, 'peak.txt')).read().split()[-1])
+
+
+def floor(cwd, disk):
+    s = time.perf_counter()
+    for i in range(3):
+        subprocess.run(['cp', 'body.txt', 'copy%d.txt' % i], cwd=cwd, check=True)
+        if disk:
+            subprocess.run(['sync', 'copy%d.txt' % i], cwd=cwd, check=True)
+    t = time.perf_counter() - s
+    for i in range(3):
+        os.remove(os.path.join(cwd, 'copy%d.txt' % i))
+    return t
+
+
+def bytes_written(cwd):
+    """Bytes the run writes to each file, from strace: unnamed files are named by their linkat."""
+    if not shutil.which('strace'):
+        return None
+    log = os.path.join(cwd, 'strace.txt')
+    subprocess.run(['strace', '-f', '-e', 'trace=openat,write,linkat,close', '-o', log, prog, '/ANEWS',
+                    '/Tbody.txt'], cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    open_fd, pending, total = {}, {}, {}
+    for line in open(log):
+        m = re.search(r'openat\(AT_FDCWD, "([^"]*)", ([^)]*)\) = (\d+)', line)
+        if m:
+            open_fd[m.group(3)] = m.group(1) if 'O_TMPFILE' not in m.group(2) else None
+            pending[m.group(3)] = 0
+            continue
+        m = re.search(r'write\((\d+), .*\) = (\d+)', line)
+        if m and m.group(1) in pending:
+            fd = m.group(1)
+            pending[fd] += int(m.group(2))
+            total.setdefault(('calls', fd), 0)
+            continue
+        m = re.search(r'linkat\(AT_FDCWD, "/proc/self/fd/(\d+)", AT_FDCWD, "\.([^"]*)\.\w{6}"', line)
+        if m:
+            open_fd[m.group(1)] = m.group(2)
+            continue
+        m = re.search(r'close\((\d+)\)', line)
+        if m and m.group(1) in pending:
+            name = open_fd.get(m.group(1)) or 'unnamed'
+            total[name] = total.get(name, 0) + pending.pop(m.group(1))
+    os.remove(log)
+    return {k: v for k, v in total.items() if isinstance(k, str) and v > 0}
+
+
+shapes = [
+    ('CR LF lines of 80', b'x' * 78 + b'\r\n', a.mb << 20, 1.0),
+    ('LF-only lines of 80', b'y' * 79 + b'\n', a.mb << 20, 1.0),
+    ('empty lines, CR LF', b'\r\n', a.mb << 20, 1.2),
+    ('empty lines, LF', b'\n', a.mb << 20, 1.2),
+    ('one line', b'z' * 4096, a.mb << 20, 1.0),
+]
+if a.gb:
+    shapes.append(('1 GB of CR LF lines', b'x' * 78 + b'\r\n', 1 << 30, 1.0))
+wheres = a.where or ['/tmp'] + (['/dev/shm'] if os.access('/dev/shm', os.W_OK) else [])
+print('load average %.2f %.2f %.2f, %d cores' % (os.getloadavg() + (os.cpu_count(),)))
+print('%-10s %-22s %9s %9s %8s %7s %-7s %8s %s' % ('folder', 'body', 'run_ms', '3cp_ms', 'ratio',
+                                                  'target', 'verdict', 'peak_KB', 'body copies written'))
+for where in wheres:
+    disk = not where.startswith('/dev/shm')
+    kind = subprocess.run(['df', '--output=fstype', where], capture_output=True, text=True).stdout.split()[-1]
+    for label, unit, size, target in shapes:
+        d = tempfile.mkdtemp(prefix='tk-shapes-', dir=where)
+        try:
+            for f in ('TESSERA2.API', 'TESSERA2.HLP', 'TESSERA2.TDL'):
+                shutil.copy(os.path.join(data, f), d)
+            write_shape(os.path.join(d, 'body.txt'), unit, size)
+            runs, floors, peak = [], [], 0
+            for i in range(a.runs):
+                floors.append(floor(d, disk))
+                open(os.path.join(d, 'NEWS.TK'), 'wb').write(bulletin())
+                t, rss = timed([prog, '/ANEWS', '/Tbody.txt'], d)
+                runs.append(t)
+                peak = max(peak, rss)
+            r, f = statistics.median(runs) * 1000, statistics.median(floors) * 1000
+            open(os.path.join(d, 'NEWS.TK'), 'wb').write(bulletin())
+            w = bytes_written(d)
+            copies = '' if w is None else '%.2f (%s)' % (
+                sum(w.values()) / size, ', '.join('%s %d B' % kv for kv in sorted(w.items())))
+            print('%-10s %-22s %9.1f %9.1f %8.2f %7s %-7s %8d %s' % (
+                kind, label, r, f, r / f, '<= %.1f' % target, 'ok' if r / f <= target else 'MISSED',
+                peak, copies), flush=True)
+        finally:
+            shutil.rmtree(d, ignore_errors=True)
