@@ -195,6 +195,8 @@ int RunShell(Program& program, const std::vector<std::string>& words) {
     EventLoop(program);
   } catch (const ProgramEnd& end) {
     return end.status;
+  } catch (const QuitAtEnlargeRequest& quit) {
+    return EndAtEnlargeRequest(program, quit.status);
   } catch (const InputEnded&) {
     // The terminal's input is gone, as after a hangup: the status a hangup gives, and the body
     // work file stays for the next start.
@@ -234,14 +236,14 @@ constexpr const char* kUsage =
     "path may hold blanks when quoted: tesserak /ANEWS '/T/srv/bbs/art/today news.txt'\n"
     "\n"
     "Exit status:\n"
-    "  0        all went well\n"
+    "  0        all went well (also F10 or Esc at the request to enlarge the terminal)\n"
     "  1        a fatal start-up message (a data file missing, corrupt or empty)\n"
     "  2        the interactive program refused to start (no usable terminal, folder in use)\n"
     "  3        the log TESSERA2.LOG cannot be opened or written\n"
     "  4        an automatic run ended by the error trap (see the end of TESSERA2.LOG)\n"
     "  5        an automatic run finished, but a step failed and was logged (a /T copy)\n"
     "  6        TESSERA2.LOG stayed locked by other runs of the folder for 60 s\n"
-    "  128+n    ended by signal n\n"
+    "  128+n    ended by signal n (130 also: Ctrl+C at the request to enlarge the terminal)\n"
     "\n"
     "An automatic run that went well prints nothing unless standard output is a terminal;\n"
     "every failure is logged and printed on standard error as one line.\n";
