@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "kit/bytes.h"
+#include "kit/datafiles.h"
 #include "kit/files.h"
 #include "kit/menu.h"
 #include "kit/modal.h"
@@ -655,7 +656,7 @@ int Kit::MessageBox(int row, int col, int attr, int hotAttr, const std::string& 
 std::vector<uint8_t> ReadKitFile(const std::string& name) {
   std::vector<uint8_t> data;
   try {
-    InFile in(name, 0);
+    InFile in(DataFilePath(name), 0);
     char buf[65536];
     for (;;) {
       size_t n = in.Read(buf, sizeof buf);

@@ -13,6 +13,7 @@
 #include "document/designlib.h"
 #include "forms/formloop.h"
 #include "forms/defaults.h"
+#include "kit/datafiles.h"
 #include "kit/signals.h"
 #include "kit/terminal.h"
 #include "shell/headless.h"
@@ -103,7 +104,7 @@ void StartUp(Program& p) {
   kit.ClearScreen(7);
 
   for (const char* name : kRequiredFiles)
-    if (!FileExists(name)) Fatal(p, std::string(name) + " Not Found!");
+    if (!FileExists(DataFilePath(name))) Fatal(p, std::string(name) + " Not Found!");
 
   const Result<> index = BuildDesignIndex(p.headerList, p.footerList);
   if (!index.ok()) Fatal(p, index.error().message);
