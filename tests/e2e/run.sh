@@ -424,6 +424,9 @@ test_outside_programs_keep_ctrl_c() {
     keys F8
     expect "EDITOR-WAITING-$n"
     keys -H "$key"
+    # The editor ended by the key failed: its output stays until a key is pressed.
+    expect "Press a key to return to Tesserak"
+    keys Enter
     expect "Project: NONE"
     expect_row 1 "File  Header  Footer  Text  Preview  Setup"
   done
