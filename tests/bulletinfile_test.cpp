@@ -385,6 +385,19 @@ TEST_F(SaveAs, AFourLetterNameKeepsItsPaddingInTheMessageOnly) {
   EXPECT_EQ(t.kit.FreeWindowHandle(), 1);
 }
 
+TEST_F(SaveAs, ANameWithLeadingBlanksIsRefusedAndTheFormStays) {
+  for (char c : std::string("  AB")) t.backend.Push(keys::Ascii(c));
+  t.backend.Push(keys::F(10));
+  t.backend.Push(keys::Esc());
+  Run();
+  EXPECT_EQ(t.backend.Pending(), 0u);
+  EXPECT_EQ(t.messages,
+            std::vector<std::string>{"Project   AB     - A File Name Cannot Start With A Blank!"});
+  EXPECT_EQ(generated, 0);
+  EXPECT_FALSE(testing::Exists("  AB.TK"));
+  EXPECT_EQ(t.program.bulletin.Name, "NEWS");
+}
+
 TEST_F(SaveAs, AnExistingFileIsOverwrittenOnlyWhenSaid) {
   struct Case {
     std::vector<Key> keys;

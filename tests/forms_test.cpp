@@ -389,6 +389,13 @@ INSTANTIATE_TEST_SUITE_P(
                        s.Directories[1] = PadTo("C:\\BBS\\", 60);
                        s.Directories[2] = PadTo("spaced\\", 60);
                      }},
+        // A final "/" is a separator already, so a Linux folder is stored as typed.
+        SettingsCase{"a Linux folder with its final slash", 605,
+                     "/srv/bbs/display/{Tab}/srv/bbs/art{F10}",
+                     [](Settings& s) {
+                       s.Directories[0] = PadTo("/srv/bbs/display/", 60);
+                       s.Directories[1] = PadTo("/srv/bbs/art\\", 60);
+                     }},
         SettingsCase{"a full field that ends with a backslash", 605, kSixty.substr(1) + "\\{F10}",
                      [](Settings& s) { s.Directories[0] = std::string(59, 'D') + "\\"; }},
         // A full field has no room for the final backslash: refused, corrected, accepted.

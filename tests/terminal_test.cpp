@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "kit/terminal.h"
+
 namespace {
 
 std::string Shell(const std::string& command) {
@@ -85,7 +87,9 @@ class TerminalTest : public ::testing::Test {
     }
     if (!Have("env " + env + " infocmp " + term)) GTEST_SKIP() << "no terminfo entry for " << term;
     std::string probe = std::string(TK_BINARY_DIR) + "/tk-probe";
-    std::string command = "env " + env + " " + Quote(probe);
+    // The pane outlives the probe and shows how it ended.
+    std::string command =
+        "env " + env + " " + Quote(probe) + "; echo \"PROBE-EXIT $?\"; sleep 60";
     std::string out = Shell(Tmux("-f /dev/null new-session -d -s p -x " + std::to_string(width) +
                                  " -y " + std::to_string(height) + " " + Quote(command)));
     ASSERT_EQ(out, "") << "tmux could not start the probe";
@@ -272,15 +276,45 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The request fits every width, so the terminal never breaks a line of it; the widest form that
+// fits is shown, and every form says how to quit.
+TEST(EnlargeRequest, FitsEveryWidthAndSaysHowToQuit) {
+  struct Case {
+    int rows, cols;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {24, 80, {"Please enlarge the terminal to at least 80 x 25 (now 80 x 24). F10 or Esc quits."}},
+      {30, 79, {"Enlarge to 80x25 (now 79x30). F10 quits."}},
+      {20, 60, {"Enlarge to 80x25 (now 60x20). F10 quits."}},
+      {10, 39, {"Enlarge to 80x25 (now 39x10). F10", "quits."}},
+      {10, 17, {"Enlarge to 80x25", "(now 17x10). F10", "quits."}},
+      {5, 4, {"Enla", "rge", "to", "80x2", "5", "(now", "4x5)", ".", "F10", "quit", "s."}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tk::EnlargeRequestLines(25, 80, c.rows, c.cols), c.lines) << c.cols << " x " << c.rows;
+  // Below three columns even "F10" is cut.
+  for (int cols = 1; cols < 200; ++cols) {
+    std::string all;
+    for (const std::string& line : tk::EnlargeRequestLines(25, 80, 24, cols)) {
+      EXPECT_LE(line.size(), static_cast<size_t>(cols)) << line;
+      all += line;
+    }
+    if (cols >= 3) {
+      EXPECT_NE(all.find("F10"), std::string::npos) << cols;
+    }
+  }
+}
+
 TEST_F(TerminalTest, AsksForABiggerWindowUntilItIsLargeEnough) {
   Start(70, 20, "tmux-256color");
   std::string screen;
-  ASSERT_TRUE(WaitFor("Please enlarge the terminal to at least 80 x 25 (now 70 x 20)", &screen))
+  ASSERT_TRUE(WaitFor("Enlarge to 80x25 (now 70x20). F10 quits.", &screen))
       << screen;
   // Typing at the request is not passed on.
   Send("-l a");
   Shell(Tmux("resize-window -t p -x 75 -y 22"));
-  EXPECT_TRUE(WaitFor("Please enlarge the terminal to at least 80 x 25 (now 75 x 22)", &screen))
+  EXPECT_TRUE(WaitFor("Enlarge to 80x25 (now 75x22). F10 quits.", &screen))
       << screen;
   EXPECT_EQ(screen.find("TK-PROBE"), std::string::npos);
   Shell(Tmux("resize-window -t p -x 80 -y 25"));
@@ -288,8 +322,25 @@ TEST_F(TerminalTest, AsksForABiggerWindowUntilItIsLargeEnough) {
   screen = Capture();
   EXPECT_EQ(LineOf(screen, 1), "TK-PROBE ╔══╗ ▒▒ ░▓█");
   EXPECT_EQ(LineOf(screen, 2), "BRIGHT RED BLINK INVERSE");
-  EXPECT_EQ(screen.find("enlarge"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("nlarge"), std::string::npos) << screen;
   Expect("-l b", "KEY 98 0");
+}
+
+// At the request the program cannot show its own screen, so the keys the request names end it:
+// F10 and Esc with status 0, Ctrl+C with 130.
+TEST_F(TerminalTest, TheEnlargeRequestEndsOnItsKeys) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"F10", "PROBE-EXIT 0"}, {"Escape", "PROBE-EXIT 0"}, {"C-c", "PROBE-EXIT 130"}};
+  for (const auto& [key, exit] : cases) {
+    Shell(Tmux("kill-session -t p"));
+    Start(80, 24, "tmux-256color");
+    std::string screen;
+    ASSERT_TRUE(WaitFor("Please enlarge the terminal to at least 80 x 25 (now 80 x 24). F10 or Esc quits.",
+                        &screen))
+        << screen;
+    Send(key);
+    EXPECT_TRUE(WaitFor(exit, &screen)) << key << ":\n" << screen;
+  }
 }
 
 TEST_F(TerminalTest, HandsTheTerminalOverAndTakesItBack) {
@@ -301,7 +352,7 @@ TEST_F(TerminalTest, HandsTheTerminalOverAndTakesItBack) {
   EXPECT_EQ(screen.find("TK-PROBE"), std::string::npos) << "the outside program has the screen";
   // The window shrinks while the outside program runs, and grows again.
   Shell(Tmux("resize-window -t p -x 70 -y 20"));
-  EXPECT_TRUE(WaitFor("Please enlarge the terminal to at least 80 x 25 (now 70 x 20)", &screen))
+  EXPECT_TRUE(WaitFor("Enlarge to 80x25 (now 70x20). F10 quits.", &screen))
       << screen;
   Shell(Tmux("resize-window -t p -x 80 -y 25"));
   EXPECT_TRUE(WaitFor("EVENT 1: KEY 120 0", &screen)) << screen;

@@ -5,6 +5,7 @@
 
 #include "document/bulletin.h"
 #include "kit/bytes.h"
+#include "kit/datafiles.h"
 #include "kit/files.h"
 
 namespace tk {
@@ -29,7 +30,7 @@ DesignRecord ReadNextRecord(InFile& in) {
 // One index pass: the records whose kind letter, in upper case, is not `excluded`.
 // Returns false when the file length is not a whole number of records.
 bool BuildList(DesignList& list, char excluded, int location) {
-  InFile in(kLibraryFile, location);
+  InFile in(DataFilePath(kLibraryFile), location);
   const long long size = in.Size();
   if (size % kDesignRecordSize != 0) return false;
   const long long n = size / kDesignRecordSize;
@@ -101,7 +102,7 @@ Result<> BuildDesignIndex(DesignList& header, DesignList& footer) {
 // kind 0, so the box draws no lines at all.
 DesignRecord LookupDesign(const DesignList& list, char kind, int16_t& designNumber,
                           int fallbackPosition) {
-  InFile in(kLibraryFile, kLocLookup);
+  InFile in(DataFilePath(kLibraryFile), kLocLookup);
   const long long n = in.Size() / kDesignRecordSize;
   auto recordAt = [&](int position) -> long long {
     if (position < 1 || position > list.count()) return 0;

@@ -23,6 +23,12 @@ bool CheckBulletinName(Program& program, const std::string& nameField) {
     program.MessageLine("A Project Needs A Name!");
     return false;
   }
+  // Trailing blanks pad the field and are no part of a DOS name, but leading ones would be kept
+  // in the file's name while every message showed the name without them.
+  if (nameField.front() == ' ') {
+    program.MessageLine("Project " + nameField + " - A File Name Cannot Start With A Blank!");
+    return false;
+  }
   for (char c : nameField)
     if (!IsFileNameChar(c)) {
       program.MessageLine("Project " + nameField + " - Not Allowed In A File Name!");
@@ -201,7 +207,9 @@ void ImportFile(Program& program, const std::string& typed) {
   std::string name = CleanText(typed);
   if (name.empty()) return;
   if (!FileExists(name)) {
-    program.MessageLine("File " + name + " Not Found!");
+    struct stat st;
+    bool folder = ::stat(ResolveName(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    program.MessageLine("File " + name + (folder ? " Is A Folder - Not Imported!" : " Not Found!"));
     return;
   }
   if (SameFile(name, kBodyFile)) {

@@ -82,7 +82,7 @@ void EditDirectories(Program& program) {
     std::array<std::string, 9> entries;
     for (int i = 1; i <= 9; ++i) {
       std::string dir = CleanText(f.Text(i));
-      if (!dir.empty() && dir.back() != '\\') dir += '\\';
+      if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
       if (static_cast<int>(dir.size()) > kDirWidth) {
         program.MessageLine("Directory " + std::to_string(i) + " Is Too Long: At Most " +
                             std::to_string(kDirWidth - 1) + " Characters And A Final \\!");

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "kit/bytes.h"
+#include "kit/datafiles.h"
 #include "kit/files.h"
 
 namespace tk {
@@ -13,7 +14,7 @@ namespace tk {
 std::vector<uint8_t> ReadKitFile(const std::string& name) {
   std::vector<uint8_t> data;
   try {
-    InFile in(name, 0);
+    InFile in(DataFilePath(name), 0);
     char buf[65536];
     for (;;) {
       size_t n = in.Read(buf, sizeof buf);

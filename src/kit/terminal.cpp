@@ -11,7 +11,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +33,9 @@ struct TerminalBackend::Impl {
   SCREEN* screen = nullptr;
   termios found{};  // the modes the terminal had before the program took it over
   bool haveFound = false;
+  // The size found at start and the one asked for; asked stays 0 x 0 when the terminal was big
+  // enough.
+  int foundRows = 0, foundCols = 0, askedRows = 0, askedCols = 0;
 };
 
 namespace {
@@ -109,6 +114,20 @@ void DefineCommonKeys() {
     if (key_defined(k.seq) == 0) define_key(k.seq, k.code);
 }
 
+void WriteAll(const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+// xterm's window operation 8: resize the text area to rows x cols characters.
+std::string ResizeRequest(int rows, int cols) {
+  return "\033[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t";
+}
+
 bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 InputEvent KeyEvent(Key k) {
@@ -118,6 +137,38 @@ InputEvent KeyEvent(Key k) {
 }
 
 }  // namespace
+
+std::vector<std::string> EnlargeRequestLines(int needRows, int needCols, int rows, int cols) {
+  auto size = [](int w, int h, const char* by) {
+    return std::to_string(w) + by + std::to_string(h);
+  };
+  size_t width = static_cast<size_t>(std::max(cols, 1));
+  std::string full = "Please enlarge the terminal to at least " + size(needCols, needRows, " x ") +
+                     " (now " + size(cols, rows, " x ") + "). F10 or Esc quits.";
+  if (full.size() <= width) return {full};
+  std::string brief = "Enlarge to " + size(needCols, needRows, "x") + " (now " +
+                      size(cols, rows, "x") + "). F10 quits.";
+  if (brief.size() <= width) return {brief};
+  // Narrower still: the short form word by word, a word wider than the terminal cut into pieces,
+  // so that the terminal never breaks a line itself.
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t at = 0; at < brief.size();) {
+    size_t end = brief.find(' ', at);
+    if (end == std::string::npos) end = brief.size();
+    std::string word = brief.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() <= width) {
+      line += " " + word;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(line);
+    for (; word.size() > width; word.erase(0, width)) lines.push_back(word.substr(0, width));
+    line = word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
 
 bool TerminalBackend::TerminalAvailable() {
   const char* term = std::getenv("TERM");
@@ -171,6 +222,7 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
   SetMouseDrag(true);
   shown_.assign(static_cast<size_t>(rows_ * cols_), Cell{});
   last_ = shown_;
+  AskToGrow();
   Relayout();
 }
 
@@ -180,7 +232,31 @@ TerminalBackend::~TerminalBackend() {
     endwin();
     ClearTerminalRestore();
   }
+  RestoreSize();
   delscreen(impl_->screen);
+}
+
+void TerminalBackend::AskToGrow() {
+  if (!TooSmall()) return;
+  // Most terminals open at 80 x 24, one row short; xterm and the terminals that follow it take
+  // the request, the others ignore it and the enlarge request asks the sysop instead.
+  impl_->foundRows = LINES;
+  impl_->foundCols = COLS;
+  impl_->askedRows = std::max(LINES, rows_);
+  impl_->askedCols = std::max(COLS, cols_);
+  putp(ResizeRequest(impl_->askedRows, impl_->askedCols).c_str());
+  fflush(stdout);
+}
+
+void TerminalBackend::RestoreSize() {
+  if (impl_->askedRows == 0) return;
+  // Only a terminal that is still at the size asked for took the request; one the sysop has
+  // resized since keeps the size the sysop gave it.
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row != impl_->askedRows ||
+      ws.ws_col != impl_->askedCols)
+    return;
+  WriteAll(ResizeRequest(impl_->foundRows, impl_->foundCols));
 }
 
 void TerminalBackend::SetMouseDrag(bool on) {
@@ -251,11 +327,12 @@ void TerminalBackend::Relayout() {
   small_ = TooSmall();
   erase();
   if (small_) {
-    std::string text = "Please enlarge the terminal to at least " + std::to_string(cols_) + " x " +
-                       std::to_string(rows_) + " (now " + std::to_string(COLS) + " x " +
-                       std::to_string(LINES) + ")";
+    std::vector<std::string> lines = EnlargeRequestLines(rows_, cols_, LINES, COLS);
     attrset(A_NORMAL);
-    mvaddnstr(0, 0, text.c_str(), static_cast<int>(text.size()));
+    for (int i = 0; i < LINES && i < static_cast<int>(lines.size()); ++i) {
+      const std::string& line = lines[static_cast<size_t>(i)];
+      mvaddnstr(i, 0, line.c_str(), static_cast<int>(line.size()));
+    }
     curs_set(0);
   } else {
     DrawAll();
@@ -336,12 +413,16 @@ bool TerminalBackend::Poll(InputEvent& event, int timeoutMs) {
       return true;
     }
     InputEvent e;
-    // While the enlarge request shows, input is read and dropped: it was not meant for the screen
-    // the caller cannot see.
-    if (Translate(code, e) && !small_) {
+    if (!Translate(code, e)) continue;
+    if (!small_) {
       event = e;
       return true;
     }
+    // While the enlarge request shows, other input is read and dropped: it was not meant for
+    // the screen the caller cannot see. The keys the request names end the program.
+    if (e.type != InputEvent::Type::Key) continue;
+    if (e.key == keys::F(10) || e.key == keys::Esc()) throw QuitAtEnlargeRequest{{}, 0};
+    if (e.key == keys::Ctrl('C')) throw QuitAtEnlargeRequest{{}, 128 + SIGINT};
   }
 }
 
@@ -474,17 +555,6 @@ void TerminalBackend::Suspend() {
   suspended_ = true;
   leftDown_ = false;
 }
-
-namespace {
-void WriteAll(const std::string& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
-}  // namespace
 
 void TerminalBackend::ShowPlain(const std::string& line, bool clearFirst) {
   // The plain screen speaks the locale's UTF-8, as the terminal was set up for.

@@ -2,11 +2,24 @@
 #pragma once
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kit/kit.h"
 
 namespace tk {
+
+// Thrown by Poll when the sysop quits at the enlarge request, where the kit's own exit question
+// cannot be shown: F10 and Esc end with status 0, Ctrl+C with 130 (128 + SIGINT), as the
+// interrupt the key stands for would.
+struct QuitAtEnlargeRequest : InputStopped {
+  int status = 0;
+};
+
+// The enlarge request for a terminal of rows x cols that needs needRows x needCols: the words
+// that fit that width, one line, or more where even the short form is too wide, each at most
+// cols characters.
+std::vector<std::string> EnlargeRequestLines(int needRows, int needCols, int rows, int cols);
 
 class TerminalBackend : public Backend {
  public:
@@ -35,6 +48,10 @@ class TerminalBackend : public Backend {
  private:
   using Clock = std::chrono::steady_clock;
   bool TooSmall() const;
+  // Asks an xterm-like terminal to grow to the screen's size; a terminal that cannot ignores it.
+  void AskToGrow();
+  // Puts back the size the terminal had at start, where the request to grow changed it.
+  void RestoreSize();
   // Follows a new terminal size: the enlarge request, or the whole screen drawn again.
   void Relayout();
   void DrawCell(int row, int col, Cell c);

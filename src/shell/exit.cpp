@@ -10,6 +10,19 @@ void ExitProgram(Program& p) {
                                 'N', "Yes", 'Y');
     if (answer != 2) return;
   }
+  EndSession(p);
+  throw ProgramEnd{0};
+}
+
+namespace {
+void PushBanner(Program& p) {
+  p.finalOutput.push_back(std::string("Tesserak ") + kVersion +
+                          "  bulletin composer for bulletin-board sysops - goodbye!");
+}
+}  // namespace
+
+void EndSession(Program& p) {
+  Kit& kit = p.kit;
   kit.ClearScreen(MakeAttr(7, 0));
   // The folder's work files are the interactive session's; an automatic run never had any.
   if (!p.automatic()) {
@@ -17,9 +30,25 @@ void ExitProgram(Program& p) {
     DeleteFile(kBackupFile, loc::kExitDeleteBackup);
   }
   kit.ClearScreen(MakeAttr(7, 0));
-  p.finalOutput.push_back(std::string("Tesserak ") + kVersion +
-                          "  bulletin composer for bulletin-board sysops - goodbye!");
-  throw ProgramEnd{0};
+  PushBanner(p);
+}
+
+int EndAtEnlargeRequest(Program& p, int status) {
+  if (p.bulletin.Modified == 1) {
+    // The exit question cannot be shown on a terminal too small for it, and the sysop asked to
+    // go: the body work file stays, and the next start keeps it as TESSERA2.SAV.
+    p.finalOutput.push_back(std::string("Unsaved changes were not saved; the body stays in ") +
+                            kBodyFile + " and the next start keeps it as TESSERA2.SAV.");
+    return status;
+  }
+  try {
+    EndSession(p);
+  } catch (const FileError& e) {
+    p.finalOutput.push_back("Error: " + e.file + " - " + e.reason);
+  }
+  // The interrupt key ends quietly, as the interrupt signal would.
+  if (status != 0) p.finalOutput.clear();
+  return status;
 }
 
 void ErrorTrap(Program& p, int number, int location, const std::string& detail) {

@@ -13,6 +13,7 @@
 #include "document/designlib.h"
 #include "forms/formloop.h"
 #include "forms/defaults.h"
+#include "kit/datafiles.h"
 #include "kit/signals.h"
 #include "kit/terminal.h"
 #include "shell/allbulletins.h"
@@ -104,7 +105,7 @@ void StartUp(Program& p) {
   kit.ClearScreen(7);
 
   for (const char* name : kRequiredFiles)
-    if (!FileExists(name)) Fatal(p, std::string(name) + " Not Found!");
+    if (!FileExists(DataFilePath(name))) Fatal(p, std::string(name) + " Not Found!");
 
   const Result<> index = BuildDesignIndex(p.headerList, p.footerList);
   if (!index.ok()) Fatal(p, index.error().message);
@@ -196,6 +197,8 @@ int RunShell(Program& program, const std::vector<std::string>& words) {
     EventLoop(program);
   } catch (const ProgramEnd& end) {
     return end.status;
+  } catch (const QuitAtEnlargeRequest& quit) {
+    return EndAtEnlargeRequest(program, quit.status);
   } catch (const InputEnded&) {
     // The terminal's input is gone, as after a hangup: the status a hangup gives, and the body
     // work file stays for the next start.
@@ -237,7 +240,7 @@ constexpr const char* kUsage =
     "path may hold blanks when quoted: tesserak /ANEWS '/T/srv/bbs/art/today news.txt'\n"
     "\n"
     "Exit status:\n"
-    "  0        all went well\n"
+    "  0        all went well (also F10 or Esc at the request to enlarge the terminal)\n"
     "  1        a fatal start-up message (a data file missing, corrupt or empty)\n"
     "  2        the interactive program refused to start (no usable terminal, folder in use),\n"
     "           or /A* was given with /T\n"
@@ -245,7 +248,7 @@ constexpr const char* kUsage =
     "  4        an automatic run ended by the error trap (see the end of TESSERA2.LOG)\n"
     "  5        an automatic run finished, but a step failed and was logged (a /T copy)\n"
     "  6        TESSERA2.LOG stayed locked by other runs of the folder for 60 s\n"
-    "  128+n    ended by signal n\n"
+    "  128+n    ended by signal n (130 also: Ctrl+C at the request to enlarge the terminal)\n"
     "\n"
     "An automatic run that went well prints nothing unless standard output is a terminal;\n"
     "every failure is logged and printed on standard error as one line.\n";

@@ -55,6 +55,11 @@ void RunMenuCommand(Program& program, int code);
 void RunHotKey(Program& program, int code);
 // Ends the program (throws ProgramEnd); returns only when the exit question is answered "No".
 void ExitProgram(Program& program);
+// The end of an orderly exit once it is decided: the work files removed, the banner queued.
+void EndSession(Program& program);
+// Ends the session the sysop quit at the enlarge request, without the exit question that cannot
+// be shown there; returns the exit status (status, the key's).
+int EndAtEnlargeRequest(Program& program, int status);
 // Writes the trap's four lines to the log, the failure (detail says what failed) to standard
 // error, and ends the run (throws ProgramEnd).
 [[noreturn]] void ErrorTrap(Program& program, int number, int location,

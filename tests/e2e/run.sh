@@ -139,15 +139,18 @@ start() {
   T set-option -t tk status off >/dev/null
 }
 
-# start_in_shell NAME: like start, but the program is typed into an interactive sh in the pane, so
-# the pane outlives it: its exit status shows as "[exit N]" and the terminal it left behind can be
-# looked at. The program's pid lands in tk.pid.
+# start_in_shell NAME [COLS ROWS]: like start, but the program is typed into an interactive sh in
+# the pane, so the pane outlives it: its exit status shows as "[exit N]" and the terminal it left
+# behind can be looked at. The program's pid lands in tk.pid, and every byte it sends the
+# terminal in tty.out.
 start_in_shell() {
-  start "$1" 80 25
+  local cols=${2:-80} rows=${3:-25}
+  start "$1" "$cols" "$rows"
   T kill-session -t tk >/dev/null 2>&1
-  T new-session -d -s tk -x 80 -y 25 -c "$dir" "env PS1='$ ' TERM=$term /bin/sh"
+  T new-session -d -s tk -x "$cols" -y "$rows" -c "$dir" "env PS1='$ ' TERM=$term /bin/sh"
   T set-option -t tk status off >/dev/null
   wait_for '$' || fail "the shell did not start"
+  T pipe-pane -t tk "cat >>'$dir/tty.out'"
   type_text "sh -c 'echo \$\$ >tk.pid; exec env SHELL=/bin/sh \"\$0\"' '$prog'; echo \"[exit \$?]\""
   keys Enter
 }
@@ -503,13 +506,43 @@ test_large_terminal() {
   leave
 }
 
+# 80 x 24, the size most terminals open at: the program asks the terminal to grow. tmux ignores
+# the request, so the request screen shows; each of its keys ends the program in order, and once
+# the window is large enough the program is usable.
+test_standard_terminal() {
+  local request="Please enlarge the terminal to at least 80 x 25 (now 80 x 24). F10 or Esc quits."
+  local key status
+  for key in F10:0 Escape:0 C-c:130; do
+    status=${key#*:}
+    key=${key%:*}
+    start_in_shell "standard-$key" 80 24
+    expect "$request" 10
+    keys "$key"
+    expect "[exit $status]"
+    grep -qF $'\e[8;25;80t' "$dir/tty.out" || fail "after $key: the terminal was not asked to grow to 80 x 25"
+    # A terminal that did not take the request is not sent back to a size it already has.
+    grep -qF $'\e[8;24;80t' "$dir/tty.out" && fail "after $key: a size was put back that never changed"
+    [ -e "$dir/TESSERA2.DTA" ] && fail "after $key: the body work file was left behind"
+    if [ "$status" = 0 ]; then expect "goodbye!"; fi
+  done
+  start standard 80 24
+  if [ "$(T display -p -t tk '#{window_height}')" = 24 ]; then
+    expect "$request" 10
+    T resize-window -t tk -x 80 -y 25
+  fi
+  started
+  leave
+}
+
 test_too_small_terminal() {
   start small 60 20
-  expect "Please enlarge the terminal to at least 80 x 25" 10
+  # The short request fits the 60 columns: the terminal breaks no line of it.
+  expect_row 1 "Enlarge to 80x25 (now 60x20). F10 quits." 10
+  [ -z "$(screen | sed -n 2p | tr -d ' ')" ] || fail "the request runs on to a second row"
   keys x  # ignored while the request shows
   T resize-window -t tk -x 80 -y 25
   started
-  expect_gone "Please enlarge"
+  expect_gone "Enlarge to"
   leave
 }
 
@@ -517,7 +550,7 @@ tests="test_startup_and_menus_by_keyboard test_menus_by_mouse test_every_form_an
   test_file_picker_loads_a_bulletin test_editor_round_trip test_save_as_and_os_shell
   test_end_signals_leave_a_sane_terminal test_outside_programs_keep_ctrl_c
   test_editor_fallback_and_failure test_help
-  test_large_terminal
+  test_large_terminal test_standard_terminal
   test_too_small_terminal"
 [ $# -ge 2 ] && tests=${*:2}
 started_at=$(date +%s)

@@ -1,5 +1,5 @@
 // Probe for the terminal tests: draws a fixed screen and shows every input event it receives.
-// q quits; x hands the terminal to an outside command (TK_PROBE_OUTSIDE, or a short one) and
+// q quits (at the enlarge request, F10, Esc and Ctrl+C end it with the request's status); x hands the terminal to an outside command (TK_PROBE_OUTSIDE, or a short one) and
 // takes it back; c shows or hides the cursor at row 10, column 20.
 #include <cstdio>
 #include <cstdlib>
@@ -51,26 +51,30 @@ int main() {
   Put(25, 80, 0x4F, "\xFE");  // the bottom-right cell
   int events = 0, resizes = 0;
   bool cursor = false;
-  for (;;) {
-    Put(24, 1, 0x07, "RESIZES " + std::to_string(resizes) + " MOUSE " +
-                         (term.MouseAvailable() ? "YES" : "NO"));
-    term.Present(g_cells, tk::kScreenRows, tk::kScreenCols, 10, 20, cursor);
-    tk::InputEvent e;
-    if (!term.Poll(e, 55)) continue;
-    if (e.type == tk::InputEvent::Type::Resize) {
-      ++resizes;
-      continue;
+  try {
+    for (;;) {
+      Put(24, 1, 0x07, "RESIZES " + std::to_string(resizes) + " MOUSE " +
+                           (term.MouseAvailable() ? "YES" : "NO"));
+      term.Present(g_cells, tk::kScreenRows, tk::kScreenCols, 10, 20, cursor);
+      tk::InputEvent e;
+      if (!term.Poll(e, 55)) continue;
+      if (e.type == tk::InputEvent::Type::Resize) {
+        ++resizes;
+        continue;
+      }
+      if (e.type == tk::InputEvent::Type::Key && e.key == tk::keys::Ascii('q')) break;
+      std::string line = "EVENT " + std::to_string(++events) + ": " + Describe(e);
+      Put(25, 1, 0x07, line + std::string(60 - line.size(), ' '));
+      if (e.type == tk::InputEvent::Type::Key && e.key == tk::keys::Ascii('c')) cursor = !cursor;
+      if (e.type == tk::InputEvent::Type::Key && e.key == tk::keys::Ascii('x')) {
+        term.Suspend();
+        const char* outside = std::getenv("TK_PROBE_OUTSIDE");
+        std::system(outside ? outside : "echo OUTSIDE-RUN; sleep 0.3");
+        term.Resume();
+      }
     }
-    if (e.type == tk::InputEvent::Type::Key && e.key == tk::keys::Ascii('q')) break;
-    std::string line = "EVENT " + std::to_string(++events) + ": " + Describe(e);
-    Put(25, 1, 0x07, line + std::string(60 - line.size(), ' '));
-    if (e.type == tk::InputEvent::Type::Key && e.key == tk::keys::Ascii('c')) cursor = !cursor;
-    if (e.type == tk::InputEvent::Type::Key && e.key == tk::keys::Ascii('x')) {
-      term.Suspend();
-      const char* outside = std::getenv("TK_PROBE_OUTSIDE");
-      std::system(outside ? outside : "echo OUTSIDE-RUN; sleep 0.3");
-      term.Resume();
-    }
+  } catch (const tk::QuitAtEnlargeRequest& quit) {
+    return quit.status;
   }
   return 0;
 }

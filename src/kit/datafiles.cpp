@@ -1,0 +1,38 @@
+#include "kit/datafiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "kit/files.h"
+
+namespace tk {
+
+std::string DataFilePath(std::string_view name, const std::string& installedFolder) {
+  if (FileExists(name) || installedFolder.empty()) return std::string(name);
+  std::string installed = installedFolder + "/" + std::string(name);
+  struct stat st;
+  if (::stat(installed.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return installed;
+  return std::string(name);
+}
+
+std::string DataFilePath(std::string_view name) { return DataFilePath(name, InstalledDataFolder()); }
+
+const std::string& InstalledDataFolder() {
+  // Found from the executable rather than fixed at build time: the Debian package, a
+  // `cmake --install --prefix` anywhere and an unpacked copy all keep bin/ and share/ side by
+  // side. /proc/self/exe names the program itself, links followed.
+  static const std::string folder = [] {
+    char path[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return std::string();
+    std::string exe(path, static_cast<size_t>(n));
+    size_t slash = exe.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return exe.substr(0, slash) + "/../share/tesserak";
+  }();
+  return folder;
+}
+
+}  // namespace tk

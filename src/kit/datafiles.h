@@ -1,0 +1,20 @@
+// Where the program's read-only data files (forms and menus, help, designs) are read from.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace tk {
+
+// The path to open a data file by: the name itself when the current folder holds it (a sysop's
+// own forms or designs win), else the installed copy in the data folder, else the name again,
+// so that a missing file is reported under its own name.
+std::string DataFilePath(std::string_view name);
+// The same with the installed data folder given.
+std::string DataFilePath(std::string_view name, const std::string& installedFolder);
+
+// The installed data folder: share/tesserak beside the folder that holds the program, found
+// from the program's own path, so an installed tree works wherever it is unpacked; empty when
+// the program's path cannot be read.
+const std::string& InstalledDataFolder();
+
+}  // namespace tk

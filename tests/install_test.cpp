@@ -1,0 +1,66 @@
+// The installed program: `cmake --install` into a temporary prefix, then the installed tesserak
+// run in bulletin folders that hold no data files of their own, or their own copies.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "automatic_support.h"
+#include "tempfolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using autorun::Read;
+using autorun::Write;
+
+int Shell(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Install, TheInstalledProgramFindsItsDataFilesAndTheFoldersOwnComeFirst) {
+  tk::testing::TempFolder prefix("tk-prefix");
+  ASSERT_EQ(Shell(std::string("'") + TK_CMAKE + "' --install '" + TK_BINARY_DIR + "' --prefix '" +
+                prefix.path().string() + "' >/dev/null"),
+            0);
+  for (const char* installed : {"bin/tesserak", "share/tesserak/TESSERA2.API",
+                                "share/tesserak/TESSERA2.HLP", "share/tesserak/TESSERA2.TDL",
+                                "share/man/man1/tesserak.1"})
+    EXPECT_TRUE(fs::is_regular_file(prefix.path() / installed)) << installed;
+  const std::string program = (prefix.path() / "bin/tesserak").string();
+
+  struct Case {
+    const char* what;
+    const char* ownFile;  // a data file of the folder's own, empty; nullptr: none
+    int status;
+    const char* stderrHas;
+  } cases[] = {
+      {"a folder holding only the bulletin", nullptr, 0, ""},
+      // An empty design library of the folder's own is read, not the installed one.
+      {"the folder's own library first", "tessera2.tdl", 1, "TESSERA2.TDL Holds No Designs!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tk::testing::TempFolder folder("tk-installed");
+    const fs::path& dir = folder.path();
+    Write(dir / "NEWS.TK", autorun::Bulletin21("NEWS", 0, "Hello callers\r\n"));
+    if (c.ownFile) Write(dir / c.ownFile, "");
+    const std::string err = dir.string() + "/err.txt";
+    int status = Shell("cd '" + dir.string() + "' && env -u TERM '" + program +
+                     "' /ANEWS </dev/null >/dev/null 2>'" + err + "'");
+    EXPECT_EQ(status, c.status) << Read(err);
+    EXPECT_NE(Read(err).find(c.stderrHas), std::string::npos) << Read(err);
+    if (c.status == 0) {
+      EXPECT_NE(Read(dir / "NEWS.BBS").find("Hello callers"), std::string::npos);
+      EXPECT_NE(Read(dir / "NEWS.BBS").find("WELCOME"), std::string::npos);
+      // The writable files stay in the bulletin's folder; nothing is copied there.
+      EXPECT_TRUE(fs::exists(dir / "TESSERA2.LOG"));
+      EXPECT_FALSE(fs::exists(dir / "TESSERA2.TDL"));
+    }
+  }
+}
+
+}  // namespace
