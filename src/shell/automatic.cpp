@@ -2,6 +2,7 @@
 #include "document/body.h"
 #include "forms/bulletincommands.h"
 #include "render/output.h"
+#include "shell/exports.h"
 #include "shell/shell.h"
 
 namespace tk {
@@ -77,7 +78,7 @@ void RunAutomaticMode(Program& p) {
     const Result<> loaded = LoadBulletin(p, p.autoBulletinFile);
     if (!loaded.ok())
       ErrorTrap(p, loaded.error().number, loc::kAutoLoad, p.autoBulletinFile + " could not be loaded");
-    if (!p.autoBodyFile.empty()) {
+    if (!p.autoBodyFile.empty() && !p.exportOnly) {
       // The copy replaces the run's body only once it is whole: a /T file that cannot be
       // read leaves the loaded body in place, so the save cannot store an empty body over
       // the bulletin's own.
@@ -89,7 +90,8 @@ void RunAutomaticMode(Program& p) {
         p.stepFailed = true;
       }
     }
-    SaveAndGenerate(p);
+    if (!p.exportOnly) SaveAndGenerate(p);
+    RunAutomaticExports(p);
     p.MessageLine("");
     p.MessageLine(std::string("Tesserak ") + kVersion + " Automatic Mode Ended at " + Stamp(p));
     ExitProgram(p);
