@@ -20,8 +20,8 @@ std::optional<ExportFormat> ParseExportFormat(std::string_view word);
 const char* ExtensionOf(ExportFormat format);  // "html", "png"
 
 // The most rows one picture holds. libpng refuses a picture over 1,000,000 pixels tall (62,500
-// rows of 16), and the drawing library holds about 26 KB per row while it draws, so a picture
-// is cut well below that: 5,000 rows are some 130 MB at the peak.
+// rows of 16), and the drawing library holds about 13 KB per row while it draws, so a picture
+// is cut well below that: 5,000 rows take some 70 MB at the peak (BENCHMARKS.md).
 constexpr size_t kPngMaxRows = 5000;
 
 // The bulletin's display text in ANSI (code style 3) and code page 437, in memory: header box,
