@@ -209,10 +209,10 @@ TEST(FormFile, FormsFitTheirBackdrops) {
 
 TEST(FormFile, TheMenuBarOffersExactlyTheShellsCommands) {
   // The shell's command table: every code here runs a command, no other code does.
-  const std::set<int> commands = {101, 102, 103, 104, 106, 108, 109, 201, 202, 203, 205, 301,
+  const std::set<int> commands = {101, 102, 103, 104, 105, 106, 108, 109, 201, 202, 203, 205, 301,
                                   302, 303, 305, 401, 402, 404, 501, 601, 602, 603, 605, 606};
   // Rows that keep the numbering but run nothing.
-  const std::set<int> quiet = {105, 107, 204, 304, 403, 604};
+  const std::set<int> quiet = {107, 204, 304, 403, 604};
   ApiError error;
   std::optional<std::vector<MenuRecord>> set = ReadMenuSet(Api(), 1, error);
   ASSERT_TRUE(set);

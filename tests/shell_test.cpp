@@ -189,7 +189,7 @@ TEST_F(ShellTest, MenuCodesDispatchToTheirCommands) {
   InstallShellServices(program);
   const std::pair<int, const char*> table[] = {
       {101, "NewBulletin"},        {102, "LoadBulletin"},        {103, "SaveAndGenerate"},
-      {104, "SaveBulletinAs"},     {106, "Bell"},                {107, nullptr},
+      {104, "SaveBulletinAs"},     {105, "ExportBulletin"},      {106, "Bell"},                {107, nullptr},
       {108, "OsShell"},            {201, "EditHeaderColors"},    {202, "EditHeaderStyle"},
       {203, "EditHeaderText"},     {204, nullptr},               {205, "ApplyHeaderDefaults"},
       {301, "EditFooterColors"},   {302, "EditFooterStyle"},     {303, "EditFooterText"},

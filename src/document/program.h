@@ -84,6 +84,11 @@ struct Program {
   std::string autoBulletinFile;  // named by /A, with ".TK"
   std::string autoBodyFile;      // named by /T
   PrivateBody privateBody;       // the body of an automatic run, once loaded
+  // The pages and pictures the run writes after its display files: /E words as typed
+  // ("HTML", "PNG=file", ...). With exportOnly (--export) the run saves nothing.
+  std::vector<std::string> autoExports;
+  bool exportOnly = false;
+  bool exportIce = false;  // --ice: pictures show blink as a bright background
 
   // Lines printed on the plain screen once the terminal is given back (fatal
   // start-up messages, the exit banner).

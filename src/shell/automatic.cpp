@@ -2,6 +2,7 @@
 #include "document/body.h"
 #include "forms/bulletincommands.h"
 #include "render/output.h"
+#include "shell/exports.h"
 #include "shell/shell.h"
 
 namespace tk {
@@ -91,7 +92,8 @@ void RunAutomaticMode(Program& p) {
         p.stepFailed = true;
       }
     }
-    SaveAndGenerate(p);
+    if (!p.exportOnly) SaveAndGenerate(p);
+    RunAutomaticExports(p);
     p.MessageLine("");
     p.MessageLine(std::string("Tesserak ") + kVersion + " Automatic Mode Ended at " + Stamp(p));
     ExitProgram(p);

@@ -14,6 +14,7 @@
 #include "document/body.h"
 #include "forms/bulletincommands.h"
 #include "render/output.h"
+#include "shell/exports.h"
 #include "shell/shell.h"
 
 namespace tk {
@@ -134,6 +135,7 @@ const std::vector<CommandEntry>& MenuCommands() {
       {102, "LoadBulletin", LoadWithPicker},
       {103, "SaveAndGenerate", SaveAndGenerate},
       {104, "SaveBulletinAs", SaveBulletinAs},
+      {105, "ExportBulletin", ExportFromMenu},
       {106, "Bell", Bell},
       {108, "OsShell", OsShell},
       {109, "ExitProgram", ExitProgram},

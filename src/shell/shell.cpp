@@ -17,6 +17,7 @@
 #include "kit/signals.h"
 #include "kit/terminal.h"
 #include "shell/allbulletins.h"
+#include "shell/exports.h"
 #include "shell/headless.h"
 #include "document/storage.h"
 
@@ -177,6 +178,14 @@ int RunShell(Program& program, const std::vector<std::string>& words) {
     if (i < program.commandWords.size()) program.commandWords[i] = w;
     program.commandLine += (i ? " " : "") + w;
   }
+  // The /E words keep their letter case: they may name a file.
+  program.autoExports.clear();
+  for (const std::string& w : words) {
+    const std::string upper = UpperCase(w);
+    if (upper.rfind("/E", 0) == 0) program.autoExports.push_back(w);
+    if (upper == "--ICE") program.exportIce = true;
+    if (upper == "--EXPORT") program.exportOnly = true;
+  }
   FolderLock folder;
   try {
     try {
@@ -220,7 +229,9 @@ int RunShell(Program& program, const std::string& commandLine) {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: tesserak [/S] [/NR] [/Aname [/Tfile] | /A*]\n"
+    "Usage: tesserak [/S] [/NR] [/Aname [/Tfile] | /A*] [/Eformat[=file]...] [--ice]\n"
+    "       tesserak --export FORMAT NAME [OUT] [--ice]\n"
+    "       tesserak --gallery OUT.html|OUT.png [LIBRARY] [--ice]\n"
     "       tesserak --help | --version\n"
     "\n"
     "Composes the bulletins of a bulletin-board system in a full-screen terminal program, and\n"
@@ -231,6 +242,16 @@ constexpr const char* kUsage =
     "  /Tfile   with /A: the text file replaces the bulletin's body before the save\n"
     "  /A*      every bulletin file (*.TK) of the folder, in name order, each as an automatic\n"
     "           run of its own; ends with the worst run's status (not with /T)\n"
+    "  /Eformat with /A or /A*: after the display files, also write the bulletin as an HTML\n"
+    "           page (/EHTML) or a PNG picture (/EPNG) beside them, NAME.html or NAME.png in\n"
+    "           the bulletin's output folder; /EHTML=file names the file (case kept)\n"
+    "  --ice    PNG pictures show blink as a bright background (iCE colours)\n"
+    "  --export FORMAT NAME [OUT]\n"
+    "           write NAME.TK as FORMAT (html or png) to OUT (default NAME.html, NAME.png)\n"
+    "           and nothing else: an automatic run that saves nothing, logged to TESSERA2.LOG\n"
+    "  --gallery OUT [LIBRARY]\n"
+    "           every design of the library (TESSERA2.TDL here, else the installed one) under\n"
+    "           its list position and description, as an HTML page or a PNG picture\n"
     "  /S       snow-free screen writes (accepted; shows SNOW on the status line)\n"
     "  /NR      no saving of screen areas (accepted; no effect)\n"
     "  --help     print this text and exit\n"
@@ -242,17 +263,29 @@ constexpr const char* kUsage =
     "Exit status:\n"
     "  0        all went well (also F10 or Esc at the request to enlarge the terminal)\n"
     "  1        a fatal start-up message (a data file missing, corrupt or empty)\n"
+    "  1        --gallery: the design library is missing, unreadable or empty\n"
     "  2        the interactive program refused to start (no usable terminal, folder in use),\n"
-    "           or /A* was given with /T\n"
+    "           /A* was given with /T, or an export format (or --export, --gallery line) is\n"
+    "           unknown or incomplete\n"
     "  3        the log TESSERA2.LOG cannot be opened or written\n"
-    "  4        an automatic run ended by the error trap (see the end of TESSERA2.LOG)\n"
-    "  5        an automatic run finished, but a step failed and was logged (a /T copy)\n"
+    "  4        an automatic run ended by the error trap (see the end of TESSERA2.LOG): for\n"
+    "           --export also NAME.TK missing or OUT not writable; --gallery: OUT not written\n"
+    "  5        an automatic run finished, but a step failed and was logged (a /T copy, an\n"
+    "           /E export after the display files were written)\n"
     "  6        TESSERA2.LOG stayed locked by other runs of the folder for 60 s\n"
     "  128+n    ended by signal n (130 also: Ctrl+C at the request to enlarge the terminal)\n"
     "\n"
     "An automatic run that went well prints nothing unless standard output is a terminal;\n"
     "every failure is logged and printed on standard error as one line.\n";
 
+}  // namespace
+
+namespace {
+bool WantsAutomatic(const std::vector<std::string>& words) {
+  for (const std::string& w : words)
+    if (UpperCase(w).rfind("/A", 0) == 0) return true;
+  return false;
+}
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
@@ -268,6 +301,32 @@ int RunProgram(int argc, char** argv) {
       return 0;
     }
   }
+  for (const std::string& w : words) {
+    if (w == "--gallery") {
+      std::vector<std::string> errors;
+      const int status = RunGallery(words, errors);
+      for (const auto& l : errors) std::fprintf(stderr, "%s\n", l.c_str());
+      return status;
+    }
+    if (w == "--export") {
+      const ExportCommand command = ParseExportCommand(words);
+      if (command.status != 0) {
+        std::fprintf(stderr, "%s\n", command.error.c_str());
+        return command.status;
+      }
+      std::vector<std::string> runWords = command.words;
+      runWords.insert(runWords.begin(), "--export");
+      return RunAutomaticInChild(runWords);
+    }
+  }
+  // An export a run cannot write is refused before anything is saved.
+  if (WantsAutomatic(words))
+    for (const std::string& w : words)
+      if (UpperCase(w).rfind("/E", 0) == 0 && !ValidExportWord(w)) {
+        std::fprintf(stderr, "tesserak: %s: unknown export format (/EHTML or /EPNG, =FILE optional)\n",
+                     w.c_str());
+        return 2;
+      }
   if (WantsAllBulletins(words)) {
     std::vector<std::string> errors;
     const int status = RunAllBulletins(words, RunAutomaticInChild, errors);
@@ -275,9 +334,7 @@ int RunProgram(int argc, char** argv) {
     return status;
   }
   bool terminal = TerminalBackend::TerminalAvailable();
-  bool automatic = false;
-  for (const std::string& w : words)
-    if (UpperCase(w).rfind("/A", 0) == 0) automatic = true;
+  const bool automatic = WantsAutomatic(words);
   if (!terminal && !automatic) {
     std::fprintf(stderr,
                  "tesserak: the interactive program needs a terminal (TERM set, not \"dumb\", "

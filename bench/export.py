@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""A bulletin with a 10,000-line body exported as an HTML page and as a PNG picture:
+
+    bench/export.py BUILD-DIR [LINES] [RUNS]     (default 10000 lines, 5 runs)
+
+BUILD-DIR holds tesserak and, from a build with -DTK_BENCH=ON, bench/tk-bench-run, which gives
+the median wall time and the peak memory of the runs. Prints one line per format."""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+
+def bulletin(name, lines):
+    b = bytearray(b' ' * 773)
+    b[0:12] = b'Tesserak 2.1'
+    b[12:20] = name.encode().ljust(8)
+    b[20] = ord('Y')
+    for at, v in ((21, 0), (23, 0), (25, 0), (27, 0), (757, 7), (759, 15), (761, 0)):
+        b[at:at + 2] = struct.pack('<h', v)
+    for base in (29, 393):
+        for i, v in enumerate([14, 7, 15, 8, 2, 1, 177]):
+            b[base + 2 * i:base + 2 * i + 2] = struct.pack('<h', v)
+    b[43:50] = b'WELCOME'
+    # Colour changes on every line, as a busy bulletin has them.
+    body = b''.join(b'@%X%X@Line %05d of the body @0F@with \xb0\xb1\xb2\xdb and <&> to escape\r\n'
+                    % (i % 8, 15 - i % 8, i) for i in range(lines))
+    return bytes(b) + body
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    lines = int(sys.argv[2]) if len(sys.argv) > 2 else 10000
+    runs = sys.argv[3] if len(sys.argv) > 3 else '5'
+    program = os.path.join(build, 'tesserak')
+    runner = os.path.join(build, 'bench', 'tk-bench-run')
+    if not os.path.exists(runner):
+        sys.exit(f'{runner} is missing: configure {build} with -DTK_BENCH=ON and build it')
+    where = tempfile.mkdtemp(prefix='tk-bench-export-')
+    for f in ('TESSERA2.API', 'TESSERA2.HLP', 'TESSERA2.TDL'):
+        shutil.copy(os.path.join(build, 'data', f), where)
+    with open(os.path.join(where, 'BIG.TK'), 'wb') as f:
+        f.write(bulletin('BIG', lines))
+    env = {k: v for k, v in os.environ.items() if k != 'TERM'}
+    for fmt in ('html', 'png'):
+        out = subprocess.run([runner, '-n', runs, '-w', '1', program, '--export', fmt, 'BIG'],
+                             cwd=where, env=env, check=True, capture_output=True, text=True).stdout.split()
+        size = os.path.getsize(os.path.join(where, f'BIG.{fmt}'))
+        print(f'{fmt:4} {lines} body lines: median {float(out[0]):.0f} ms, fastest {float(out[1]):.0f} ms, '
+              f'peak {int(out[2]) // 1024} MB, file {size // 1024} KB')
+    err = subprocess.run([program, '--export', 'png', 'BIG'], cwd=where, env=env,
+                         capture_output=True, text=True).stderr.strip()
+    print(f'png  message: {err}')
+    shutil.rmtree(where)
+
+
+main()

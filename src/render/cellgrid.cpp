@@ -1,0 +1,145 @@
+#include "render/cellgrid.h"
+
+namespace tk {
+
+namespace {
+
+constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+class Reader {
+ public:
+  explicit Reader(size_t maxRows) : maxRows_(maxRows) {}
+
+  void Text(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
+        const size_t end = Sequence(text, i + 2);
+        if (end != 0) {
+          i = end;
+          continue;
+        }
+      }
+      if (c == '\r') col_ = 0;
+      else if (c == '\n') NextRow();
+      else Put(c);
+      ++i;
+    }
+  }
+
+  CellGrid Take() {
+    // The last row counts once something stands on it.
+    grid_.neededRows = row_ + (col_ > 0 ? 1 : 0);
+    if (grid_.neededRows < grid_.rows()) grid_.neededRows = grid_.rows();
+    return std::move(grid_);
+  }
+
+ private:
+  // The index after a complete CSI sequence starting with its parameters at `at`, after
+  // applying it; 0 when the bytes there are no complete sequence.
+  size_t Sequence(std::string_view text, size_t at) {
+    size_t i = at;
+    while (i < text.size() && text[i] >= 0x30 && text[i] <= 0x3F) ++i;
+    while (i < text.size() && text[i] >= 0x20 && text[i] <= 0x2F) ++i;
+    if (i >= text.size() || text[i] < 0x40 || text[i] > 0x7E) return 0;
+    if (text[i] == 'm') Sgr(text.substr(at, i - at));
+    return i + 1;
+  }
+
+  void Sgr(std::string_view params) {
+    int fg = attr_ & 15, bg = (attr_ >> 4) & 7;
+    bool blink = (attr_ & 128) != 0;
+    size_t start = 0;
+    for (;;) {
+      const size_t semi = params.find(';', start);
+      const std::string_view p = params.substr(start, semi == std::string_view::npos ? params.npos : semi - start);
+      int n = 0;
+      bool number = p.size() <= 3;
+      for (char ch : p) {
+        if (ch < '0' || ch > '9') number = false;
+        else n = n * 10 + (ch - '0');
+      }
+      if (number) {
+        if (n == 0) fg = 7, bg = 0, blink = false;
+        else if (n == 1) fg |= 8;
+        else if (n == 22) fg &= 7;
+        else if (n == 5) blink = true;
+        else if (n == 25) blink = false;
+        else if (n >= 30 && n <= 37) fg = (fg & 8) | kAnsiToPc[n - 30];
+        else if (n == 39) fg = (fg & 8) | 7;
+        else if (n >= 40 && n <= 47) bg = kAnsiToPc[n - 40];
+        else if (n == 49) bg = 0;
+      }
+      if (semi == std::string_view::npos) break;
+      start = semi + 1;
+    }
+    attr_ = static_cast<uint8_t>(fg | (bg << 4) | (blink ? 128 : 0));
+  }
+
+  void NextRow() {
+    ++row_;
+    col_ = 0;
+  }
+
+  void Put(unsigned char c) {
+    if (col_ == CellGrid::kCols) NextRow();
+    if (row_ < maxRows_) {
+      while (grid_.rows() <= row_) grid_.cells.resize(grid_.cells.size() + CellGrid::kCols);
+      grid_.cells[row_ * CellGrid::kCols + static_cast<size_t>(col_)] = Cell{c, attr_};
+    } else {
+      grid_.neededRows = row_ + 1;
+    }
+    ++col_;
+  }
+
+  size_t maxRows_;
+  CellGrid grid_;
+  size_t row_ = 0;
+  int col_ = 0;
+  uint8_t attr_ = 7;
+};
+
+}  // namespace
+
+CellGrid ReadAnsiCells(std::string_view text, size_t maxRows) {
+  Reader reader(maxRows);
+  reader.Text(text);
+  CellGrid grid = reader.Take();
+  // Empty rows between kept ones (blank lines) are rows too.
+  const size_t kept = std::min(grid.neededRows, maxRows);
+  if (grid.rows() < kept) grid.cells.resize(kept * CellGrid::kCols);
+  return grid;
+}
+
+std::string AnsiOfCells(const CellGrid& grid) {
+  static constexpr const char* kPcToAnsi = "04261537";
+  std::string out;
+  out.reserve(grid.cells.size() + grid.rows() * 16);
+  int attr = -1;
+  for (size_t r = 0; r < grid.rows(); ++r) {
+    // Trailing blanks on black need not be drawn: the picture's ground is black.
+    int last = CellGrid::kCols;
+    while (last > 0 && grid.at(r, last - 1).ch == ' ' && (grid.at(r, last - 1).attr & 0x70) == 0) --last;
+    for (int c = 0; c < last; ++c) {
+      const Cell cell = grid.at(r, c);
+      if (cell.attr != attr) {
+        attr = cell.attr;
+        out += "\x1b[0;";
+        if (attr & 8) out += "1;";
+        if (attr & 128) out += "5;";
+        out += '3';
+        out += kPcToAnsi[attr & 7];
+        out += ";4";
+        out += kPcToAnsi[(attr >> 4) & 7];
+        out += 'm';
+      }
+      const unsigned char ch = cell.ch;
+      const bool control = ch == '\r' || ch == '\n' || ch == 0x1B || ch == '\t' || ch == 0x1A;
+      out += control ? ' ' : static_cast<char>(ch);
+    }
+    if (last < CellGrid::kCols) out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace tk

@@ -1,0 +1,60 @@
+// The bulletin as a web page (HTML) and as a picture (PNG), drawn from the cells of its ANSI
+// display text.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/program.h"
+#include "render/cellgrid.h"
+
+namespace tk {
+
+// Location numbers of the exports' file work.
+constexpr int kLocExportWrite = 180;  // writing the page or the picture
+constexpr int kLocExportBody = 181;   // reading the body
+
+enum class ExportFormat { Html, Png };
+// "html" or "png" in any letter case.
+std::optional<ExportFormat> ParseExportFormat(std::string_view word);
+const char* ExtensionOf(ExportFormat format);  // "html", "png"
+
+// The most rows one picture holds. libpng refuses a picture over 1,000,000 pixels tall (62,500
+// rows of 16), and the drawing library holds about 13 KB per row while it draws, so a picture
+// is cut well below that: 5,000 rows take some 70 MB at the peak (BENCHMARKS.md).
+constexpr size_t kPngMaxRows = 5000;
+
+// The bulletin's display text in ANSI (code style 3) and code page 437, in memory: header box,
+// body, footer box as the display file shows them. The body's codes are read in the code style
+// of the settings, as the preview reads them, and written as ANSI colour codes; a bulletin of
+// colour mode N stays plain. The program's settings and colour state are as they were after.
+std::string BulletinAnsi(Program& program, int bodyReadLocation = kLocExportBody);
+
+// A self-contained page showing the cells: UTF-8 text, escaped, the 16 PC colours, blink as a
+// CSS animation that stops for a reader who asked for reduced motion.
+std::string HtmlPage(const CellGrid& grid, std::string_view title);
+
+// The cells drawn as a PNG by libansilove: 80 columns of 9 pixels, rows of 16, the IBM PC
+// font; with ice, blink shows as a bright background instead. Empty when the library failed,
+// with its message in error.
+std::string PngImage(const CellGrid& grid, bool ice, std::string& error);
+
+struct ExportResult {
+  std::string file;   // the file written
+  size_t rows = 0;    // the rows it shows
+  size_t needed = 0;  // the rows the bulletin has (more when a picture was cut)
+};
+
+// Writes the current bulletin as format to outName (replaced whole, or left as it was when the
+// write fails: FileError names the file).
+ExportResult ExportBulletin(Program& program, ExportFormat format, const std::string& outName,
+                            bool ice);
+
+// Writes the cells as format to outName, as ExportBulletin does.
+ExportResult WriteCells(const CellGrid& grid, ExportFormat format, const std::string& outName,
+                        std::string_view title, bool ice);
+
+// A line that tells of a cut picture, or "" when nothing was cut.
+std::string CutMessage(const ExportResult& result);
+
+}  // namespace tk

@@ -1,0 +1,368 @@
+// The exports: the cell reader, the page read back against the preview's cells, the picture's
+// size and pixels, the gallery of the shipped library, and the command lines that fail.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <regex>
+#include <set>
+#include <vector>
+
+#include "automatic_support.h"
+#include "document/designlib.h"
+#include "kit/cp437.h"
+#include "render/cellgrid.h"
+#include "render/export.h"
+#include "render/gallery.h"
+#include "render/preview.h"
+#include "render_fixture.h"
+
+namespace tk {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Rows = std::vector<std::vector<Cell>>;
+
+// The grid as rows of 80 cells.
+Rows RowsOf(const CellGrid& grid) {
+  Rows rows;
+  for (size_t r = 0; r < grid.rows(); ++r)
+    rows.emplace_back(grid.cells.begin() + static_cast<long>(r * CellGrid::kCols),
+                      grid.cells.begin() + static_cast<long>((r + 1) * CellGrid::kCols));
+  return rows;
+}
+
+std::string Unescape(std::string text) {
+  static const std::pair<const char*, const char*> entities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}};
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    bool matched = false;
+    for (const auto& [from, to] : entities)
+      if (text.compare(i, std::strlen(from), from) == 0) {
+        out += to;
+        i += std::strlen(from);
+        matched = true;
+        break;
+      }
+    if (!matched) out += text[i++];
+  }
+  return out;
+}
+
+// The page read back to cells: each line of the <pre> is a row; each span's classes give its
+// attribute (fN foreground, bN background, k blink), its text is UTF-8 turned back into code
+// page 437. Cells after the last span are blank light grey on black.
+Rows ReadPage(const std::string& page) {
+  const size_t start = page.find("<pre class=\"tk\">");
+  const size_t end = page.find("</pre>");
+  EXPECT_NE(start, std::string::npos);
+  EXPECT_NE(end, std::string::npos);
+  const std::string pre = page.substr(start + 16, end - start - 16);
+  EXPECT_EQ(pre.find("<script"), std::string::npos);
+  static const std::regex span("<span class=\"f([0-9]+) b([0-7])( k)?\">([^<]*)</span>");
+  Rows rows;
+  size_t at = 0;
+  for (size_t nl; (nl = pre.find('\n', at)) != std::string::npos; at = nl + 1) {
+    const std::string line = pre.substr(at, nl - at);
+    std::vector<Cell> row;
+    std::string rest = line;
+    std::smatch m;
+    while (std::regex_search(rest, m, span)) {
+      EXPECT_EQ(m.position(0), 0) << "text outside a span: " << line;
+      const int attr = std::stoi(m[1]) | std::stoi(m[2]) << 4 | (m[3].matched ? 128 : 0);
+      for (char c : Utf8ToCp437(Unescape(m[4]))) row.push_back(Cell{static_cast<uint8_t>(c), static_cast<uint8_t>(attr)});
+      rest = m.suffix();
+    }
+    EXPECT_EQ(rest, "") << line;
+    EXPECT_LE(row.size(), 80u) << line;
+    row.resize(80, Cell{});
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(CellReader, PlacesCharactersAndColoursAsAnEightyColumnScreen) {
+  const std::string eighty(80, 'x');
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t rows;
+    std::vector<std::tuple<size_t, int, Cell>> cells;  // row, column (0-based), cell
+  } cases[] = {
+      {"a full line and its CR LF make one row", eighty + "\r\nz", 2, {{1, 0, {'z', 7}}}},
+      {"the 81st character wraps", eighty + "yz", 2, {{0, 79, {'x', 7}}, {1, 0, {'y', 7}}}},
+      {"SGR parameters", "\x1b[0;1;5;33;44ma\x1b[22mb\x1b[25;39;49mc", 1,
+       {{0, 0, {'a', 0x9E}}, {0, 1, {'b', 0x96}}, {0, 2, {'c', 0x07}}}},
+      {"reset and background alone", "\x1b[41ma\x1b[0mb\x1b[mc", 1,
+       {{0, 0, {'a', 0x47}}, {0, 1, {'b', 0x07}}, {0, 2, {'c', 0x07}}}},
+      {"other sequences are consumed", "\x1b[0m\x1b[2J\x1b[Ha\x1b[5Cb", 1, {{0, 0, {'a', 7}}, {0, 1, {'b', 7}}}},
+      {"an ESC that starts no sequence shows", "\x1b[1;3\r\nq\x1bx", 2,
+       {{0, 0, {0x1B, 7}}, {0, 4, {'3', 7}}, {1, 1, {0x1B, 7}}}},
+      {"blank lines are rows", "a\r\n\r\n\r\nb\r\n", 4, {{3, 0, {'b', 7}}, {1, 0, {' ', 7}}}},
+      {"CR returns to column 1", "abc\rX", 1, {{0, 0, {'X', 7}}, {0, 1, {'b', 7}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CellGrid grid = ReadAnsiCells(c.text);
+    EXPECT_EQ(grid.rows(), c.rows);
+    EXPECT_FALSE(grid.cut());
+    for (const auto& [row, col, cell] : c.cells) {
+      ASSERT_LT(row, grid.rows());
+      EXPECT_EQ(grid.at(row, col).ch, cell.ch) << row << "," << col;
+      EXPECT_EQ(grid.at(row, col).attr, cell.attr) << row << "," << col;
+    }
+  }
+  std::string many;
+  for (int i = 0; i < 30; ++i) many += "line\r\n";
+  const CellGrid cut = ReadAnsiCells(many, 10);
+  EXPECT_EQ(cut.rows(), 10u);
+  EXPECT_EQ(cut.neededRows, 30u);
+  EXPECT_NE(CutMessage({"X.png", cut.rows(), cut.neededRows}).find("30 rows"), std::string::npos);
+}
+
+class Export : public testing::InTempFolder {
+ protected:
+  // A framed two-row header (record 1) and a one-row footer (record 2).
+  void SetUp() override {
+    InTempFolder::SetUp();
+    DesignRecord framed = testing::Blank('H', "Framed");
+    testing::SetRow(framed, 1, 1, "+----------+", testing::Markers({testing::At(1), '1', testing::At(12), '2'}));
+    testing::SetRow(framed, 2, 2, "|          |",
+                    testing::Markers({testing::At(1), '1', testing::At(2), '~', testing::At(11), testing::At(12), '1'}));
+    DesignRecord footer = testing::Blank('F', "Rule");
+    testing::SetRow(footer, 1, 1, "==========", testing::Markers({testing::At(1), '3'}));
+    WriteBytes(kLibraryFile, SerializeDesignRecord(framed) + SerializeDesignRecord(footer));
+    ASSERT_TRUE(BuildDesignIndex(program.headerList, program.footerList).ok());
+    Bulletin& b = program.bulletin;
+    b.Name = "ALLPAIRS";
+    b.ColorMode = 'Y';
+    b.Header = BoxSettings{14, 7, 15, 8, 1, 1, 177, {}};
+    b.Header.Lines[0] = "<NEWS> & \"more\"";
+    b.Footer = BoxSettings{14, 7, 15, 8, 1, 1, 177, {}};
+    b.BodyColor = 7;
+  }
+
+  // Every pair of foreground (16) and background (8): one line per foreground; then every
+  // background under blinking yellow, and text the page must escape.
+  static std::string AllPairsBody() {
+    static const char* hex = "0123456789ABCDEF";
+    std::string body;
+    for (int fg = 0; fg < 16; ++fg) {
+      for (int bg = 0; bg < 8; ++bg) body += std::string("@") + hex[bg] + hex[fg] + "@P" + hex[bg];
+      body += "\r\n";
+    }
+    for (int bg = 8; bg < 16; ++bg) body += std::string("@") + hex[bg] + "E@Bl";
+    body += "\r\n@07@<script>&amp;\"\xB0\xB1\xB2\xDB\xC9\xCD\xBB\x01\x7F\r\n";
+    return body;
+  }
+};
+
+TEST_F(Export, PageShowsThePreviewsCellsForEveryColourPairAndBlink) {
+  WriteBytes(kBodyFile, AllPairsBody());
+  const CellGrid grid = ReadAnsiCells(BulletinAnsi(program));
+  const Rows page = ReadPage(HtmlPage(grid, program.bulletin.Name));
+  EXPECT_EQ(page, RowsOf(grid)) << "the page holds the grid's cells";
+
+  const Bulletin before = program.bulletin;
+  const int16_t style = program.settings.CodeStyle;
+  EXPECT_THROW(PreviewBulletin(program), ScriptExhausted);
+  EXPECT_EQ(program.bulletin, before);
+  EXPECT_EQ(program.settings.CodeStyle, style);
+  // header 2 rows, the empty line, 18 body lines, the footer and the empty line after it
+  ASSERT_EQ(page.size(), 23u);
+  std::set<int> attrs;
+  for (size_t r = 0; r < page.size(); ++r)
+    for (int c = 0; c < kScreenCols; ++c) {
+      const Cell shown = backend.At(static_cast<int>(r) + 1, c + 1);
+      EXPECT_EQ(page[r][static_cast<size_t>(c)].ch, shown.ch) << "row " << r + 1 << " col " << c + 1;
+      EXPECT_EQ(page[r][static_cast<size_t>(c)].attr, shown.attr) << "row " << r + 1 << " col " << c + 1;
+      attrs.insert(page[r][static_cast<size_t>(c)].attr);
+    }
+  for (int attr = 0; attr < 128; ++attr) EXPECT_TRUE(attrs.count(attr)) << "pair " << attr;
+  for (int bg = 0; bg < 8; ++bg) EXPECT_TRUE(attrs.count(128 | bg << 4 | 14)) << "blink on " << bg;
+}
+
+TEST_F(Export, PageIsSelfContainedWithTheSixteenColoursAndQuietBlink) {
+  WriteBytes(kBodyFile, AllPairsBody());
+  const std::string page = HtmlPage(ReadAnsiCells(BulletinAnsi(program)), "A<B>");
+  const char* expected[] = {
+      "<meta charset=\"utf-8\">", "<title>A&lt;B&gt;</title>", ".f6 { color: #aa5500; }",
+      ".f12 { color: #ff5555; }", ".b1 { background: #0000aa; }", "@keyframes tk-blink",
+      "@media (prefers-reduced-motion: reduce) { .k { animation: none; } }", "monospace",
+      "&lt;script&gt;&amp;amp;&quot;\u2591\u2592\u2593\u2588\u2554\u2550\u2557\u263A\u2302"};
+  for (const char* text : expected) EXPECT_NE(page.find(text), std::string::npos) << text;
+  for (const char* outside : {"<script", "<link", "src=", "url("}) EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+}
+
+TEST_F(Export, PlainBulletinKeepsItsBodyAsTyped) {
+  program.bulletin.ColorMode = 'N';
+  WriteBytes(kBodyFile, "@1E@typed\r\n");
+  const CellGrid grid = ReadAnsiCells(BulletinAnsi(program));
+  ASSERT_GE(grid.rows(), 4u);
+  EXPECT_EQ(grid.at(3, 0).ch, '@');
+  for (const Cell& c : grid.cells) EXPECT_EQ(c.attr, 7);
+}
+
+struct Picture {
+  png_uint_32 width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t At(png_uint_32 x, png_uint_32 y) const {
+    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    return static_cast<uint32_t>(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+  }
+};
+
+Picture Decode(const std::string& png) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Picture p;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return p;
+  image.format = PNG_FORMAT_RGB;
+  p.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) return p;
+  p.width = image.width;
+  p.height = image.height;
+  return p;
+}
+
+TEST(Picture, EightyColumnsOfNinePixelsRowsOfSixteenInThePcColours) {
+  // Row 1: a full block in bright red, a blank on blue, a blinking blank on red, a full row;
+  // row 2 blank; row 3 one character.
+  const std::string text = "\x1b[0;1;31;40m\xDB\x1b[0;37;44m \x1b[0;5;37;41m \x1b[0m" + std::string(77, '-') +
+                           "\r\n\r\n\x1b[0;32mg\r\n";
+  const CellGrid grid = ReadAnsiCells(text);
+  ASSERT_EQ(grid.rows(), 3u);
+  for (bool ice : {false, true}) {
+    SCOPED_TRACE(ice ? "iCE colours" : "blink");
+    std::string error;
+    const Picture p = Decode(PngImage(grid, ice, error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(p.width, 80u * 9);
+    EXPECT_EQ(p.height, 3u * 16);
+    if (p.rgb.empty()) continue;
+    EXPECT_EQ(p.At(3, 8), 0xFF5555u) << "the block's foreground";
+    EXPECT_EQ(p.At(9 + 4, 8), 0x0000AAu) << "the blank's background";
+    EXPECT_EQ(p.At(18 + 4, 8), ice ? 0xFF5555u : 0xAA0000u) << "blink's background";
+    EXPECT_EQ(p.At(4, 16 + 8), 0x000000u) << "the blank row";
+  }
+}
+
+TEST_F(Export, TooLongForOnePictureIsCut) {
+  std::string body;
+  for (size_t i = 0; i < kPngMaxRows + 10; ++i) body += "line\r\n";
+  WriteBytes(kBodyFile, body);
+  const ExportResult result = ExportBulletin(program, ExportFormat::Png, "LONG.png", false);
+  EXPECT_EQ(result.rows, kPngMaxRows);
+  EXPECT_EQ(result.needed, kPngMaxRows + 10 + 5) << "two header rows, an empty line, the footer, an empty line";
+  const Picture p = Decode(ReadBytes("LONG.png"));
+  EXPECT_EQ(p.height, kPngMaxRows * 16);
+  EXPECT_NE(CutMessage(result).find("LONG.png"), std::string::npos);
+}
+
+// The captions of a gallery page, in page order.
+std::vector<std::string> Captions(const Rows& rows) {
+  std::vector<std::string> captions;
+  for (const auto& row : rows) {
+    std::string text;
+    for (const Cell& c : row) text += static_cast<char>(c.ch);
+    text = TrimRight(text);
+    if (text.rfind("Header ", 0) == 0 || text.rfind("Footer ", 0) == 0) captions.push_back(text);
+  }
+  return captions;
+}
+
+class Commands : public autorun::AutomaticRun {};
+
+TEST_F(Commands, GalleryOfTheShippedLibraryShowsEveryDesignInListOrder) {
+  ASSERT_EQ(Run("--gallery gallery.html"), 0) << Err();
+  const Rows rows = ReadPage(autorun::Read(dir_ / "gallery.html"));
+  std::vector<std::string> expected;
+  {
+    const fs::path old = fs::current_path();
+    fs::current_path(dir_);
+    DesignList headers, footers;
+    ASSERT_TRUE(BuildDesignIndex(headers, footers).ok());
+    fs::current_path(old);
+    ASSERT_GT(headers.count(), 1);
+    ASSERT_GT(footers.count(), 1);
+    for (int i = 0; i < headers.count(); ++i)
+      expected.push_back(TrimRight(GalleryCaption('H', i + 1, headers.Descriptions[static_cast<size_t>(i)])));
+    for (int i = 0; i < footers.count(); ++i)
+      expected.push_back(TrimRight(GalleryCaption('F', i + 1, footers.Descriptions[static_cast<size_t>(i)])));
+  }
+  EXPECT_EQ(Captions(rows), expected);
+  // Under each caption stands its drawing: a row that is not blank before the next caption.
+  size_t drawn = 0;
+  for (size_t r = 0; r + 1 < rows.size(); ++r) {
+    const std::vector<std::string> one = Captions({rows[r]});
+    if (one.empty()) continue;
+    bool ink = false;
+    for (size_t q = r + 1; q < rows.size() && Captions({rows[q]}).empty(); ++q)
+      for (const Cell& c : rows[q]) ink = ink || c.ch != ' ' || (c.attr & 0x70) != 0;
+    drawn += ink;
+  }
+  EXPECT_EQ(drawn, expected.size());
+
+  ASSERT_EQ(Run("--gallery gallery.png"), 0) << Err();
+  const Picture p = Decode(autorun::Read(dir_ / "gallery.png"));
+  EXPECT_EQ(p.width, 720u);
+  EXPECT_EQ(p.height, rows.size() * 16);
+}
+
+TEST_F(Commands, ExportsFromTheCommandLineAndBesideAnAutomaticRun) {
+  autorun::Write(dir_ / "NEWS.TK", autorun::Bulletin21("NEWS", 0, "Body @1E@line\r\n"));
+  ASSERT_EQ(Run("/ANEWS /EHTML /EPNG=Web.png"), 0) << Err();
+  EXPECT_TRUE(fs::exists(dir_ / "NEWS.BBS"));
+  EXPECT_TRUE(fs::exists(dir_ / "NEWS.html"));
+  EXPECT_TRUE(fs::exists(dir_ / "Web.png")) << "the file keeps its letter case";
+  const Rows page = ReadPage(autorun::Read(dir_ / "NEWS.html"));
+  ASSERT_GE(page.size(), 5u);
+  EXPECT_EQ(page[4][5].ch, 'l');
+  EXPECT_EQ(page[4][5].attr, 0x1E) << "the body's codes read as the display file's board reads them";
+  const std::vector<std::string> log = Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Exported NEWS.html"), log.end());
+
+  fs::remove(dir_ / "NEWS.BBS");
+  const std::string stored = autorun::Read(dir_ / "NEWS.TK");
+  ASSERT_EQ(Run("--export html news page.html"), 0) << Err();
+  EXPECT_EQ(ReadPage(autorun::Read(dir_ / "page.html")), page);
+  EXPECT_FALSE(fs::exists(dir_ / "NEWS.BBS")) << "--export saves nothing";
+  EXPECT_EQ(autorun::Read(dir_ / "NEWS.TK"), stored);
+  ASSERT_EQ(Run("--export PNG NEWS.TK --ice"), 0) << Err();
+  EXPECT_EQ(Decode(autorun::Read(dir_ / "NEWS.png")).width, 720u);
+}
+
+TEST_F(Commands, BadInputIsOneLineNamingTheFileAndAStatus) {
+  autorun::Write(dir_ / "NEWS.TK", autorun::Bulletin21("NEWS", 0, "Body\r\n"));
+  struct Case {
+    std::string args;
+    int status;
+    std::string named;
+    std::string notWritten;
+  } cases[] = {
+      {"--export gif NEWS", 2, "gif", "NEWS.gif"},
+      {"--export html", 2, "--export FORMAT NAME", ""},
+      {"--export html MISSING", 4, "MISSING.TK", "MISSING.html"},
+      {"--export html NEWS no/such/folder/x.html", 4, "no/such/folder/x.html", ""},
+      {"/ANEWS /EGIF", 2, "/EGIF", "NEWS.BBS"},
+      {"/ANEWS /EHTML=no/such/folder/x.html", 5, "no/such/folder/x.html", ""},
+      {"--gallery out.gif", 2, "out.gif", "out.gif"},
+      {"--gallery out.html missing.tdl", 1, "missing.tdl", "out.html"},
+      {"--gallery no/such/folder/g.html", 4, "no/such/folder/g.html", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Run(c.args), c.status);
+    const std::vector<std::string> lines = autorun::Lines(Err());
+    ASSERT_EQ(lines.size(), 1u) << Err();
+    EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+    if (!c.notWritten.empty()) {
+      EXPECT_FALSE(fs::exists(dir_ / c.notWritten));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tk
