@@ -8,6 +8,7 @@
 
 #include "bench_support.h"
 #include "document/bulletinfile.h"
+#include "document/storage.h"
 #include "kit/scripted.h"
 
 int main(int argc, char** argv) {

@@ -1,10 +1,12 @@
 // The design library: a random library file, its two indexes, the lookup, and the box
 // renderer drawing the found designs with random box settings into a display file and a window.
+// The display file is never committed: its unnamed temporary file goes with the OutFile, so an
+// input costs no flush to the disk.
 #include <cstdlib>
 
 #include "document/designlib.h"
 #include "fuzz_support.h"
-#include "kit/scripted.h"
+#include "kit_harness.h"
 #include "render/boxrender.h"
 
 namespace {
@@ -28,8 +30,7 @@ tk::BoxSettings TakeBox(tk::fuzz::Cursor& c) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tk::fuzz::EnterPrivateFolder();
   tk::fuzz::Cursor c{std::string_view(reinterpret_cast<const char*>(data), size)};
-  tk::ScriptedBackend backend;
-  tk::Kit kit(backend);
+  tk::Kit& kit = tk::fuzz::KitHarness::Get().Fresh();
   tk::Program program(kit);
   program.bulletin.Header = TakeBox(c);
   program.bulletin.Footer = TakeBox(c);
@@ -43,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tk::DesignRecord header = tk::LookupDesign(program.headerList, 'H', b.Header.DesignNumber, 2);
   tk::DesignRecord footer = tk::LookupDesign(program.footerList, 'F', b.Footer.DesignNumber, 1);
   {
+    // Left uncommitted: what is drawn is the fuzzed part, not putting the file on the disk.
     tk::OutFile out("FUZZ.BBS", tk::OutFile::Mode::Replace, 0);
     program.lastEmittedAttr = -1;
     tk::FileSink sink(program, out);
     tk::DrawBox(b, sink, header, tk::ColorsOf(b.Header), b.Header.FillChar, b.Header.Lines);
     tk::DrawBox(b, sink, footer, tk::ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
-    out.Commit();
   }
   int h = kit.FreeWindowHandle();
   kit.OpenWindow(h, 25, 80, 7, 0, 0, 0, 0);

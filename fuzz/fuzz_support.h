@@ -12,12 +12,16 @@
 namespace tk::fuzz {
 
 // Moves the process into a fresh folder of its own, so targets that write files never touch
-// the folder they were started in.
+// the folder they were started in. The folder is made in memory (/dev/shm) where the machine
+// has it: a target that saves puts every input's file on the disk, and a disk's flushes would
+// make such a target a hundred times slower than its code.
 inline void EnterPrivateFolder() {
   static bool done = false;
   if (done) return;
-  char templ[] = "/tmp/tk-fuzz-XXXXXX";
-  if (!::mkdtemp(templ) || ::chdir(templ) != 0) {
+  char shm[] = "/dev/shm/tk-fuzz-XXXXXX";
+  char tmp[] = "/tmp/tk-fuzz-XXXXXX";
+  char* templ = ::mkdtemp(shm) ? shm : tmp;
+  if ((templ == tmp && !::mkdtemp(tmp)) || ::chdir(templ) != 0) {
     std::perror("tk-fuzz: private folder");
     std::abort();
   }

@@ -34,6 +34,11 @@ std::string Pad(std::string s, size_t n) {
   return s;
 }
 
+// A bulletin file seeds both the parser and the whole load.
+void PutBulletin(const std::string& name, const std::string& bytes) {
+  Put("bulletin", name, bytes);
+  Put("load", name, bytes);
+}
 void Bulletins() {
   tk::Bulletin b;
   b.Name = "NEWS";
@@ -42,13 +47,13 @@ void Bulletins() {
   b.Header.DesignNumber = 1;
   b.Footer.DesignNumber = 1;
   std::string v21 = tk::SerializeFixedPart(b);
-  Put("bulletin", "v21", v21 + "Body line @0E@ one\r\nline two\r\n");
-  Put("bulletin", "v21-empty", v21);
+  PutBulletin("v21", v21 + "Body line @0E@ one\r\nline two\r\n");
+  PutBulletin("v21-empty", v21);
   std::string v20 = v21.substr(0, tk::kFixedSize20);
   v20.replace(0, 12, "Tesserak 2.0");
-  Put("bulletin", "v20", v20 + "Old body\r\n");
+  PutBulletin("v20", v20 + "Old body\r\n");
   v20.replace(0, 12, "tesserak 2.b");
-  Put("bulletin", "v2b", v20);
+  PutBulletin("v2b", v20);
   // Version 1.4: the shorter layout with one 46-character line per box.
   std::string v14 = "TESSERAK 1.4" + Pad("OLD", 8);
   for (int v : {0, 1, 0, 0, 1}) I16(v14, v);
@@ -56,7 +61,7 @@ void Bulletins() {
   v14 += static_cast<char>(177) + Pad("Header text", 46);
   for (int v : {14, 2, 7, 8, 1, 2}) I16(v14, v);
   v14 += static_cast<char>(176) + Pad("Footer text", 46);
-  Put("bulletin", "v14", v14 + "Body\r\n");
+  PutBulletin("v14", v14 + "Body\r\n");
 }
 
 void Configs() {

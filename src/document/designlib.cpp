@@ -15,35 +15,20 @@ constexpr int kDescriptionOffset = 0;
 constexpr int kKindOffset = 662;
 
 // Location numbers of the library's file operations (the README, "Location numbers").
-constexpr int kLocIndexHeader = 250;
-constexpr int kLocIndexFooter = 251;
+constexpr int kLocIndexHeader = 250;  // 251, the footer index's own read, is no more
 constexpr int kLocLookup = 252;
 constexpr int kLocReadLibrary = 253;
 
-// Reads the next record of a library read from its start.
-DesignRecord ReadNextRecord(InFile& in) {
+// Reads record r (1-based) of a library of n records.
+DesignRecord ReadRecordAt(InFile& in, long long r) {
   std::vector<char> buf(kDesignRecordSize);
-  in.ReadExact(buf.data(), buf.size());
+  in.ReadExactAt(buf.data(), buf.size(), (r - 1) * kDesignRecordSize);
   return ParseDesignRecord(std::string_view(buf.data(), buf.size())).value();
 }
 
-// One index pass: the records whose kind letter, in upper case, is not `excluded`.
-// Returns false when the file length is not a whole number of records.
-bool BuildList(DesignList& list, char excluded, int location) {
-  InFile in(DataFilePath(kLibraryFile), location);
-  const long long size = in.Size();
-  if (size % kDesignRecordSize != 0) return false;
-  const long long n = size / kDesignRecordSize;
-  list = DesignList{};
-  std::vector<char> buf(kDesignRecordSize);
-  for (long long r = 1; r <= n; ++r) {
-    in.ReadExact(buf.data(), buf.size());
-    if (UpperChar(buf[kKindOffset]) == excluded) continue;
-    list.Descriptions.push_back(std::string(buf.data() + kDescriptionOffset, 50));
-    list.RecordNumbers.push_back(static_cast<int16_t>(r));
-  }
-  return true;
-}
+// Records are read for the index this many at a time (about 64 KB), so a library of any size
+// costs the same small buffer.
+constexpr long long kIndexBatch = 91;
 
 }  // namespace
 
@@ -84,9 +69,33 @@ std::string SerializeDesignRecord(const DesignRecord& record) {
   return PadTo(out.Take(), kDesignRecordSize);
 }
 
+// Both indexes come from one read of the file: a record whose kind letter, in upper case, is
+// 'F' is left out of the header index, one that is 'H' out of the footer index, and any other
+// record is in both.
 Result<> BuildDesignIndex(DesignList& header, DesignList& footer) {
-  if (!BuildList(header, 'F', kLocIndexHeader)) return Failure{kErrBadValue, "Corrupt Header File"};
-  if (!BuildList(footer, 'H', kLocIndexFooter)) return Failure{kErrBadValue, "Corrupt Footer File"};
+  {
+    InFile in(DataFilePath(kLibraryFile), kLocIndexHeader);
+    const long long size = in.Size();
+    if (size % kDesignRecordSize != 0) return Failure{kErrBadValue, "Corrupt Header File"};
+    const long long n = size / kDesignRecordSize;
+    header = DesignList{};
+    footer = DesignList{};
+    std::vector<char> buf(static_cast<size_t>(std::min(n, kIndexBatch) * kDesignRecordSize));
+    for (long long first = 1; first <= n; first += kIndexBatch) {
+      const long long count = std::min(kIndexBatch, n - first + 1);
+      in.ReadExact(buf.data(), static_cast<size_t>(count * kDesignRecordSize));
+      for (long long k = 0; k < count; ++k) {
+        const char* rec = buf.data() + k * kDesignRecordSize;
+        const char kind = UpperChar(rec[kKindOffset]);
+        const auto r = static_cast<int16_t>(first + k);
+        for (auto [list, excluded] : {std::pair{&header, 'F'}, std::pair{&footer, 'H'}}) {
+          if (kind == excluded) continue;
+          list->Descriptions.emplace_back(rec + kDescriptionOffset, 50);
+          list->RecordNumbers.push_back(r);
+        }
+      }
+    }
+  }
   // With no design at all every box would be drawn empty and every stored design number
   // rewritten: that library is as unusable as a damaged one.
   if (header.count() == 0 && footer.count() == 0)
@@ -115,22 +124,18 @@ DesignRecord LookupDesign(const DesignList& list, char kind, int16_t& designNumb
     if (r < 1 || r > n) r = 2;
   }
   if (r > n) return EmptyDesign();
-  // The file is read in order; record 2 is kept on the way in case r is of the other kind.
-  DesignRecord found, second = EmptyDesign();
-  for (long long q = 1; q <= std::max(r, 2LL) && q <= n; ++q) {
-    DesignRecord d = ReadNextRecord(in);
-    if (q == 2) second = d;
-    if (q == r) found = std::move(d);
-  }
+  // Only the record asked for is read, and record 2 only when r is of the other kind.
+  DesignRecord found = ReadRecordAt(in, r);
   const char other = UpperChar(kind) == 'F' ? 'H' : 'F';
-  return UpperChar(found.Kind) == other ? second : found;
+  if (UpperChar(found.Kind) != other) return found;
+  return n >= 2 ? ReadRecordAt(in, 2) : EmptyDesign();
 }
 
 std::vector<DesignRecord> ReadDesignFile(std::string_view name) {
   InFile in(name, kLocReadLibrary);
   const long long n = in.Size() / kDesignRecordSize;
   std::vector<DesignRecord> out;
-  for (long long r = 1; r <= n; ++r) out.push_back(ReadNextRecord(in));
+  for (long long r = 1; r <= n; ++r) out.push_back(ReadRecordAt(in, r));
   return out;
 }
 

@@ -476,6 +476,19 @@ void InFile::ReadExact(char* buf, size_t n) {
   if (got != n) throw FileError(kErrPastEnd, location_, name_, "the file ends early");
 }
 
+void InFile::ReadExactAt(char* buf, size_t n, long long offset) {
+  if (!f_) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
+  if (int err = InjectedFault(FileOp::Read, path_)) ThrowFileError(location_, name_, err);
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fileno(f_), buf + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) ThrowFileError(location_, name_, errno);
+    if (r == 0) throw FileError(kErrPastEnd, location_, name_, "the file ends early");
+    got += static_cast<size_t>(r);
+  }
+}
+
 bool InFile::ReadLine(std::string& line) {
   line.clear();
   if (!f_) return false;

@@ -116,6 +116,9 @@ class InFile {
   size_t Read(char* buf, size_t n);
   // Reads exactly n bytes or throws kErrPastEnd.
   void ReadExact(char* buf, size_t n);
+  // Reads exactly n bytes from byte offset on, wherever the stream stands (which it leaves
+  // where it was), or throws kErrPastEnd: a record of a large file without the bytes before it.
+  void ReadExactAt(char* buf, size_t n, long long offset);
   long long Size() const;
   // The open file's descriptor (still the InFile's own), -1 when none is open. Only meaningful
   // before the first Read or ReadLine: the stream reads ahead of what it handed out.
