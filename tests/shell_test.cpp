@@ -225,6 +225,28 @@ TEST_F(ShellTest, MessageLineStandsOnEverySecondLineWithATone) {
   EXPECT_EQ(screen.Text(13, 11, 7), " More 1");
 }
 
+// However small the sysop makes the message window, it shows the newest message.
+TEST_F(ShellTest, AShrunkMessageWindowShowsTheNewestMessage) {
+  struct Case {
+    const char* what;
+    int cornerTo;  // the row the lower right corner (row 17) is dragged to
+    const char* newest;
+  } cases[] = {
+      {"one line", 10, nullptr},
+      {"two lines", 11, nullptr},
+      {"four lines, then a message", 13, "Newest"},
+      {"one line, then a message", 10, "Newest"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen.Drag(17, 71, c.cornerTo, 71);
+    EXPECT_EQ(Run(""), -1);
+    if (c.newest) program.MessageLine(c.newest);
+    kit.RedrawScreen();
+    EXPECT_TRUE(screen.Contains(c.newest ? c.newest : "Footer Defaults Loaded")) << screen.Dump();
+  }
+}
+
 TEST_F(ShellTest, EditorRoundTripRebuildsTheScreenAndMarksAChangedBody) {
   EXPECT_EQ(Run(""), -1);
   kit.MenuBarOff();  // the File pull-down that start-up opens would cover the corner checked below
