@@ -203,6 +203,22 @@ INSTANTIATE_TEST_SUITE_P(
         BulletinCase{"a line of blanks", Menu(303), "     {F10}", {}},
         BulletinCase{"preview of edited lines, then cancel", Menu(203), "Edited{Alt-P}{Enter}{Esc}", {}}));
 
+// Whatever took the focus away for a while (a help page, the colour picker, a design list), the
+// first key typed when the number field has it again replaces the number.
+INSTANTIATE_TEST_SUITE_P(
+    BackToANumber, BulletinForms,
+    ::testing::Values(
+        BulletinCase{"after a help page", Hot(3), "{Tab}{Tab}{F1}{Esc}5{F10}",
+                     [](Bulletin& b) { b.Header.FillChar = 5; }},
+        BulletinCase{"after a pick", Hot(2), "{F1}{Right}{Enter}5{F10}",
+                     [](Bulletin& b) { b.Header.TextColor = 5; }},
+        BulletinCase{"after a cancelled pick", Hot(2), "{F1}{Esc}5{F10}",
+                     [](Bulletin& b) { b.Header.TextColor = 5; }},
+        BulletinCase{"after the cursor moved and a pick", Menu(401), "{Right}{F1}{Esc}5{F10}",
+                     [](Bulletin& b) { b.BodyColor = 5; }},
+        BulletinCase{"after a design list", Menu(302), "{F1}{Esc}2{F10}",
+                     [](Bulletin& b) { b.Footer.DesignNumber = 2; }}));
+
 TEST_F(Forms, TextPreviewShowsTheEditedLinesAndKeepsTheBox) {
   const std::optional<Window> top = OpenUntilWaiting(203, "Edited{Tab}Lines{Alt-P}");
   ASSERT_TRUE(top);
@@ -280,6 +296,39 @@ TEST_F(Forms, FieldActionOpensThePickerOnColourFieldsAndHelpElsewhere) {
     } else {
       EXPECT_TRUE(top->options & wopt::HelpWindow) << c.code << " " << c.keys << ": a help page";
     }
+  }
+}
+
+// The right button picks for the colour field under the pointer, not for the focused first one.
+TEST_F(Forms, TheRightButtonPicksForTheClickedField) {
+  using Colour = std::function<int16_t(const Bulletin&)>;
+  struct Case {
+    int code;
+    int field;
+    Colour clicked, first;
+  } cases[] = {
+      {201, 3, [](const Bulletin& b) { return b.Header.BorderColor; },
+       [](const Bulletin& b) { return b.Header.TextColor; }},
+      {301, 4, [](const Bulletin& b) { return b.Footer.ShadowColor; },
+       [](const Bulletin& b) { return b.Footer.TextColor; }},
+      {401, 2, [](const Bulletin& b) { return b.HighlightColor; },
+       [](const Bulletin& b) { return b.BodyColor; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::optional<Window> form = OpenUntilWaiting(c.code, "");
+    ASSERT_TRUE(form);
+    const FormItem* target = nullptr;
+    for (const FormItem& item : form->items)
+      if (item.rec.itemNumber == c.field) target = &item;
+    ASSERT_NE(target, nullptr);
+    const Bulletin before = program.bulletin;
+    Start();
+    screen.RightClick(form->row + target->rec.row, form->col + target->rec.col);
+    Script(screen, "{Right}{Enter}{F10}");
+    RunMenuCommand(program, c.code);
+    EXPECT_NE(c.clicked(program.bulletin), c.clicked(before)) << "the clicked field got the pick";
+    EXPECT_EQ(c.first(program.bulletin), c.first(before)) << "the focused field kept its colour";
   }
 }
 

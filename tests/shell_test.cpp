@@ -320,6 +320,33 @@ TEST_F(ShellHelpTest, F1WithoutATopicShowsTheGeneralPageAndLeavesNoWindowBehind)
   EXPECT_TRUE(helpClosed);
 }
 
+// A form's field topics go with the form: once it is closed, F1 with nothing highlighted
+// shows the general page again.
+TEST_F(ShellHelpTest, F1AfterAFormShowsTheGeneralPage) {
+  const std::pair<const char*, std::vector<Key>> cases[] = {
+      {"a form cancelled", {keys::F(3), keys::Tab(), keys::Esc()}},
+      {"a form accepted", {keys::F(2), keys::F(10)}},
+      {"New, cancelled", {keys::Ctrl('N'), keys::Esc()}},
+  };
+  for (const auto& [what, before] : cases) {
+    SCOPED_TRACE(what);
+    screen.Push(keys::Esc());  // closes the File pull-down that start-up opens
+    for (const Key& k : before) screen.Push(k);
+    screen.Push(keys::F(1));
+    int topic = -1;
+    screen.onExhausted = [&] {
+      if (topic < 0 && kit.CurrentWindow() != program.messageWindow) {
+        topic = kit.CurrentHelpTopic();
+        screen.Push(keys::Esc());
+      }
+    };
+    EXPECT_EQ(Run(""), -1);
+    screen.onExhausted = nullptr;
+    EXPECT_EQ(topic, 20);
+    kit.SetCurrentHelpTopic(0);
+  }
+}
+
 TEST_F(ShellHelpTest, AFormItemOfAnUnknownDataTypeEndsTheProgramWithTypeError) {
   std::string api = Read("TESSERA2.API");
   std::vector<uint8_t> bytes(api.begin(), api.end());
