@@ -442,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](Settings& s) { s.Directories[0] = std::string(59, 'D') + "\\"; }},
         // A full field has no room for the final backslash: refused, corrected, accepted.
         SettingsCase{"a full field without a backslash", 605,
-                     kSixty + "{F10}{Del}{F10}",
+                     kSixty + "{F10}{Enter}{Del}{F10}",
                      [](Settings& s) { s.Directories[0] = std::string(59, 'D') + "\\"; }},
         SettingsCase{"directories cancelled", 605, "OUT{Esc}", nullptr}));
 
@@ -460,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Forms, DirectoryTooLongForItsBackslashIsRefusedWithAMessage) {
   Start();
-  Script(screen, kSixty + "{F10}{Esc}");
+  Script(screen, kSixty + "{F10}{Enter}{Esc}");
   RunMenuCommand(program, 605);
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), "Directory 1 Is Too Long: At Most 59 Characters And A Final \\!");
@@ -478,7 +478,7 @@ TEST_F(Forms, NewBulletinRefusesABlankNameAndPicksADirectory) {
     const char* message;  // the last message
   } cases[] = {
       {"NEWS{F10}", "NEWS    ", 0, "Project NEWS     Created!"},
-      {"{F10}NEWS{F10}", "NEWS    ", 0, "Project NEWS     Created!"},
+      {"{F10}{Enter}NEWS{F10}", "NEWS    ", 0, "Project NEWS     Created!"},
       {"NEWS{Tab}{Tab}{F1}{Down}{Down}{Enter}{Alt-O}", "NEWS    ", 2,
        "Project NEWS     Created!"},
       {"NEWS{Tab}{Tab}{Mouse}{Esc}{F10}", "NEWS    ", 0, "Project NEWS     Created!"},
@@ -494,10 +494,38 @@ TEST_F(Forms, NewBulletinRefusesABlankNameAndPicksADirectory) {
     }
     EXPECT_EQ(kit.CurrentWindow(), program.messageWindow) << c.keys;
   }
-  Open(Menu(101), "{F10}{Esc}");
+  Open(Menu(101), "{F10}{Enter}{Esc}");
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), "A Project Needs A Name!");
   EXPECT_EQ(program.bulletin.Name, "NONE");
+}
+
+// A refused form says why in a box over itself, where the sysop looks, and stays open once the
+// box is answered, the focus on the item to correct.
+TEST_F(Forms, ARefusalShowsOverTheFormThatStaysOpen) {
+  struct Case {
+    int code;
+    std::string keys;
+    const char* reason;
+    const char* title;  // the form's
+  } cases[] = {
+      {101, "{F10}", "A Project Needs A Name!", "New Bulletin"},
+      {104, "        {F10}", "A Project Needs A Name!", "Save As"},
+      {605, kSixty + "{F10}", "Directory 1 Is Too Long: At Most 59 Characters And A Final \\!",
+       "Directories Setup"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const std::optional<Window> box = OpenUntilWaiting(c.code, c.keys);
+    EXPECT_TRUE(screen.Contains(c.reason)) << screen.Dump();
+    ASSERT_TRUE(box);
+    EXPECT_NE(box->titles[1], c.title) << "a box stands over the form";
+    const std::optional<Window> form = OpenUntilWaiting(c.code, c.keys + "{Enter}");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->titles[1], c.title);
+    EXPECT_EQ(form->items[static_cast<size_t>(form->focus)].rec.itemNumber, 1);
+    EXPECT_FALSE(screen.Contains(c.reason)) << "the box is gone";
+  }
 }
 
 TEST_F(Forms, OutputSettingsKeepTheirStoredTitle) {
