@@ -388,6 +388,7 @@ TEST_F(SaveAs, AFourLetterNameKeepsItsPaddingInTheMessageOnly) {
 TEST_F(SaveAs, ANameWithLeadingBlanksIsRefusedAndTheFormStays) {
   for (char c : std::string("  AB")) t.backend.Push(keys::Ascii(c));
   t.backend.Push(keys::F(10));
+  t.backend.Push(keys::Enter());  // the box that says why
   t.backend.Push(keys::Esc());
   Run();
   EXPECT_EQ(t.backend.Pending(), 0u);

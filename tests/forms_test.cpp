@@ -203,6 +203,22 @@ INSTANTIATE_TEST_SUITE_P(
         BulletinCase{"a line of blanks", Menu(303), "     {F10}", {}},
         BulletinCase{"preview of edited lines, then cancel", Menu(203), "Edited{Alt-P}{Enter}{Esc}", {}}));
 
+// Whatever took the focus away for a while (a help page, the colour picker, a design list), the
+// first key typed when the number field has it again replaces the number.
+INSTANTIATE_TEST_SUITE_P(
+    BackToANumber, BulletinForms,
+    ::testing::Values(
+        BulletinCase{"after a help page", Hot(3), "{Tab}{Tab}{F1}{Esc}5{F10}",
+                     [](Bulletin& b) { b.Header.FillChar = 5; }},
+        BulletinCase{"after a pick", Hot(2), "{F1}{Right}{Enter}5{F10}",
+                     [](Bulletin& b) { b.Header.TextColor = 5; }},
+        BulletinCase{"after a cancelled pick", Hot(2), "{F1}{Esc}5{F10}",
+                     [](Bulletin& b) { b.Header.TextColor = 5; }},
+        BulletinCase{"after the cursor moved and a pick", Menu(401), "{Right}{F1}{Esc}5{F10}",
+                     [](Bulletin& b) { b.BodyColor = 5; }},
+        BulletinCase{"after a design list", Menu(302), "{F1}{Esc}2{F10}",
+                     [](Bulletin& b) { b.Footer.DesignNumber = 2; }}));
+
 TEST_F(Forms, TextPreviewShowsTheEditedLinesAndKeepsTheBox) {
   const std::optional<Window> top = OpenUntilWaiting(203, "Edited{Tab}Lines{Alt-P}");
   ASSERT_TRUE(top);
@@ -280,6 +296,39 @@ TEST_F(Forms, FieldActionOpensThePickerOnColourFieldsAndHelpElsewhere) {
     } else {
       EXPECT_TRUE(top->options & wopt::HelpWindow) << c.code << " " << c.keys << ": a help page";
     }
+  }
+}
+
+// The right button picks for the colour field under the pointer, not for the focused first one.
+TEST_F(Forms, TheRightButtonPicksForTheClickedField) {
+  using Colour = std::function<int16_t(const Bulletin&)>;
+  struct Case {
+    int code;
+    int field;
+    Colour clicked, first;
+  } cases[] = {
+      {201, 3, [](const Bulletin& b) { return b.Header.BorderColor; },
+       [](const Bulletin& b) { return b.Header.TextColor; }},
+      {301, 4, [](const Bulletin& b) { return b.Footer.ShadowColor; },
+       [](const Bulletin& b) { return b.Footer.TextColor; }},
+      {401, 2, [](const Bulletin& b) { return b.HighlightColor; },
+       [](const Bulletin& b) { return b.BodyColor; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::optional<Window> form = OpenUntilWaiting(c.code, "");
+    ASSERT_TRUE(form);
+    const FormItem* target = nullptr;
+    for (const FormItem& item : form->items)
+      if (item.rec.itemNumber == c.field) target = &item;
+    ASSERT_NE(target, nullptr);
+    const Bulletin before = program.bulletin;
+    Start();
+    screen.RightClick(form->row + target->rec.row, form->col + target->rec.col);
+    Script(screen, "{Right}{Enter}{F10}");
+    RunMenuCommand(program, c.code);
+    EXPECT_NE(c.clicked(program.bulletin), c.clicked(before)) << "the clicked field got the pick";
+    EXPECT_EQ(c.first(program.bulletin), c.first(before)) << "the focused field kept its colour";
   }
 }
 
@@ -400,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](Settings& s) { s.Directories[0] = std::string(59, 'D') + "\\"; }},
         // A full field has no room for the final backslash: refused, corrected, accepted.
         SettingsCase{"a full field without a backslash", 605,
-                     kSixty + "{F10}{Del}{F10}",
+                     kSixty + "{F10}{Enter}{Del}{F10}",
                      [](Settings& s) { s.Directories[0] = std::string(59, 'D') + "\\"; }},
         SettingsCase{"directories cancelled", 605, "OUT{Esc}", nullptr}));
 
@@ -418,7 +467,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Forms, DirectoryTooLongForItsBackslashIsRefusedWithAMessage) {
   Start();
-  Script(screen, kSixty + "{F10}{Esc}");
+  Script(screen, kSixty + "{F10}{Enter}{Esc}");
   RunMenuCommand(program, 605);
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), "Directory 1 Is Too Long: At Most 59 Characters And A Final \\!");
@@ -436,7 +485,7 @@ TEST_F(Forms, NewBulletinRefusesABlankNameAndPicksADirectory) {
     const char* message;  // the last message
   } cases[] = {
       {"NEWS{F10}", "NEWS    ", 0, "Project NEWS     Created!"},
-      {"{F10}NEWS{F10}", "NEWS    ", 0, "Project NEWS     Created!"},
+      {"{F10}{Enter}NEWS{F10}", "NEWS    ", 0, "Project NEWS     Created!"},
       {"NEWS{Tab}{Tab}{F1}{Down}{Down}{Enter}{Alt-O}", "NEWS    ", 2,
        "Project NEWS     Created!"},
       {"NEWS{Tab}{Tab}{Mouse}{Esc}{F10}", "NEWS    ", 0, "Project NEWS     Created!"},
@@ -452,10 +501,38 @@ TEST_F(Forms, NewBulletinRefusesABlankNameAndPicksADirectory) {
     }
     EXPECT_EQ(kit.CurrentWindow(), program.messageWindow) << c.keys;
   }
-  Open(Menu(101), "{F10}{Esc}");
+  Open(Menu(101), "{F10}{Enter}{Esc}");
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), "A Project Needs A Name!");
   EXPECT_EQ(program.bulletin.Name, "NONE");
+}
+
+// A refused form says why in a box over itself, where the sysop looks, and stays open once the
+// box is answered, the focus on the item to correct.
+TEST_F(Forms, ARefusalShowsOverTheFormThatStaysOpen) {
+  struct Case {
+    int code;
+    std::string keys;
+    const char* reason;
+    const char* title;  // the form's
+  } cases[] = {
+      {101, "{F10}", "A Project Needs A Name!", "New Bulletin"},
+      {104, "        {F10}", "A Project Needs A Name!", "Save As"},
+      {605, kSixty + "{F10}", "Directory 1 Is Too Long: At Most 59 Characters And A Final \\!",
+       "Directories Setup"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const std::optional<Window> box = OpenUntilWaiting(c.code, c.keys);
+    EXPECT_TRUE(screen.Contains(c.reason)) << screen.Dump();
+    ASSERT_TRUE(box);
+    EXPECT_NE(box->titles[1], c.title) << "a box stands over the form";
+    const std::optional<Window> form = OpenUntilWaiting(c.code, c.keys + "{Enter}");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->titles[1], c.title);
+    EXPECT_EQ(form->items[static_cast<size_t>(form->focus)].rec.itemNumber, 1);
+    EXPECT_FALSE(screen.Contains(c.reason)) << "the box is gone";
+  }
 }
 
 TEST_F(Forms, OutputSettingsKeepTheirStoredTitle) {

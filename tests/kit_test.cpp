@@ -171,7 +171,7 @@ TEST_F(KitFixture, TheMessageWindowMovesAndResizes) {
       {"ctrl+up", [](ScriptedBackend& s) { s.Push(keys::Ext(scan::CtrlUp)); }, 8, 9, 8, 60},
       {"drag the top border", [](ScriptedBackend& s) { s.Drag(8, 30, 3, 25); }, 3, 4, 8, 60},
       {"drag the lower right corner", [](ScriptedBackend& s) { s.Drag(12, 65, 10, 60); }, 3, 4, 6, 55},
-      {"no further than the screen", [](ScriptedBackend& s) { s.Drag(3, 30, 1, 1); }, 1, 1, 6, 55},
+      {"no further than the screen, nor over the menu bar", [](ScriptedBackend& s) { s.Drag(3, 30, 1, 1); }, 2, 1, 6, 55},
   };
   for (const Step& st : steps) {
     SCOPED_TRACE(st.name);
@@ -189,6 +189,35 @@ TEST_F(KitFixture, TheMessageWindowMovesAndResizes) {
   kit.GetEvent();
   EXPECT_EQ(kit.GetWindow(fixed)->row, 20);
   EXPECT_EQ(kit.GetWindow(fixed)->col, 20);
+}
+
+// Row 1 holds the menu bar and row 25 the status line: however a window is moved or resized,
+// it stays between them, its shadow included.
+TEST_F(KitFixture, MovedAndResizedWindowsStayBetweenTheBarAndTheStatusLine) {
+  struct Case {
+    const char* what;
+    std::function<void(ScriptedBackend&)> input;
+  } cases[] = {
+      {"ctrl+down thirty times", [](ScriptedBackend& s) { for (int i = 0; i < 30; ++i) s.Push(keys::Ext(scan::CtrlDown)); }},
+      {"ctrl+up thirty times", [](ScriptedBackend& s) { for (int i = 0; i < 30; ++i) s.Push(keys::Ext(scan::CtrlUp)); }},
+      {"the top border dragged to row 1", [](ScriptedBackend& s) { s.Drag(8, 30, 1, 30); }},
+      {"the top border dragged to row 25", [](ScriptedBackend& s) { s.Drag(8, 30, 25, 30); }},
+      {"the corner dragged to row 25", [](ScriptedBackend& s) { s.Drag(13, 71, 25, 71); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int h = kit.FreeWindowHandle();
+    kit.OpenWindow(h, 16, 60, 0x30, 1, 1, 1, wopt::Resizable | wopt::Movable);
+    kit.ShowWindow(h, 8, 10, 4, 60);
+    c.input(screen);
+    screen.Push(keys::Ascii('x'));
+    EXPECT_EQ(kit.GetEvent(), ev::Key);
+    const Window* w = kit.GetWindow(h);
+    EXPECT_GE(w->row, 2);
+    EXPECT_LE(w->row + w->height + 2, 24) << "the lower border on row " << w->row + w->height + 1
+                                          << ", the shadow below it";
+    kit.CloseWindow(h);
+  }
 }
 
 }  // namespace

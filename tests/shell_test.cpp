@@ -225,6 +225,28 @@ TEST_F(ShellTest, MessageLineStandsOnEverySecondLineWithATone) {
   EXPECT_EQ(screen.Text(13, 11, 7), " More 1");
 }
 
+// However small the sysop makes the message window, it shows the newest message.
+TEST_F(ShellTest, AShrunkMessageWindowShowsTheNewestMessage) {
+  struct Case {
+    const char* what;
+    int cornerTo;  // the row the lower right corner (row 17) is dragged to
+    const char* newest;
+  } cases[] = {
+      {"one line", 10, nullptr},
+      {"two lines", 11, nullptr},
+      {"four lines, then a message", 13, "Newest"},
+      {"one line, then a message", 10, "Newest"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen.Drag(17, 71, c.cornerTo, 71);
+    EXPECT_EQ(Run(""), -1);
+    if (c.newest) program.MessageLine(c.newest);
+    kit.RedrawScreen();
+    EXPECT_TRUE(screen.Contains(c.newest ? c.newest : "Footer Defaults Loaded")) << screen.Dump();
+  }
+}
+
 TEST_F(ShellTest, EditorRoundTripRebuildsTheScreenAndMarksAChangedBody) {
   EXPECT_EQ(Run(""), -1);
   kit.MenuBarOff();  // the File pull-down that start-up opens would cover the corner checked below
@@ -296,6 +318,33 @@ TEST_F(ShellHelpTest, F1WithoutATopicShowsTheGeneralPageAndLeavesNoWindowBehind)
   EXPECT_EQ(kit.CurrentHelpTopic(), 20);
   EXPECT_NE(helpWindow, 0);
   EXPECT_TRUE(helpClosed);
+}
+
+// A form's field topics go with the form: once it is closed, F1 with nothing highlighted
+// shows the general page again.
+TEST_F(ShellHelpTest, F1AfterAFormShowsTheGeneralPage) {
+  const std::pair<const char*, std::vector<Key>> cases[] = {
+      {"a form cancelled", {keys::F(3), keys::Tab(), keys::Esc()}},
+      {"a form accepted", {keys::F(2), keys::F(10)}},
+      {"New, cancelled", {keys::Ctrl('N'), keys::Esc()}},
+  };
+  for (const auto& [what, before] : cases) {
+    SCOPED_TRACE(what);
+    screen.Push(keys::Esc());  // closes the File pull-down that start-up opens
+    for (const Key& k : before) screen.Push(k);
+    screen.Push(keys::F(1));
+    int topic = -1;
+    screen.onExhausted = [&] {
+      if (topic < 0 && kit.CurrentWindow() != program.messageWindow) {
+        topic = kit.CurrentHelpTopic();
+        screen.Push(keys::Esc());
+      }
+    };
+    EXPECT_EQ(Run(""), -1);
+    screen.onExhausted = nullptr;
+    EXPECT_EQ(topic, 20);
+    kit.SetCurrentHelpTopic(0);
+  }
 }
 
 TEST_F(ShellHelpTest, AFormItemOfAnUnknownDataTypeEndsTheProgramWithTypeError) {

@@ -18,23 +18,15 @@ namespace {
 constexpr int kDirectoryItem = 3;
 }  // namespace
 
-bool CheckBulletinName(Program& program, const std::string& nameField) {
-  if (CleanText(nameField).empty()) {
-    program.MessageLine("A Project Needs A Name!");
-    return false;
-  }
+std::optional<std::string> CheckBulletinName(const std::string& nameField) {
+  if (CleanText(nameField).empty()) return "A Project Needs A Name!";
   // Trailing blanks pad the field and are no part of a DOS name, but leading ones would be kept
   // in the file's name while every message showed the name without them.
-  if (nameField.front() == ' ') {
-    program.MessageLine("Project " + nameField + " - A File Name Cannot Start With A Blank!");
-    return false;
-  }
+  if (nameField.front() == ' ')
+    return "Project " + nameField + " - A File Name Cannot Start With A Blank!";
   for (char c : nameField)
-    if (!IsFileNameChar(c)) {
-      program.MessageLine("Project " + nameField + " - Not Allowed In A File Name!");
-      return false;
-    }
-  return true;
+    if (!IsFileNameChar(c)) return "Project " + nameField + " - Not Allowed In A File Name!";
+  return std::nullopt;
 }
 
 bool RunBulletinForm(Program& program, const std::string& title,
@@ -54,10 +46,11 @@ bool RunBulletinForm(Program& program, const std::string& title,
     return true;
   };
   // A name that cannot be used sends the operator back to the name item.
-  plan.accept = [&](FormBlock& f) {
-    if (!CheckBulletinName(program, f.Text(1))) return 1;
+  plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {
+    if (const std::optional<std::string> fault = CheckBulletinName(f.Text(1)))
+      return Refusal{1, *fault};
     accepted(f);
-    return 0;
+    return std::nullopt;
   };
   return RunForm(program, plan, block);
 }

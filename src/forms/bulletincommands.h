@@ -2,6 +2,7 @@
 // and Import, and form 1, which New and Save As share.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "document/blocks.h"
@@ -42,8 +43,8 @@ bool RunBulletinForm(Program& program, const std::string& title,
 // Copies the name field and the options of form 1's block into the bulletin.
 void TakeNameBlock(Bulletin& bulletin, const FormBlock& block);
 
-// Refuses, with a message, a name field that is blank or holds characters that cannot stand
-// in a plain file name; true when the name may be used.
-bool CheckBulletinName(Program& program, const std::string& nameField);
+// Why a name field cannot be used: it is blank or holds characters that cannot stand in a
+// plain file name. Nothing when the name may be used.
+std::optional<std::string> CheckBulletinName(const std::string& nameField);
 
 }  // namespace tk

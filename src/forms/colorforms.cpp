@@ -33,7 +33,7 @@ void EditBoxColors(Program& program, const BoxKind& kind) {
     kind.preview(program, f.Int(1), f.Int(2), f.Int(3), f.Int(4), box.Lines, box.DesignNumber,
                  box.FillChar);
   };
-  plan.accept = [&](FormBlock& f) {
+  plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {
     BoxSettings& box = program.bulletin.*kind.box;
     const BoxSettings before = box;
     box.TextColor = f.Int(1);
@@ -41,7 +41,7 @@ void EditBoxColors(Program& program, const BoxKind& kind) {
     box.BorderColor = f.Int(3);
     box.ShadowColor = f.Int(4);
     if (!(box == before)) program.bulletin.Modified = 1;
-    return 0;
+    return std::nullopt;
   };
   RunForm(program, plan, block);
 }
@@ -65,9 +65,9 @@ void RunTextColorForm(Program& program, const char* title, int16_t text, int16_t
     PickFieldColor(program, f, field, field == 1 ? "Text Color" : "Highlight Color");
     return true;
   };
-  plan.accept = [&](FormBlock& f) {
+  plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {
     accepted(f.Int(1), f.Int(2));
-    return 0;
+    return std::nullopt;
   };
   RunForm(program, plan, block);
 }

@@ -48,13 +48,17 @@ bool RunForm(Program& program, const FormPlan& plan, FormBlock& block) {
   auto settle = [&] {
     const int16_t status = block.Status();
     if (status == c.accept) {
-      const int correct = plan.accept ? plan.accept(block) : 0;
-      if (correct == 0) {
+      const std::optional<Refusal> refused = plan.accept ? plan.accept(block) : std::nullopt;
+      if (!refused) {
         accepted = true;
         return Outcome::Close;
       }
+      // The message window stands behind the form: the reason goes there for the record and
+      // in a box over the form, where the sysop is looking.
+      program.MessageLine(refused->reason);
       kit.SelectWindow(window);
-      kit.GotoField(correct);
+      kit.MessageBox(0, 0, MakeAttr(0, 7), MakeAttr(15, 7), refused->reason, "Ok", 'O');
+      kit.GotoField(refused->item);
     } else if (status == c.cancel) {
       return Outcome::Close;
     } else if (c.preview != 0 && status == c.preview) {

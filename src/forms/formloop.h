@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "document/blocks.h"
@@ -22,6 +23,12 @@ constexpr StatusCodes kPreviewForm{-1, -3, -2, -4};
 // Forms without a preview (layouts 1, 5, 6, 7, 8).
 constexpr StatusCodes kPlainForm{-1, -2, 0, -3};
 
+// A block acceptance cannot take: the item to correct and why, in the sysop's words.
+struct Refusal {
+  int item;
+  std::string reason;
+};
+
 // What one form does with its block: how it is filled, what its status values mean, and what
 // acceptance, preview and the focused-field action do.
 struct FormPlan {
@@ -33,10 +40,10 @@ struct FormPlan {
   // Acts on the focused field (its item number); false lets the loop show the field's help.
   std::function<bool(FormBlock&, int field)> action;
   std::function<void(FormBlock&)> preview;
-  // Copies the block into the model; runs before the window closes and returns 0. It may
-  // refuse the block instead: after saying why through MessageLine it returns the item to be
-  // corrected, and the form stays open with the focus on that item.
-  std::function<int(FormBlock&)> accept;
+  // Copies the block into the model; runs before the window closes and returns nothing. It may
+  // refuse the block instead, changing nothing: the loop shows the reason in a box over the
+  // form (and in the message window), and the form stays open with the focus on the item.
+  std::function<std::optional<Refusal>(FormBlock&)> accept;
 };
 
 // Runs the form to its end; true when it was accepted. The window is closed on every way out.

@@ -34,7 +34,7 @@ void EditBoxDefaults(Program& program, const BoxKind& kind) {
     PickFieldDesign(program, kind, f, kDesignField);
     return true;
   };
-  plan.accept = [&](FormBlock& f) {
+  plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {
     BoxSettings& d = program.settings.*kind.defaults;
     d.TextColor = f.Int(1);
     d.FillColor = f.Int(2);
@@ -46,7 +46,7 @@ void EditBoxDefaults(Program& program, const BoxKind& kind) {
     // The stored default lines keep their full width; applying them cleans them.
     for (int i = 1; i <= 5; ++i) d.Lines[static_cast<size_t>(i - 1)] = f.Text(7 + i);
     SaveSettings(program);
-    return 0;
+    return std::nullopt;
   };
   RunForm(program, plan, block);
 }
@@ -75,7 +75,7 @@ void EditDirectories(Program& program) {
   plan.fill = [&](FormBlock& f) {
     for (int i = 1; i <= 9; ++i) f.SetText(i, CleanText(s.Directories[static_cast<size_t>(i - 1)]));
   };
-  plan.accept = [&](FormBlock& f) {
+  plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {
     // A directory and a file name are joined without a separator, so every entry that is
     // not blank must end with "\". An entry that fills the field leaves no room for it and
     // would send the display files to a wrong name: it is refused, nothing is stored.
@@ -83,16 +83,14 @@ void EditDirectories(Program& program) {
     for (int i = 1; i <= 9; ++i) {
       std::string dir = CleanText(f.Text(i));
       if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
-      if (static_cast<int>(dir.size()) > kDirWidth) {
-        program.MessageLine("Directory " + std::to_string(i) + " Is Too Long: At Most " +
-                            std::to_string(kDirWidth - 1) + " Characters And A Final \\!");
-        return i;
-      }
+      if (static_cast<int>(dir.size()) > kDirWidth)
+        return Refusal{i, "Directory " + std::to_string(i) + " Is Too Long: At Most " +
+                              std::to_string(kDirWidth - 1) + " Characters And A Final \\!"};
       entries[static_cast<size_t>(i - 1)] = PadTo(dir, kDirWidth);
     }
     s.Directories = entries;
     SaveSettings(program);
-    return 0;
+    return std::nullopt;
   };
   RunForm(program, plan, block);
 }
@@ -110,14 +108,14 @@ void EditOutputSettings(Program& program) {
     f.SetText(4, CleanText(s.EditorCommand));
     f.SetInt(5, s.DefaultOutputDir);
   };
-  plan.accept = [&](FormBlock& f) {
+  plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {
     s.ColorExt = f.Text(1);  // three characters as they stand, blanks included
     s.PlainExt = f.Text(2);
     s.CodeStyle = f.Int(3);
     s.EditorCommand = CleanText(f.Text(4));
     s.DefaultOutputDir = f.Int(5);
     SaveSettings(program);
-    return 0;
+    return std::nullopt;
   };
   RunForm(program, plan, block);
 }

@@ -44,14 +44,14 @@ void EditBoxStyle(Program& program, const BoxKind& kind) {
                  box.Lines, design, f.Int(3));
     f.SetInt(1, design);
   };
-  plan.accept = [&](FormBlock& f) {
+  plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {
     BoxSettings& box = program.bulletin.*kind.box;
     const BoxSettings before = box;
     box.DesignNumber = f.Int(1);
     box.Alignment = f.Int(2);
     box.FillChar = f.Int(3);
     if (!(box == before)) program.bulletin.Modified = 1;
-    return 0;
+    return std::nullopt;
   };
   RunForm(program, plan, block);
 }
@@ -72,7 +72,7 @@ void EditBoxText(Program& program, const BoxKind& kind) {
     kind.preview(program, box.TextColor, box.FillColor, box.BorderColor, box.ShadowColor,
                  program.previewLines, box.DesignNumber, box.FillChar);
   };
-  plan.accept = [&](FormBlock& f) {
+  plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {
     BoxSettings& box = program.bulletin.*kind.box;
     const BoxSettings before = box;
     for (int i = 1; i <= 5; ++i) box.Lines[static_cast<size_t>(i - 1)] = CleanText(f.Text(i));
@@ -80,7 +80,7 @@ void EditBoxText(Program& program, const BoxKind& kind) {
     bool changed = false;
     for (size_t i = 0; i < 5; ++i) changed |= TrimRight(before.Lines[i]) != box.Lines[i];
     if (changed) program.bulletin.Modified = 1;
-    return 0;
+    return std::nullopt;
   };
   RunForm(program, plan, block);
 }

@@ -163,9 +163,24 @@ int Dispatcher::HandleKey(const Key& k) {
   return DefaultKeyEvent(k);
 }
 
+namespace {
+// Whether the window's frame covers the screen cell.
+bool Covers(const Window& w, int row, int col) {
+  int b = w.bordered() ? 1 : 0;
+  int oh = w.height + 2 * b, ow = w.width + 2 * b;
+  return row >= w.row && row < w.row + oh && col >= w.col && col < w.col + ow;
+}
+}  // namespace
+
 int Dispatcher::HandleMouse(const InputEvent& e) {
   using T = InputEvent::Type;
-  if (e.type == T::MouseRight) return ev::RightButton;
+  if (e.type == T::MouseRight) {
+    // The program acts on the focused item (a colour field opens its picker): the item under
+    // the pointer takes the focus first, so the pick lands where the sysop clicked.
+    if (Window* w = windows_.Get(windows_.Current()); w && w->hasForm() && Covers(*w, e.row, e.col))
+      forms_.HandleMouse(*w, e);
+    return ev::RightButton;
+  }
   if (e.type == T::MouseDrag) {
     if (drag_.window) {
       int dr = e.row - drag_.row, dc = e.col - drag_.col;
@@ -188,9 +203,9 @@ int Dispatcher::HandleMouse(const InputEvent& e) {
   const std::vector<int>& shown = windows_.Shown();
   for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
     Window& w = *windows_.Get(*it);
+    if (!Covers(w, e.row, e.col)) continue;
     int b = w.bordered() ? 1 : 0;
     int oh = w.height + 2 * b, ow = w.width + 2 * b;
-    if (e.row < w.row || e.row >= w.row + oh || e.col < w.col || e.col >= w.col + ow) continue;
     if (b && e.row == w.row && (w.options & wopt::CloseBox) && e.col >= w.col + 1 &&
         e.col <= w.col + 3) {
       return (w.options & wopt::CloseBoxCloses) ? ev::Esc : 0;

@@ -10,7 +10,6 @@
 #include "kit/bytes.h"
 #include "kit/compositor.h"
 #include "kit/events.h"
-#include "kit/helpviewer.h"
 #include "kit/windows.h"
 
 namespace tk {
@@ -225,9 +224,8 @@ void ItemArea(const FormItemRecord& r, int& rows, int& cols) {
 
 // ------------------------------------------------------------------ loading
 
-FormEngine::FormEngine(Compositor& screen, WindowStack& windows, HelpViewer& help,
-                       lineedit::Mode& typing)
-    : screen_(screen), windows_(windows), help_(help), typing_(typing) {
+FormEngine::FormEngine(Compositor& screen, WindowStack& windows, lineedit::Mode& typing)
+    : screen_(screen), windows_(windows), typing_(typing) {
   // The kit's pictures of data types 11-32 (the program sets 18 itself at start-up).
   const char* standard[] = {"NNNNNNNN", "NNN", "99/99/9999", "99:99:99", "A", "9", "99", "L",
                             "999", "#####", "XXXXXXXX"};
@@ -370,7 +368,6 @@ void FormEngine::SetFocus(Window& w, int index) {
   item.cursor = NextEditable(view, 0);
   item.dirty = false;
   item.fresh = true;
-  help_.SetTopic(item.rec.helpTopic);
 }
 
 namespace {
@@ -404,8 +401,12 @@ void FormEngine::RefreshFocused() {
     FormItem& item = w->items[static_cast<size_t>(w->focus)];
     FieldView view = ViewOf(item.rec, pictures_);
     item.edit = ValueText(*w, item.rec, view);
-    item.cursor = std::min(item.cursor, static_cast<int>(item.edit.size()));
+    // The field is as the focus found it on arrival: a number is replaced by the first key
+    // typed, whatever the form showed in between (a help page, a picker, a list).
+    item.cursor = IsNumber(item.rec.dataType) ? NextEditable(view, 0)
+                                              : std::min(item.cursor, static_cast<int>(item.edit.size()));
     item.dirty = false;
+    item.fresh = true;
   }
 }
 
@@ -441,10 +442,18 @@ int FormEngine::MoveFocus(Window& w, int step) {
 
 int FormEngine::HandleKey(Window& w, const Key& k) {
   if (w.focus < 0 || w.focus >= static_cast<int>(w.items.size())) return -1;
-  FormItem& item = w.items[static_cast<size_t>(w.focus)];
-  const FormItemRecord& r = item.rec;
-  bool fresh = item.fresh;
+  const int focus = w.focus;
+  FormItem& item = w.items[static_cast<size_t>(focus)];
+  const bool fresh = item.fresh;
   item.fresh = false;
+  const int r = ItemKey(w, item, k, fresh);
+  // A key the form does not take (F1, Esc, a window move) typed nothing into the field.
+  if (r < 0 && w.focus == focus) item.fresh = fresh;
+  return r;
+}
+
+int FormEngine::ItemKey(Window& w, FormItem& item, const Key& k, bool fresh) {
+  const FormItemRecord& r = item.rec;
 
   // Hot letters: Alt+letter anywhere, a plain letter while the focus is not in a text field.
   uint8_t letter = 0;
@@ -627,7 +636,8 @@ int FormEngine::FieldKey(Window& w, FormItem& item, const Key& k, bool fresh) {
 // ------------------------------------------------------------------ mouse
 
 int FormEngine::HandleMouse(Window& w, const InputEvent& e) {
-  if (e.type != InputEvent::Type::MouseLeft) return -1;
+  const bool right = e.type == InputEvent::Type::MouseRight;
+  if (e.type != InputEvent::Type::MouseLeft && !right) return -1;
   int b = w.bordered() ? 1 : 0;
   int br = e.row - w.row - b + w.topRow, bc = e.col - w.col - b + w.leftCol;
   for (size_t i = 0; i < w.items.size(); ++i) {
@@ -638,6 +648,7 @@ int FormEngine::HandleMouse(Window& w, const InputEvent& e) {
     ItemArea(r, rows, cols);
     if (br < r.row || br >= r.row + rows || bc < r.col || bc >= r.col + cols) continue;
     if (w.focus != static_cast<int>(i)) SetFocus(w, static_cast<int>(i));
+    if (right) return 0;  // the focus only: the program acts on the focused item
     if (IsActivated(r.kind)) return ActivateItem(w, item);
     if (r.kind == kField) {
       FieldView view = ViewOf(r, pictures_);

@@ -16,7 +16,6 @@
 namespace tk {
 
 class Compositor;
-class HelpViewer;
 class WindowStack;
 struct FormItem;
 struct Window;
@@ -29,9 +28,9 @@ class FormTypeError : public std::exception {
 
 class FormEngine {
  public:
-  // The compositor gets the focused field's cursor, the help viewer the focused item's topic;
-  // typing is the insert mode the line editors share.
-  FormEngine(Compositor& screen, WindowStack& windows, HelpViewer& help, lineedit::Mode& typing);
+  // The compositor gets the focused field's cursor; typing is the insert mode the line editors
+  // share. The help viewer reads the focused item's topic from its window.
+  FormEngine(Compositor& screen, WindowStack& windows, lineedit::Mode& typing);
 
   // Loads form of file into window, replacing its items. A failure (ApiError: 53 file,
   // 63 entry) leaves the window without items. Throws FormTypeError (and marks TypeError())
@@ -55,14 +54,17 @@ class FormEngine {
   // The entries list boxes show, [0] is line 1.
   void SetListBoxItems(std::vector<std::string> items) { listBoxItems_ = std::move(items); }
 
-  // Input for the form of w: an event code, 0 when consumed, -1 when not the form's.
+  // Input for the form of w: an event code, 0 when consumed, -1 when not the form's. The right
+  // button only focuses the item under the pointer.
   int HandleKey(Window& w, const Key& k);
   int HandleMouse(Window& w, const InputEvent& e);
   // Draws the items into w's buffer.
   void Draw(Window& w);
 
  private:
-  // One handler per item kind under HandleKey: -1 when the key is not the item's.
+  // The focused item's key, fresh as it was before the key: an event, 0, or -1 not taken.
+  int ItemKey(Window& w, FormItem& item, const Key& k, bool fresh);
+  // One handler per item kind under ItemKey: -1 when the key is not the item's.
   int FieldKey(Window& w, FormItem& item, const Key& k, bool fresh);
   int ListBoxKey(Window& w, FormItem& item, const Key& k);
   int ScrollBarKey(Window& w, FormItem& item, const Key& k);
@@ -75,7 +77,6 @@ class FormEngine {
 
   Compositor& screen_;
   WindowStack& windows_;
-  HelpViewer& help_;
   lineedit::Mode& typing_;
   bool typeError_ = false;
   std::array<std::string, 33> pictures_;  // data types 11-32

@@ -62,6 +62,13 @@ Result<int> HelpViewer::Show(int topic, const HelpRecord& record) {
   return ShowScreen(*screen, record.displayMode);
 }
 
+int HelpViewer::Topic() const {
+  const Window* w = windows_.Get(windows_.Current());
+  if (w && w->focus >= 0 && w->focus < static_cast<int>(w->items.size()))
+    return w->items[static_cast<size_t>(w->focus)].rec.helpTopic;
+  return topic_;
+}
+
 void HelpViewer::ContextHelp() {
   int h = windows_.Current();
   Window* w = windows_.Get(h);

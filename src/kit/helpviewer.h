@@ -34,8 +34,10 @@ class HelpViewer {
   // Runs the current help window as a help page and closes it.
   void ContextHelp();
 
-  // The help topic of the highlighted menu entry or the focused form item, whichever came last.
-  int Topic() const { return topic_; }
+  // The help topic of the focused item while a form's window is current, otherwise that of the
+  // highlighted menu entry (0 when none). A form's topics leave with its window: F1 after it
+  // was closed asks for the page of what is current now, not of a field that is gone.
+  int Topic() const;
   void SetTopic(int topic) { topic_ = topic; }
 
  private:

@@ -30,7 +30,7 @@ Kit::Kit(Backend& backend)
       windows_(backend),
       help_(windows_, *this),
       menus_(screen_, windows_, help_),
-      forms_(screen_, windows_, help_, typing_),
+      forms_(screen_, windows_, typing_),
       events_(screen_, windows_, menus_, forms_),
       dialogs_(windows_, *this, screen_, menus_, typing_) {}
 

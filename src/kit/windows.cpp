@@ -141,6 +141,17 @@ void WindowStack::LocateCursor(int row, int col) {
 }
 
 namespace {
+// The last line written: the cursor's, or the one above while nothing stands on the cursor's.
+int LastWrittenRow(const Window& w) { return w.curCol > 1 ? w.curRow : std::max(1, w.curRow - 1); }
+
+// A window shows its last written line: a log made small keeps its newest entry in sight.
+void ShowLastWritten(Window& w) {
+  const int last = LastWrittenRow(w);
+  if (last >= w.topRow + w.height) w.topRow = last - w.height + 1;
+  if (last < w.topRow) w.topRow = last;
+  w.topRow = std::clamp(w.topRow, 1, std::max(1, w.rows - w.height + 1));
+}
+
 void ScrollUp(Window& w) {
   std::move(w.buf.begin() + w.cols, w.buf.end(), w.buf.begin());
   std::fill(w.buf.end() - w.cols, w.buf.end(), Cell{' ', static_cast<uint8_t>(w.color)});
@@ -164,18 +175,30 @@ void WindowStack::PrintAtCursor(const std::string& text) {
     w->at(w->curRow, w->curCol) = Cell{static_cast<uint8_t>(ch), static_cast<uint8_t>(w->color)};
     ++w->curCol;
   }
+  ShowLastWritten(*w);
 }
 
 void WindowStack::NewLine() {
-  if (Window* w = Get(current_)) AdvanceRow(*w);
+  if (Window* w = Get(current_)) {
+    AdvanceRow(*w);
+    ShowLastWritten(*w);
+  }
 }
+
+namespace {
+// The rows a shadow adds above and below the frame (shadows 3 and 4 fall upwards).
+int ShadowAbove(const Window& w) { return w.shadow == 3 || w.shadow == 4 ? 1 : 0; }
+int ShadowBelow(const Window& w) { return w.shadow > 0 && !ShadowAbove(w) ? 1 : 0; }
+}  // namespace
 
 void WindowStack::Move(int h, int dRow, int dCol) {
   Window* w = Get(h);
   if (!w || !w->shown) return;
   int b = w->bordered() ? 1 : 0;
   int oh = w->height + 2 * b, ow = w->width + 2 * b;
-  w->row = std::clamp(w->row + dRow, 1, kScreenRows - oh + 1);
+  const int top = kDeskTop + ShadowAbove(*w), bottom = kDeskBottom - ShadowBelow(*w) - oh + 1;
+  // A window taller than the desk is not moved up or down: no place would hold it.
+  if (top <= bottom) w->row = std::clamp(w->row + dRow, top, bottom);
   w->col = std::clamp(w->col + dCol, 1, kScreenCols - ow + 1);
 }
 
@@ -183,8 +206,12 @@ void WindowStack::Resize(int h, int dRows, int dCols) {
   Window* w = Get(h);
   if (!w || !w->shown) return;
   int b = w->bordered() ? 1 : 0;
-  w->height = std::clamp(w->height + dRows, 1, std::min(w->rows, kScreenRows - w->row + 1 - 2 * b));
+  const int deskRows = kDeskBottom - ShadowBelow(*w) - w->row + 1 - 2 * b;
+  const bool lastInView = LastWrittenRow(*w) >= w->topRow && LastWrittenRow(*w) < w->topRow + w->height;
+  w->height = std::clamp(w->height + dRows, 1, std::max(1, std::min(w->rows, deskRows)));
   w->width = std::clamp(w->width + dCols, 1, std::min(w->cols, kScreenCols - w->col + 1 - 2 * b));
+  if (lastInView) ShowLastWritten(*w);
+  w->topRow = std::clamp(w->topRow, 1, std::max(1, w->rows - w->height + 1));
 }
 
 }  // namespace tk

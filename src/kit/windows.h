@@ -13,6 +13,10 @@ namespace tk {
 
 class Backend;
 
+// The rows a window may be moved or resized into: row 1 holds the menu bar, the last row the
+// program's status line.
+constexpr int kDeskTop = 2, kDeskBottom = kScreenRows - 1;
+
 // Window option bits.
 namespace wopt {
 constexpr int CloseBox = 1, Resizable = 2, Movable = 4, VScroll = 8, HScroll = 16,
@@ -74,7 +78,8 @@ class WindowStack {
   const Window* Get(int h) const;
   // The shown windows, bottom to top.
   const std::vector<int>& Shown() const { return stack_; }
-  // Moves or resizes a window (mouse drag, keyboard).
+  // Moves or resizes a window (mouse drag, keyboard), keeping it and its shadow on the desk
+  // (kDeskTop to kDeskBottom) and on the screen.
   void Move(int h, int dRow, int dCol);
   void Resize(int h, int dRows, int dCols);
 
