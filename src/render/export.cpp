@@ -1,6 +1,7 @@
 #include "render/export.h"
 
 #include <ansilove.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -144,13 +145,54 @@ std::string HtmlPage(const CellGrid& grid, std::string_view title) {
   return page;
 }
 
+// The drawing library and the dozens of image libraries it brings along are loaded only when a
+// picture is drawn: linked into the program, they were loaded by every automatic run, which then
+// took several times as long to start and three times the memory.
+struct Ansilove {
+  int (*init)(ansilove_ctx*, ansilove_options*) = nullptr;
+  int (*ansi)(ansilove_ctx*, ansilove_options*) = nullptr;
+  char* (*error)(ansilove_ctx*) = nullptr;
+  int (*clean)(ansilove_ctx*) = nullptr;
+  std::string failure;  // why the library is not there, when it is not
+
+  static const Ansilove& Get() {
+    static const Ansilove library = Load();
+    return library;
+  }
+
+ private:
+  static Ansilove Load() {
+    Ansilove a;
+    void* handle = ::dlopen("libansilove.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) handle = ::dlopen("libansilove.so", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = ::dlerror();
+      a.failure = std::string("the drawing library libansilove cannot be loaded (") +
+                  (why ? why : "not found") + "); install libansilove1";
+      return a;
+    }
+    a.init = reinterpret_cast<decltype(a.init)>(::dlsym(handle, "ansilove_init"));
+    a.ansi = reinterpret_cast<decltype(a.ansi)>(::dlsym(handle, "ansilove_ansi"));
+    a.error = reinterpret_cast<decltype(a.error)>(::dlsym(handle, "ansilove_error"));
+    a.clean = reinterpret_cast<decltype(a.clean)>(::dlsym(handle, "ansilove_clean"));
+    if (!a.init || !a.ansi || !a.error || !a.clean)
+      a.failure = "the drawing library libansilove lacks the functions this program draws with";
+    return a;
+  }
+};
+
 std::string PngImage(const CellGrid& grid, bool ice, std::string& error) {
   std::string ansi = AnsiOfCells(grid);
   // An empty text is no picture to the library; one blank row is.
   if (ansi.empty()) ansi = " ";
+  const Ansilove& library = Ansilove::Get();
+  if (!library.failure.empty()) {
+    error = library.failure;
+    return {};
+  }
   ansilove_ctx ctx;
   ansilove_options options;
-  if (ansilove_init(&ctx, &options) != 0) {
+  if (library.init(&ctx, &options) != 0) {
     error = "the drawing library could not start";
     return {};
   }
@@ -162,16 +204,16 @@ std::string PngImage(const CellGrid& grid, bool ice, std::string& error) {
   options.bits = 9;
   options.icecolors = ice;
   std::string png;
-  if (ansilove_ansi(&ctx, &options) == 0 && ctx.png.buffer && ctx.png.length > 0) {
+  if (library.ansi(&ctx, &options) == 0 && ctx.png.buffer && ctx.png.length > 0) {
     png.assign(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length));
   } else {
-    const char* message = ansilove_error(&ctx);
+    const char* message = library.error(&ctx);
     error = message ? message : "the drawing library failed";
   }
   // The text is ours; the library frees only what it made.
   ctx.buffer = nullptr;
   ctx.maplen = 0;
-  ansilove_clean(&ctx);
+  library.clean(&ctx);
   return png;
 }
 
