@@ -2,6 +2,7 @@
 // run in bulletin folders that hold no data files of their own, or their own copies.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -61,6 +62,22 @@ TEST(Install, TheInstalledProgramFindsItsDataFilesAndTheFoldersOwnComeFirst) {
       EXPECT_FALSE(fs::exists(dir / "TESSERA2.TDL"));
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every automatic run from cron starts the program: the image libraries of the picture export
+// are opened when a picture is drawn, never loaded at the start of every run.
+TEST(Install, TheProgramLoadsNoImageLibrariesAtStart) {
+  const std::string listing = "/tmp/tk-ldd-" + std::to_string(::getpid());
+  const std::string cmd = "ldd '" + std::string(TK_PROGRAM) + "' >'" + listing + "' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::string libraries = autorun::Read(listing);
+  std::filesystem::remove(listing);
+  for (const char* library : {"libansilove", "libgd", "libpng"})
+    EXPECT_EQ(libraries.find(library), std::string::npos) << library << " in\n" << libraries;
 }
 
 }  // namespace
