@@ -199,7 +199,8 @@ TEST_F(Output, BothFilesPlainFirst) {
 TEST_F(Output, BothFilesWithOneExtensionInAutomaticModeLeaveTheCodedOne) {
   t.program.logChannel = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, 0);
   // An automatic run reads the body it took in, never the folder's work file.
-  ASSERT_TRUE(CopyIntoBody(t.program, kBodyFile, 0));
+  Spit("TAKEN.TXT", Slurp(kBodyFile));
+  ASSERT_TRUE(TakeBodyFrom(t.program, "TAKEN.TXT", 0));
   Spit(kBodyFile, "the sysop's own\r\n");
   t.program.bulletin.ColorMode = 'B';
   SaveAndGenerate(t.program);

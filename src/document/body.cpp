@@ -116,12 +116,6 @@ void CommitBody(Program& program, OutFile& body) {
   if (program.automatic()) program.privateBody.Replace(body.ReleaseDescriptor());
 }
 
-bool CopyIntoBody(Program& program, const std::string& from, int location) {
-  OutFile out = StartBody(program, location);
-  if (!CopyFile(from, out, location)) return false;
-  CommitBody(program, out);
-  return true;
-}
 
 void CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine, int readLocation) {
   InFile in = OpenBody(program, readLocation);

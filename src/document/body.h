@@ -28,9 +28,6 @@ void HoldBody(Program& program, InFile& in, long long offset, std::string name, 
 // Automatic mode: the body is the plain file from, read where it is, and a load of the bulletin
 // file no longer replaces it; false, with the body unchanged, when from cannot be opened.
 bool TakeBodyFrom(Program& program, const std::string& from, int location);
-// Copies the file from (a plain file) into the body; false, with the body unchanged, when from
-// cannot be read. A failure to write the body throws.
-bool CopyIntoBody(Program& program, const std::string& from, int location);
 
 // Writes every line of the body, each followed by CR LF, to out, one line at a time. With
 // dropEmptyLastLine an empty line that is the last line of the body is left out. readLocation

@@ -325,19 +325,13 @@ void DeleteFile(std::string_view name, int location) {
 }
 
 bool CopyFile(std::string_view from, std::string_view to, int location) {
-  OutFile out(to, OutFile::Mode::Replace, location);
-  if (!CopyFile(from, out, location)) return false;
-  out.Commit();
-  return true;
-}
-
-bool CopyFile(std::string_view from, OutFile& out, int location) {
   InFile in;
   try {
     in = InFile(from, location);
   } catch (const FileError&) {
     return false;
   }
+  OutFile out(to, OutFile::Mode::Replace, location);
   // A plain file is copied inside the kernel, the bytes never passing through the program.
   // Where the kernel cannot copy (another kind of file system, a pipe, a file of the kernel's
   // own that claims no size) or a copy fails, the loop below goes on from where it stopped
@@ -367,6 +361,7 @@ bool CopyFile(std::string_view from, OutFile& out, int location) {
     if (n == 0) break;
     out.Write(std::string_view(buf.data(), n));
   }
+  out.Commit();
   return true;
 }
 
@@ -667,9 +662,6 @@ void OutFile::Fail(int err) {
   ThrowFileError(location_, name_, err);
 }
 
-namespace {
-
-// Writes all of [p, p + n) to fd; 0 or the errno of the failed write.
 int WriteAll(int fd, const char* p, size_t n) {
   while (n > 0) {
     const ssize_t put = ::write(fd, p, n);
@@ -683,8 +675,6 @@ int WriteAll(int fd, const char* p, size_t n) {
   }
   return 0;
 }
-
-}  // namespace
 
 int OutFile::Drain() {
   const size_t n = held_;

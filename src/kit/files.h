@@ -58,6 +58,10 @@ std::string ResolveName(std::string_view dosName);
 // Only plain files are read or written under the program's names: a pipe, device, socket or
 // folder is refused with kErrPathAccess and a reason that says what it is, and opening one
 // never waits (a pipe without a writer would hold up an automatic run for good).
+// Writes all of [p, p + n) to fd, going on after an interrupted write; 0 or the errno of the
+// failed write. Only write(2) is called, so a signal handler may use it too.
+int WriteAll(int fd, const char* p, size_t n);
+
 bool FileExists(std::string_view name);
 // The first CR or LF of [p, stop), or stop when there is none.
 const char* FindLineEnd(const char* p, const char* stop);
@@ -67,10 +71,6 @@ void DeleteFile(std::string_view name, int location);
 // Copies from to to (to replaced as by a save); false when from cannot be read or is not a
 // plain file.
 bool CopyFile(std::string_view from, std::string_view to, int location);
-class OutFile;
-// Copies from into out, which the caller commits; false when from cannot be read or is not a
-// plain file. A failure to write out throws.
-bool CopyFile(std::string_view from, OutFile& out, int location);
 
 struct FileNameParts {
   std::string drive, directory, base, extension;  // extension includes its "."
@@ -126,7 +126,7 @@ class InFile {
   const std::string& path() const { return path_; }
 
  private:
-  friend bool CopyFile(std::string_view, OutFile&, int);
+  friend bool CopyFile(std::string_view, std::string_view, int);
   // Refills buf_ from the file; false at its end.
   bool Fill();
   std::FILE* f_ = nullptr;
@@ -181,7 +181,7 @@ class OutFile {
   const std::string& path() const { return path_; }
 
  private:
-  friend bool CopyFile(std::string_view, OutFile&, int);
+  friend bool CopyFile(std::string_view, std::string_view, int);
   void OpenReplacement();
   void OpenPrivate();
   int RewriteTarget();

@@ -25,15 +25,8 @@ struct Restore {
 Restore g_restore;
 volatile std::sig_atomic_t g_registered = 0;
 
-void WriteAll(int fd, const char* text) {
-  size_t left = std::strlen(text);
-  while (left > 0) {
-    ssize_t n = ::write(fd, text, left);
-    if (n <= 0) return;  // a terminal that is gone takes nothing more; the program ends anyway
-    text += n;
-    left -= static_cast<size_t>(n);
-  }
-}
+// A terminal that is gone takes nothing more; the program ends anyway.
+void WriteAll(int fd, const char* text) { tk::WriteAll(fd, text, std::strlen(text)); }
 
 // Everything here is async-signal-safe: write(2), tcsetattr(3), _exit(2) and the removal of the
 // temporary files, which is written for this use.

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "kit/cp437.h"
+#include "kit/files.h"
 #include "kit/signals.h"
 
 // term.h defines macros named like terminal capabilities; none of them may leak into this file.
@@ -114,14 +115,8 @@ void DefineCommonKeys() {
     if (key_defined(k.seq) == 0) define_key(k.seq, k.code);
 }
 
-void WriteAll(const std::string& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
+// What the terminal is sent outside ncurses; a terminal that is gone takes nothing more.
+void WriteAll(const std::string& bytes) { tk::WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
 // xterm's window operation 8: resize the text area to rows x cols characters.
 std::string ResizeRequest(int rows, int cols) {

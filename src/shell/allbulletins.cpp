@@ -38,7 +38,7 @@ int Severity(int status) {
 bool WantsAllBulletins(const std::vector<std::string>& words) {
   bool all = false;
   for (const std::string& w : words)
-    if (UpperCase(w).rfind("/A", 0) == 0) all = w.size() == 3 && w[2] == '*';
+    if (IsOption(w, "/A")) all = w.size() == 3 && w[2] == '*';
   return all;
 }
 
@@ -62,7 +62,7 @@ int RunAllBulletins(const std::vector<std::string>& words,
                     const std::function<int(const std::vector<std::string>&)>& runOne,
                     std::vector<std::string>& errors) {
   for (const std::string& w : words)
-    if (UpperCase(w).rfind("/T", 0) == 0) {
+    if (IsOption(w, "/T")) {
       errors.push_back("tesserak: /A* regenerates every bulletin with its own body; " + w +
                        " cannot serve them all, so nothing was run");
       return 2;

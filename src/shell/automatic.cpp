@@ -58,14 +58,12 @@ bool ScanAutomaticWords(Program& p) {
   p.autoBulletinFile.clear();
   p.autoBodyFile.clear();
   for (const std::string& word : p.commandWords) {
-    // An option counts at the start of a word only: a path may hold "/A" or "/T" anywhere.
-    std::string w = UpperCase(word);
-    if (w.rfind("/A", 0) == 0) {
+    if (IsOption(word, "/A")) {
       // Every /A word names the run; the log was opened and locked once, before start-up.
       if (!p.logChannel) p.logChannel = std::move(p.pendingLog);
       p.autoBulletinFile = word.substr(2) + ".TK";
       p.trapArmed = p.automatic();
-    } else if (w.rfind("/T", 0) == 0) {
+    } else if (IsOption(word, "/T")) {
       p.autoBodyFile = word.substr(2);
     }
   }

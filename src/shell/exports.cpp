@@ -33,7 +33,7 @@ std::string DefaultExportName(Program& p, ExportFormat format) {
 
 bool ValidExportWord(const std::string& word) {
   std::string file;
-  return UpperCase(word).rfind("/E", 0) == 0 && SplitExportWord(word, file).has_value();
+  return IsOption(word, "/E") && SplitExportWord(word, file).has_value();
 }
 
 void ExportFromMenu(Program& p) {

@@ -31,6 +31,10 @@ std::string TrapNumber(int value) {
   return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -static_cast<long>(value) : value) + " ";
 }
 
+bool IsOption(const std::string& word, std::string_view option) {
+  return word.size() >= option.size() && UpperCase(word.substr(0, option.size())) == option;
+}
+
 void SplitWords(const std::string& line, std::array<std::string, 30>& words) {
   if (CleanText(line).empty()) return;
   if (line.find(' ') == std::string::npos) {

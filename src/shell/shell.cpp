@@ -40,12 +40,6 @@ constexpr const char* kRecoveryFile = "TESSERA2.SAV";
   throw ProgramEnd{1};
 }
 
-bool WantsAutomaticMode(const Program& p) {
-  for (const std::string& w : p.commandWords)
-    if (w.rfind("/A", 0) == 0) return true;
-  return false;
-}
-
 // A body work file found at an interactive start belongs to a session that did not end in
 // order (killed, or its terminal lost): it is the sysop's unsaved work, kept for import.
 bool KeepLeftoverBody(Program& /*p*/) {
@@ -111,7 +105,7 @@ void StartUp(Program& p) {
   const Result<> index = BuildDesignIndex(p.headerList, p.footerList);
   if (!index.ok()) Fatal(p, index.error().message);
   // An automatic run leaves the folder's body work file to the sysop's session.
-  const bool keptBody = !WantsAutomaticMode(p) && KeepLeftoverBody(p);
+  const bool keptBody = !WantsAutomatic(p.commandWords) && KeepLeftoverBody(p);
 
   kit.FillRect(1, 1, kScreenRows, kScreenCols, MakeAttr(3, 1), 177);
   p.bulletin.Name = "NONE";
@@ -182,14 +176,14 @@ int RunShell(Program& program, const std::vector<std::string>& words) {
   program.autoExports.clear();
   for (const std::string& w : words) {
     const std::string upper = UpperCase(w);
-    if (upper.rfind("/E", 0) == 0) program.autoExports.push_back(w);
+    if (IsOption(w, "/E")) program.autoExports.push_back(w);
     if (upper == "--ICE") program.exportIce = true;
     if (upper == "--EXPORT") program.exportOnly = true;
   }
   FolderLock folder;
   try {
     try {
-      if (WantsAutomaticMode(program)) {
+      if (WantsAutomatic(program.commandWords)) {
         OpenAutomaticLog(program);
       } else if (!folder.Take()) {
         program.finalOutput.push_back(
@@ -280,13 +274,6 @@ constexpr const char* kUsage =
 
 }  // namespace
 
-namespace {
-bool WantsAutomatic(const std::vector<std::string>& words) {
-  for (const std::string& w : words)
-    if (UpperCase(w).rfind("/A", 0) == 0) return true;
-  return false;
-}
-}  // namespace
 
 int RunProgram(int argc, char** argv) {
   InstallEndSignals();
@@ -322,7 +309,7 @@ int RunProgram(int argc, char** argv) {
   // An export a run cannot write is refused before anything is saved.
   if (WantsAutomatic(words))
     for (const std::string& w : words)
-      if (UpperCase(w).rfind("/E", 0) == 0 && !ValidExportWord(w)) {
+      if (IsOption(w, "/E") && !ValidExportWord(w)) {
         std::fprintf(stderr, "tesserak: %s: unknown export format (/EHTML or /EPNG, =FILE optional)\n",
                      w.c_str());
         return 2;

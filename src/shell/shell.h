@@ -29,6 +29,17 @@ int RunShell(Program& program, const std::vector<std::string>& words);
 // The same with the words of one line, split at its blanks (for tests and benchmarks).
 int RunShell(Program& program, const std::string& commandLine);
 
+// True when word starts with option, letters in any case: an option counts at the start of a
+// word only, so a path may hold "/A" or "/T" anywhere ("/tBODY.TXT" is /T, "/srv/Texts" is not).
+bool IsOption(const std::string& word, std::string_view option);
+// True when one of the words asks for an automatic run (/A).
+template <class Words>
+bool WantsAutomatic(const Words& words) {
+  for (const std::string& w : words)
+    if (IsOption(w, "/A")) return true;
+  return false;
+}
+
 // Fills words 1-30 from line; words without a word stay as they were.
 void SplitWords(const std::string& line, std::array<std::string, 30>& words);
 // The editor command to run: the configured one, or, while it is the default and no such
