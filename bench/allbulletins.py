@@ -6,26 +6,16 @@
 Prints the wall time of both, and of one run on average."""
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tkfiles  # noqa: E402
 
 
 def bulletin(name):
-    b = bytearray(b' ' * 773)
-    b[0:12] = b'Tesserak 2.1'
-    b[12:20] = name.encode().ljust(8)
-    b[20] = ord('Y')
-    for at, v in ((21, 0), (23, 0), (25, 0), (27, 0), (757, 7), (759, 15), (761, 0)):
-        b[at:at + 2] = struct.pack('<h', v)
-    for base in (29, 393):
-        for i, v in enumerate([14, 7, 15, 8, 2, 1, 177]):
-            b[base + 2 * i:base + 2 * i + 2] = struct.pack('<h', v)
-    return bytes(b) + b'A small body\r\nof two lines\r\n'
-
-
+    return tkfiles.bulletin(b'A small body\r\nof two lines\r\n', name=name)
 def folder(build, n):
     where = tempfile.mkdtemp(prefix='tk-bench-all-')
     for f in ('TESSERA2.API', 'TESSERA2.HLP', 'TESSERA2.TDL'):

@@ -8,7 +8,9 @@ interleaved (A B A B), medians, on the disk (/tmp) and in tmpfs (/dev/shm):
 With two builds, BEFORE is a build from before the saves were flushed (commit dba5c95). With
 --nofsync the one build runs with its flushes (NOW) and without them (BEFORE: bench/nofsync.c,
 compiled here and preloaded, makes fsync return at once), which prices the flushes alone."""
-import os, shutil, subprocess, statistics, sys, time, struct, tempfile
+import os, shutil, subprocess, statistics, sys, time, tempfile
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tkfiles  # noqa: E402
 preload = None
 if sys.argv[1] == '--nofsync':
     new = os.path.abspath(sys.argv[2]); base = new + ' (no fsync)'
@@ -18,12 +20,7 @@ if sys.argv[1] == '--nofsync':
 else:
     base, new = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 def b21(body):
-    b=bytearray(b' '*773); b[0:12]=b'Tesserak 2.1'; b[12:20]=b'NEWS    '; b[20]=ord('Y')
-    for at in range(21,29,2): b[at:at+2]=b'\0\0'
-    for basei in (29,393):
-        for i,v in enumerate([14,7,15,8,2,1,177]): b[basei+2*i:basei+2*i+2]=struct.pack('<h',v)
-    b[757:759]=struct.pack('<h',7); b[759:761]=struct.pack('<h',15); b[761:763]=b'\0\0'
-    return bytes(b)+body
+    return tkfiles.bulletin(body)
 env={k:v for k,v in os.environ.items() if k!='TERM'}
 print("load", os.getloadavg()[0])
 for where in ('/tmp/fsb','/dev/shm/fsb'):

@@ -7,27 +7,18 @@ BUILD-DIR holds tesserak and, from a build with -DTK_BENCH=ON, bench/tk-bench-ru
 the median wall time and the peak memory of the runs. Prints one line per format."""
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tkfiles  # noqa: E402
 
 
 def bulletin(name, lines):
-    b = bytearray(b' ' * 773)
-    b[0:12] = b'Tesserak 2.1'
-    b[12:20] = name.encode().ljust(8)
-    b[20] = ord('Y')
-    for at, v in ((21, 0), (23, 0), (25, 0), (27, 0), (757, 7), (759, 15), (761, 0)):
-        b[at:at + 2] = struct.pack('<h', v)
-    for base in (29, 393):
-        for i, v in enumerate([14, 7, 15, 8, 2, 1, 177]):
-            b[base + 2 * i:base + 2 * i + 2] = struct.pack('<h', v)
-    b[43:50] = b'WELCOME'
     # Colour changes on every line, as a busy bulletin has them.
     body = b''.join(b'@%X%X@Line %05d of the body @0F@with \xb0\xb1\xb2\xdb and <&> to escape\r\n'
                     % (i % 8, 15 - i % 8, i) for i in range(lines))
-    return bytes(b) + body
+    return tkfiles.bulletin(body, name=name, header_lines=('WELCOME',))
 
 
 def main():

@@ -14,10 +14,11 @@ exit status is 1 when any file differs."""
 import filecmp
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tkfiles  # noqa: E402
 
 base, new = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 mb = int(sys.argv[3]) if len(sys.argv) > 3 else 100
@@ -26,23 +27,10 @@ data = os.path.join(os.path.dirname(os.path.abspath(new)), 'data')
 
 
 def bulletin(body):
-    b = bytearray(b' ' * 773)
-    b[0:12] = b'Tesserak 2.1'
-    b[12:20] = b'NEWS    '
-    b[20] = ord('B')
-    for at in range(21, 29, 2):
-        b[at:at + 2] = b'\0\0'
-    b[21:23] = struct.pack('<h', 1)  # clear screen
-    for start in (29, 393):
-        for i, v in enumerate([14, 7, 15, 8, 2, 1, 177]):
-            b[start + 2 * i:start + 2 * i + 2] = struct.pack('<h', v)
-        b[start + 14:start + 94] = b'Fresh news'.ljust(80)
-    b[757:759] = struct.pack('<h', 7)
-    b[759:761] = struct.pack('<h', 15)
-    b[761:763] = b'\0\0'
-    return bytes(b) + body
-
-
+    # A "B" bulletin (both display files) with box text; output folder 1, which the
+    # configuration leaves blank: the current folder.
+    return tkfiles.bulletin(body, mode='B', output_dir=1, header_lines=('Fresh news',),
+                            footer_lines=('Fresh news',))
 def sized(unit, size):
     return (unit * (size // len(unit) + 1))[:size]
 

@@ -13,10 +13,12 @@ import os
 import re
 import shutil
 import statistics
-import struct
 import subprocess
+import sys
 import tempfile
 import time
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tkfiles  # noqa: E402
 
 ap = argparse.ArgumentParser()
 ap.add_argument('program')
@@ -31,21 +33,7 @@ env = {k: v for k, v in os.environ.items() if k != 'TERM'}
 
 
 def bulletin():
-    b = bytearray(b' ' * 773)
-    b[0:12] = b'Tesserak 2.1'
-    b[12:20] = b'NEWS    '
-    b[20] = ord('Y')
-    for at in range(21, 29, 2):
-        b[at:at + 2] = b'\0\0'
-    for start in (29, 393):
-        for i, v in enumerate([14, 7, 15, 8, 2, 1, 177]):
-            b[start + 2 * i:start + 2 * i + 2] = struct.pack('<h', v)
-    b[757:759] = struct.pack('<h', 7)
-    b[759:761] = struct.pack('<h', 15)
-    b[761:763] = b'\0\0'
-    return bytes(b) + b'old body\r\n'
-
-
+    return tkfiles.bulletin(b'old body\r\n')
 def write_shape(path, unit, size):
     chunk = unit * ((1 << 20) // len(unit) + 1)
     with open(path, 'wb') as f:

@@ -32,6 +32,23 @@ std::vector<std::string> HiddenFiles(const fs::path& dir) {
   return found;
 }
 
+// Starts the program in dir with args, as cron starts it: no terminal, nothing printed.
+pid_t StartRun(const fs::path& dir, const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(TK_PROGRAM)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(100);
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd : {0, 1, 2}) ::dup2(null, fd);
+    ::unsetenv("TERM");
+    ::execv(TK_PROGRAM, argv.data());
+    ::_exit(101);
+  }
+  return pid;
+}
+
 using CommandLines = AutomaticRun;
 
 TEST_F(CommandLines, LinuxPathsBlanksAndOptionsInsidePaths) {
@@ -170,22 +187,9 @@ TEST_F(CommandLines, OverlappingRunsOfTwoBulletinsKeepTheirOwnBodies) {
     for (int i = 0; i < 20; ++i) {
       const std::string name = i % 2 ? "RULES" : "NEWS";
       // Half the runs bring their body with /T, half use the stored one.
-      const std::string body = "/T" + name + ".TXT";
-      pid_t pid = ::fork();
-      if (pid == 0) {
-        if (::chdir(dir_.c_str()) != 0) ::_exit(100);
-        int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::unsetenv("TERM");
-        const std::string a = "/A" + name;
-        if (i % 4 < 2)
-          ::execl(TK_PROGRAM, TK_PROGRAM, a.c_str(), static_cast<char*>(nullptr));
-        else
-          ::execl(TK_PROGRAM, TK_PROGRAM, a.c_str(), body.c_str(), static_cast<char*>(nullptr));
-        ::_exit(101);
-      }
-      runs.push_back(pid);
+      std::vector<std::string> args{"/A" + name};
+      if (i % 4 >= 2) args.push_back("/T" + name + ".TXT");
+      runs.push_back(StartRun(dir_, args));
     }
     for (pid_t pid : runs) {
       int status = 0;
@@ -234,20 +238,7 @@ TEST_F(CommandLines, KilledSavesLeaveTheOldFileOrTheNewOneAndNoTemporaryFile) {
     Write(dir_ / "NEWS.TK", oldBulletin);
     Write(dir_ / "NEWS.BBS", oldDisplay);
   };
-  auto start = [&] {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(dir_.c_str()) != 0) ::_exit(100);
-      int null = ::open("/dev/null", O_RDWR);
-      ::dup2(null, 0);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      ::unsetenv("TERM");
-      ::execl(TK_PROGRAM, TK_PROGRAM, "/ANEWS", "/TBIG.TXT", static_cast<char*>(nullptr));
-      ::_exit(101);
-    }
-    return pid;
-  };
+  auto start = [&] { return StartRun(dir_, {"/ANEWS", "/TBIG.TXT"}); };
   // One whole run gives the new files and the length of a run.
   lay();
   auto t0 = std::chrono::steady_clock::now();

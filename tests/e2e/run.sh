@@ -162,6 +162,17 @@ started() {
   expect "New...          Ctrl+N"
 }
 
+# set_editor COMMAND: Setup, Output settings, the editor field set to COMMAND, accepted.
+set_editor() {
+  keys M-s
+  keys o
+  expect "Output Settings"
+  keys M-e
+  type_text "$1"
+  keys F10
+  expect_gone "Output Settings"
+}
+
 # Leaves the program by F10 (answering the exit question when it comes) and checks the banner.
 leave() {
   keys F10
@@ -327,13 +338,7 @@ test_editor_round_trip() {
   chmod +x "$dir/ed.sh"
   started
   keys Escape
-  keys M-s
-  keys o
-  expect "Output Settings"
-  keys M-e
-  type_text "./ed.sh"
-  keys F10
-  expect_gone "Output Settings"
+  set_editor "./ed.sh"
   keys F8
   expect "Project: NONE"
   keys C-v
@@ -413,13 +418,7 @@ test_outside_programs_keep_ctrl_c() {
   chmod +x "$dir/wait.sh"
   started
   keys Escape
-  keys M-s
-  keys o
-  expect "Output Settings"
-  keys M-e
-  type_text "./wait.sh"
-  keys F10
-  expect_gone "Output Settings"
+  set_editor "./wait.sh"
   local n=0 key
   for key in 03 1c; do  # Ctrl+C, Ctrl+\
     n=$((n + 1))
@@ -462,13 +461,7 @@ test_editor_fallback_and_failure() {
   expect "MY-EDITOR-RAN on TESSERA2.DTA"
   keys Enter
   expect "Project: NONE"
-  keys M-s
-  keys o
-  expect "Output Settings"
-  keys M-e
-  type_text "./broken.sh"
-  keys F10
-  expect_gone "Output Settings"
+  set_editor "./broken.sh"
   keys F8
   expect "BROKEN-EDITOR says no"
   expect "Press a key to return to Tesserak"
