@@ -806,6 +806,8 @@ void OutFile::Commit() {
         return;
       }
     }
+    // The rename follows the link at once (the descriptor is closed after it): a kill that no
+    // handler sees (SIGKILL) can leave the hidden name only between these two calls.
     if (err == 0 && temp_.empty()) {
       const int fd = fd_;
       const std::string proc = "/proc/self/fd/" + std::to_string(fd);
@@ -818,20 +820,18 @@ void OutFile::Commit() {
         return errno == EEXIST ? EEXIST : viaProc;
       });
     }
+    if (err == 0) err = InjectedFault(FileOp::Rename, path_);
+    if (err == 0 && ::rename(temp_.c_str(), path_.c_str()) != 0) err = errno;
+    if (err == 0) {
+      temp_.clear();
+      ForgetPending(pendingSlot_);
+    }
   }
   if (err != 0) Fail(err);
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) err = errno;
-  if (err == 0 && mode_ == Mode::Replace) {
-    err = InjectedFault(FileOp::Rename, path_);
-    if (err == 0 && ::rename(temp_.c_str(), path_.c_str()) != 0) err = errno;
-    if (err == 0) {
-      temp_.clear();
-      ForgetPending(pendingSlot_);
-      err = SyncFolder();
-    }
-  }
+  if (err == 0 && mode_ == Mode::Replace) err = SyncFolder();
   if (err != 0) Fail(err);
 }
 
