@@ -73,7 +73,7 @@ def bytes_written(cwd):
     if not shutil.which('strace'):
         return None
     log = os.path.join(cwd, 'strace.txt')
-    subprocess.run(['strace', '-f', '-e', 'trace=openat,write,linkat,close', '-o', log, prog, '/ANEWS',
+    subprocess.run(['strace', '-f', '-e', 'trace=openat,write,copy_file_range,linkat,close', '-o', log, prog, '/ANEWS',
                     '/Tbody.txt'], cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     open_fd, pending, total = {}, {}, {}
@@ -83,7 +83,8 @@ def bytes_written(cwd):
             open_fd[m.group(3)] = m.group(1) if 'O_TMPFILE' not in m.group(2) else None
             pending[m.group(3)] = 0
             continue
-        m = re.search(r'write\((\d+), .*\) = (\d+)', line)
+        m = (re.search(r'^(?:\d+ +)?write\((\d+), .*\) = (\d+)', line) or
+             re.search(r'copy_file_range\(\d+, [^,]*, (\d+), .*\) = (\d+)', line))
         if m and m.group(1) in pending:
             fd = m.group(1)
             pending[fd] += int(m.group(2))
@@ -126,7 +127,12 @@ for where in wheres:
             runs, floors, peak = [], [], 0
             for i in range(a.runs):
                 floors.append(floor(d, disk))
+                # Both sides write into files that do not exist yet: the floor's copies are
+                # removed after each round, and so is the display file of the run before (its
+                # 100 MB would otherwise be freed inside the run, at the rename over it).
                 open(os.path.join(d, 'NEWS.TK'), 'wb').write(bulletin())
+                if os.path.exists(os.path.join(d, 'NEWS.BBS')):
+                    os.remove(os.path.join(d, 'NEWS.BBS'))
                 t, rss = timed([prog, '/ANEWS', '/Tbody.txt'], d)
                 runs.append(t)
                 peak = max(peak, rss)

@@ -70,7 +70,20 @@ TEST_F(Body, EveryKindOfLineEndAlsoWhereTheCopyCutsTheTextIntoBlocks) {
     mixed += r == 0 ? '\r' : r == 1 ? '\n' : r == 2 ? '\r' : static_cast<char>('a' + r % 26);
     if (r == 2) mixed += '\n';
   }
+  // Line ends close together, in every combination, where the copy looks at many bytes at once.
+  std::string dense;
+  for (size_t n = 0; n < block + 300; ++n) {
+    const unsigned r = random() % 6;
+    dense += r == 0 ? "\r" : r == 1 ? "\n" : r == 2 ? "\r\n" : r == 3 ? "\n\n\n\n\n\n\n\n" : r == 4 ? "" : "t";
+  }
+  std::string lfRuns;
+  for (size_t n = 0; n < 700; ++n) lfRuns += std::string(random() % 70, '\n') + std::string(random() % 3, 'w');
   const std::string cases[] = {
+      dense,
+      lfRuns,
+      std::string(block + 17, '\n'),              // empty lines ended by LF alone, across a cut
+      std::string(block / 2, '\n') + "\r" + std::string(block, '\n'),
+      std::string(40, 'y') + std::string(15, '\n') + "\r\n" + std::string(33, 'y') + "\r",
       "lf\nonly\n",
       "cr\ronly\r",
       "mixed\r\n\nends\rand\n\r\n\r",

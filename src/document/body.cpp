@@ -22,9 +22,26 @@ void DeleteBodyFile() { DeleteFile(kBodyFile, kLocBodyDelete); }
 
 PrivateBody::~PrivateBody() {
   if (fd_ >= 0) ::close(fd_);
+  ForgetLines();
+}
+
+void PrivateBody::ForgetLines() {
+  if (linesFd_ >= 0) ::close(linesFd_);
+  linesFd_ = -1;
+}
+
+void PrivateBody::KeepLines(int fd, long long offset, long long length, bool droppedEmptyLine,
+                            std::string name) {
+  ForgetLines();
+  linesFd_ = fd;
+  linesOffset_ = offset;
+  linesLength_ = length;
+  linesDropped_ = droppedEmptyLine;
+  linesName_ = std::move(name);
 }
 
 void PrivateBody::Replace(int fd) {
+  ForgetLines();
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
   offset_ = 0;
@@ -33,6 +50,7 @@ void PrivateBody::Replace(int fd) {
 }
 
 void PrivateBody::Borrow(int fd, long long offset, bool fromCommandLine, std::string name) {
+  ForgetLines();
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
   offset_ = offset;
@@ -117,9 +135,22 @@ void CommitBody(Program& program, OutFile& body) {
 }
 
 
-void CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine, int readLocation) {
+CopiedLines CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine, int readLocation) {
+  const PrivateBody& body = program.privateBody;
+  if (program.automatic() && body.linesKept()) {
+    // The lines a save of this run has already made: copied as they are.
+    out.CopyFrom(body.linesFd(), body.linesOffset(), body.linesLength(), body.linesName(),
+                 readLocation);
+    CopiedLines copied{body.linesLength(), body.linesDroppedEmptyLine()};
+    if (copied.droppedEmptyLine && !dropEmptyLastLine) {
+      out.Write("\r\n");
+      copied.bytes += 2;
+      copied.droppedEmptyLine = false;
+    }
+    return copied;
+  }
   InFile in = OpenBody(program, readLocation);
-  CopyLines(in, out, dropEmptyLastLine);
+  return CopyLines(in, out, dropEmptyLastLine);
 }
 
 }  // namespace tk

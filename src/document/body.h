@@ -1,5 +1,6 @@
 // The body work file TESSERA2.DTA, which holds the body of the current bulletin.
 #pragma once
+#include "document/bodylines.h"
 #include "document/program.h"
 
 namespace tk {
@@ -29,9 +30,10 @@ void HoldBody(Program& program, InFile& in, long long offset, std::string name, 
 // file no longer replaces it; false, with the body unchanged, when from cannot be opened.
 bool TakeBodyFrom(Program& program, const std::string& from, int location);
 
-// Writes every line of the body, each followed by CR LF, to out, one line at a time. With
-// dropEmptyLastLine an empty line that is the last line of the body is left out. readLocation
-// names the caller for a failed read.
-void CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine, int readLocation);
+// Writes every line of the body, each followed by CR LF, to out. With dropEmptyLastLine an
+// empty line that is the last line of the body is left out. readLocation names the caller for a
+// failed read. In automatic mode, lines a save has kept (PrivateBody::KeepLines) are copied
+// from where it wrote them.
+CopiedLines CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine, int readLocation);
 
 }  // namespace tk

@@ -3,6 +3,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tk {
 
 namespace {
@@ -11,9 +15,26 @@ constexpr size_t kBlock = 1 << 16;
 // Every input byte a line end (LF-only empty lines) doubles a block: CR LF for each.
 constexpr size_t kOutBlock = 2 * kBlock + 2;
 
+constexpr size_t kChunk = 16;
+constexpr char kSixteenEnds[] = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
+static_assert(sizeof kSixteenEnds == 2 * kChunk + 1);
+
+#if defined(__SSE2__)
+// The CR and LF bytes of the 16 bytes at p, one bit each.
+inline void LineEndBits(const char* p, unsigned& cr, unsigned& lf) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+  lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+}
+constexpr bool kChunks = true;
+#else
+inline void LineEndBits(const char*, unsigned& cr, unsigned& lf) { cr = lf = ~0u; }
+constexpr bool kChunks = false;
+#endif
+
 }  // namespace
 
-bool CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine) {
+CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine) {
   // Both buffers are overwritten before they are read: nothing is zero-filled.
   const auto inBuf = std::make_unique_for_overwrite<char[]>(kBlock);
   const auto outBuf = std::make_unique_for_overwrite<char[]>(kOutBlock);
@@ -48,6 +69,39 @@ bool CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine) {
     }
     bool lastEmpty = false;  // the block ends right after the end of an empty line
     while (i < n) {
+      // Sixteen bytes at a time while they hold no lone CR and do not end with a CR: lines
+      // that end with CR LF are passed over, and each LF of its own gets its CR. The bytes
+      // after them (at least one) go through the line-by-line steps below, which decide how
+      // the block ends.
+      while (kChunks && i + kChunk < n) {
+        unsigned cr, lf;
+        LineEndBits(b + i, cr, lf);
+        if ((cr | lf) == 0) {
+          inLine = true;
+          i += kChunk;
+          continue;
+        }
+        const unsigned crBefore = (cr << 1 | (i > 0 && b[i - 1] == '\r')) & 0xFFFF;
+        // A CR must have its LF right after it, inside the sixteen.
+        if ((cr & ~(lf >> 1)) != 0) break;
+        unsigned lone = lf & ~crBefore;
+        if (lone == 0xFFFF) {
+          // Sixteen empty lines, each ended by a LF alone.
+          keep(i);
+          std::memcpy(o + used, kSixteenEnds, 2 * kChunk);
+          used += 2 * kChunk;
+          kept = i + kChunk;
+        }
+        for (; lone != 0 && lone != 0xFFFF; lone &= lone - 1) {
+          const size_t p = i + static_cast<size_t>(__builtin_ctz(lone));
+          keep(p);
+          crlf();
+          kept = p + 1;
+        }
+        inLine = b[i + kChunk - 1] != '\n';
+        i += kChunk;
+      }
+      if (i >= n) break;
       const char c = b[i];
       const size_t j = c == '\r' || c == '\n' ? i : static_cast<size_t>(FindLineEnd(b + i, b + n) - b);
       if (j == n) {
@@ -84,7 +138,7 @@ bool CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine) {
     out.Write("\r\n");
     written += 2;
   }
-  return written > 0;
+  return {written, heldEmpty};
 }
 
 }  // namespace tk

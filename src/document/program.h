@@ -51,12 +51,29 @@ class PrivateBody {
   // Takes the descriptor of a file that holds the body from offset to its end.
   void Borrow(int fd, long long offset, bool fromCommandLine, std::string name);
 
+  // The body's lines as a save wrote them (each ending with CR LF, an empty last line left
+  // out) kept in a file of the run's: the bytes from offset on, length of them, in the file of
+  // descriptor fd, which the body then owns. Later copies of the lines are made from there,
+  // inside the kernel. A new body (Replace, Borrow) forgets them.
+  void KeepLines(int fd, long long offset, long long length, bool droppedEmptyLine, std::string name);
+  bool linesKept() const { return linesFd_ >= 0; }
+  int linesFd() const { return linesFd_; }
+  long long linesOffset() const { return linesOffset_; }
+  long long linesLength() const { return linesLength_; }
+  bool linesDroppedEmptyLine() const { return linesDropped_; }
+  const std::string& linesName() const { return linesName_; }
+
  private:
+  void ForgetLines();
   int fd_ = -1;
   long long offset_ = 0;
   bool own_ = true;
   bool fromCommandLine_ = false;
   std::string name_;
+  int linesFd_ = -1;
+  long long linesOffset_ = 0, linesLength_ = 0;
+  bool linesDropped_ = false;
+  std::string linesName_;
 };
 
 struct Program {

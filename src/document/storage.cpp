@@ -1,5 +1,7 @@
 #include "document/storage.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -103,9 +105,21 @@ void WriteBulletinFile(Program& program) {
   for (auto* box : {&b.Header, &b.Footer})
     for (auto& line : box->Lines) line = PadTo(line, kLineWidth);
   OutFile out(b.Name + ".TK", OutFile::Mode::Replace, kLocBulletinWrite);
-  out.Write(SerializeFixedPart(b));
-  CopyBodyLines(program, out, true, kLocBulletinSaveBody);
-  out.Commit();
+  const std::string fixed = SerializeFixedPart(b);
+  out.Write(fixed);
+  const CopiedLines lines = CopyBodyLines(program, out, true, kLocBulletinSaveBody);
+  // An automatic run makes the display file's lines from the ones just saved (the same bytes,
+  // made once), so the new file is kept open for it.
+  const int saved = program.automatic() ? out.DuplicateDescriptor() : -1;
+  try {
+    out.Commit();
+  } catch (...) {
+    if (saved >= 0) ::close(saved);
+    throw;
+  }
+  if (saved >= 0)
+    program.privateBody.KeepLines(saved, static_cast<long long>(fixed.size()), lines.bytes,
+                                  lines.droppedEmptyLine, out.path());
   b.Modified = 0;
   program.MessageLine("Saved " + CleanText(b.Name) + ".TK...");
 }

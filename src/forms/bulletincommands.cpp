@@ -218,7 +218,7 @@ void ImportFile(Program& program, const std::string& typed) {
     std::vector<char> buf(1 << 16);
     while (size_t n = old.Read(buf.data(), buf.size())) out.Write(std::string_view(buf.data(), n));
   }
-  bool any = CopyLines(in, out, false);
+  bool any = CopyLines(in, out, false).bytes > 0;
   out.Commit();
   if (any) program.bulletin.Modified = 1;
   program.MessageLine("File " + name + " Succesfully Imported!");

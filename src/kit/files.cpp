@@ -324,6 +324,27 @@ void DeleteFile(std::string_view name, int location) {
   if (err != 0 && err != ENOENT) ThrowFileError(location, std::string(name), err);
 }
 
+namespace {
+
+// Copies from in, from byte at on, to out's position inside the kernel, 8 MB a call, until
+// limit bytes are copied (all of in with a negative limit), in ends, the kernel refuses (another
+// kind of file system, a pipe, a kernel file that claims no size) or a call fails; at moves on
+// with the copy. Before each call ask() is consulted, and false stops the copy. The caller goes
+// on from at with reads and writes of its own, which name any failure.
+template <typename Ask>
+void KernelCopy(int in, off_t& at, int out, long long limit, Ask ask) {
+  const off_t end = limit < 0 ? -1 : at + static_cast<off_t>(limit);
+  while (end < 0 || at < end) {
+    if (!ask()) return;
+    const size_t chunk = end < 0 ? size_t{1} << 23
+                                 : static_cast<size_t>(std::min<off_t>(end - at, off_t{1} << 23));
+    const ssize_t n = ::copy_file_range(in, &at, out, nullptr, chunk, 0);
+    if (n <= 0) return;
+  }
+}
+
+}  // namespace
+
 bool CopyFile(std::string_view from, std::string_view to, int location) {
   InFile in;
   try {
@@ -337,16 +358,17 @@ bool CopyFile(std::string_view from, std::string_view to, int location) {
   // own that claims no size) or a copy fails, the loop below goes on from where it stopped
   // and names the failure.
   struct stat st;
-  const int inFd = fileno(in.f_), outFd = out.fd_;
+  const int inFd = fileno(in.f_);
   if (int err = out.fd_ < 0 ? 0 : out.Drain()) out.Fail(err);
   if (out.fd_ >= 0 && ::fstat(inFd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     off_t done = 0;
-    for (;;) {
-      if (InjectedFault(FileOp::Read, in.path_) != 0) return false;
+    bool readFailed = false;
+    KernelCopy(inFd, done, out.fd_, -1, [&] {
+      if (InjectedFault(FileOp::Read, in.path_) != 0) return !(readFailed = true);
       if (int err = InjectedFault(FileOp::Write, out.path_)) out.Fail(err);
-      ssize_t n = ::copy_file_range(inFd, &done, outFd, nullptr, size_t{1} << 23, 0);
-      if (n <= 0) break;
-    }
+      return true;
+    });
+    if (readFailed) return false;
     // The copy moved the output descriptor's offset itself; the input stream is told.
     if (done > 0 && ::fseeko(in.f_, done, SEEK_SET) != 0) out.Fail(errno);
   }
@@ -731,6 +753,34 @@ int OutFile::ReleaseDescriptor() {
   const int fd = privateFd_;
   privateFd_ = -1;
   return fd;
+}
+
+void OutFile::CopyFrom(int from, long long offset, long long length, const std::string& fromName,
+                       int readLocation) {
+  if (fd_ < 0) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
+  if (int err = Drain()) Fail(err);
+  off_t at = static_cast<off_t>(offset);
+  const off_t end = at + static_cast<off_t>(length);
+  KernelCopy(from, at, fd_, length, [&] {
+    if (int err = InjectedFault(FileOp::Write, path_)) Fail(err);
+    return true;
+  });
+  if (at == end) return;
+  const auto buf = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
+  while (at < end) {
+    if (int err = InjectedFault(FileOp::Write, path_)) Fail(err);
+    const ssize_t got = ::pread(from, buf.get(), static_cast<size_t>(std::min<off_t>(end - at, kStreamBuffer)), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ThrowFileError(readLocation, fromName, errno);
+    if (got == 0) throw FileError(kErrPastEnd, readLocation, fromName, "the file ends early");
+    if (int err = WriteAll(fd_, buf.get(), static_cast<size_t>(got))) Fail(err);
+    at += got;
+  }
+}
+
+int OutFile::DuplicateDescriptor() const {
+  if (fd_ < 0 || mode_ != Mode::Replace) return -1;
+  return ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
 }
 
 // Writes the complete, synced temporary file over the target in place, for a target with

@@ -178,6 +178,15 @@ class OutFile {
   // A private file's descriptor, which the caller then owns (the file is committed first if it
   // was not); -1 once it has been handed over.
   int ReleaseDescriptor();
+  // Adds length bytes of the open file from, starting at its byte offset, to what was written,
+  // copied inside the kernel where it can (else read and written a block at a time). fromName
+  // and readLocation name a failed read of from; a from that ends early is kErrPastEnd.
+  void CopyFrom(int from, long long offset, long long length, const std::string& fromName,
+                int readLocation);
+  // A new descriptor of the file being replaced, open for reading, which the caller owns: after
+  // Commit it still reads the new text (the renamed file, or for a target with other hard links
+  // the complete temporary file whose text was written over it). -1 in the other modes.
+  int DuplicateDescriptor() const;
   const std::string& path() const { return path_; }
 
  private:
