@@ -62,7 +62,7 @@ std::string LinesWithCrLf(const std::string& text, bool dropEmptyLastLine) {
 }
 
 TEST_F(Body, EveryKindOfLineEndAlsoWhereTheCopyCutsTheTextIntoBlocks) {
-  const size_t block = 1 << 16;  // the piece the copy reads at a time
+  const size_t block = 1 << 18;  // the piece the copy reads at a time
   std::mt19937 random(7);
   std::string mixed;
   for (size_t n = 0; n < 3 * block; ++n) {

@@ -11,7 +11,7 @@ namespace tk {
 
 namespace {
 
-constexpr size_t kBlock = 1 << 16;
+constexpr size_t kBlock = 1 << 18;
 // Every input byte a line end (LF-only empty lines) doubles a block: CR LF for each.
 constexpr size_t kOutBlock = 2 * kBlock + 2;
 
