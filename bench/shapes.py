@@ -102,15 +102,19 @@ def bytes_written(cwd):
     return {k: v for k, v in total.items() if isinstance(k, str) and v > 0}
 
 
+# (label, repeated unit, size, target of run / (3 x cp) or None, runs)
 shapes = [
+    ('1 KB of CR LF lines', b'x' * 78 + b'\r\n', 1 << 10, None, a.runs),
+    ('1 MB of CR LF lines', b'x' * 78 + b'\r\n', 1 << 20, None, a.runs),
     ('CR LF lines of 80', b'x' * 78 + b'\r\n', a.mb << 20, 1.0),
     ('LF-only lines of 80', b'y' * 79 + b'\n', a.mb << 20, 1.0),
     ('empty lines, CR LF', b'\r\n', a.mb << 20, 1.2),
     ('empty lines, LF', b'\n', a.mb << 20, 1.2),
     ('one line', b'z' * 4096, a.mb << 20, 1.0),
 ]
+shapes = [s[:4] + (a.runs,) if len(s) == 4 else s for s in shapes]
 if a.gb:
-    shapes.append(('1 GB of CR LF lines', b'x' * 78 + b'\r\n', 1 << 30, 1.0))
+    shapes.append(('1 GB of CR LF lines', b'x' * 78 + b'\r\n', 1 << 30, 1.0, max(3, a.runs // 2)))
 wheres = a.where or ['/tmp'] + (['/dev/shm'] if os.access('/dev/shm', os.W_OK) else [])
 print('load average %.2f %.2f %.2f, %d cores' % (os.getloadavg() + (os.cpu_count(),)))
 print('%-10s %-22s %9s %9s %8s %7s %-7s %8s %s' % ('folder', 'body', 'run_ms', '3cp_ms', 'ratio',
@@ -118,14 +122,15 @@ print('%-10s %-22s %9s %9s %8s %7s %-7s %8s %s' % ('folder', 'body', 'run_ms', '
 for where in wheres:
     disk = not where.startswith('/dev/shm')
     kind = subprocess.run(['df', '--output=fstype', where], capture_output=True, text=True).stdout.split()[-1]
-    for label, unit, size, target in shapes:
+    peaks = []
+    for label, unit, size, target, nruns in shapes:
         d = tempfile.mkdtemp(prefix='tk-shapes-', dir=where)
         try:
             for f in ('TESSERA2.API', 'TESSERA2.HLP', 'TESSERA2.TDL'):
                 shutil.copy(os.path.join(data, f), d)
             write_shape(os.path.join(d, 'body.txt'), unit, size)
             runs, floors, peak = [], [], 0
-            for i in range(a.runs):
+            for i in range(nruns):
                 floors.append(floor(d, disk))
                 # Both sides write into files that do not exist yet: the floor's copies are
                 # removed after each round, and so is the display file of the run before (its
@@ -141,8 +146,19 @@ for where in wheres:
             w = bytes_written(d)
             copies = '' if w is None else '%.2f (%s)' % (
                 sum(w.values()) / size, ', '.join('%s %d B' % kv for kv in sorted(w.items())))
+            peaks.append((label, peak))
+            verdict = '' if target is None else 'ok' if r / f <= target else 'MISSED'
             print('%-10s %-22s %9.1f %9.1f %8.2f %7s %-7s %8d %s' % (
-                kind, label, r, f, r / f, '<= %.1f' % target, 'ok' if r / f <= target else 'MISSED',
+                kind, label, r, f, r / f, '' if target is None else '<= %.1f' % target, verdict,
                 peak, copies), flush=True)
         finally:
             shutil.rmtree(d, ignore_errors=True)
+    # Peak memory must not grow with the body: every run under 6 MB, none more than 512 KB above
+    # the run of a 1 KB body.
+    base = peaks[0][1]
+    worst = max(p for _, p in peaks)
+    print('%-10s peak memory from 1 KB to %s: %s KB; target under 6144 KB and flat (at most 512 KB '
+          'above the 1 KB run): %s' % (kind, peaks[-1][0].split(' of ')[0] if a.gb else '%d MB' % a.mb,
+                                       ' / '.join(str(p) for _, p in peaks),
+                                       'ok' if worst < 6144 and worst - base <= 512 else 'MISSED'),
+          flush=True)
