@@ -1,11 +1,14 @@
 // Copying a file whole: plain files of every size, sources the kernel cannot copy from, and
 // failures on either side leaving the target as it was.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 
 #include "docfiles_support.h"
@@ -120,6 +123,44 @@ TEST_F(CopyFileTest, AFailureOnEitherSideLeavesTheTargetAsItWas) {
       EXPECT_TRUE(OnlyTheseFiles({"FROM.TXT", "TO.TXT"})) << what;
     }
   }
+}
+
+// A range of an open file added to a file being written: inside the kernel on one file system,
+// through the program from memory to the disk; a source that ends before the range names itself.
+TEST_F(CopyFileTest, ARangeOfAnOpenFileIsAddedToWhatWasWritten) {
+  std::string big;
+  for (size_t i = 0; big.size() < (size_t{9} << 20); ++i) big += "row " + std::to_string(i) + "\r\n";
+  std::vector<std::string> sources = {"FROM.TXT"};
+  char templ[] = "/dev/shm/tk-range-XXXXXX";
+  if (fs::is_directory("/dev/shm") && ::mkdtemp(templ)) sources.push_back(std::string(templ) + "/FROM.TXT");
+  struct Range {
+    long long offset, length;
+  } ranges[] = {{0, 0}, {0, 1}, {773, static_cast<long long>(big.size()) - 773}, {5, 70000}};
+  for (const std::string& from : sources) {
+    Spit(from, big);
+    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (const Range& r : ranges) {
+      OutFile out("TO.TXT", OutFile::Mode::Replace, 1);
+      out.Write("head");
+      out.CopyFrom(fd, r.offset, r.length, from, 2);
+      out.Write("tail");
+      out.Commit();
+      EXPECT_TRUE(Slurp("TO.TXT") == "head" + big.substr(static_cast<size_t>(r.offset), static_cast<size_t>(r.length)) + "tail")
+          << from << " from " << r.offset << ", " << r.length << " bytes";
+    }
+    OutFile out("TO.TXT", OutFile::Mode::Replace, 1);
+    try {
+      out.CopyFrom(fd, 10, static_cast<long long>(big.size()), from, 2);
+      ADD_FAILURE() << "a range past the end of " << from << " was copied";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.number, kErrPastEnd);
+      EXPECT_EQ(e.file, from);
+      EXPECT_EQ(e.location, 2);
+    }
+    ::close(fd);
+  }
+  if (sources.size() > 1) fs::remove_all(templ);
 }
 
 }  // namespace
