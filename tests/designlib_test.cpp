@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
 #include "document/designlib.h"
 #include "render_fixture.h"
 
@@ -25,6 +29,17 @@ class DesignLibrary : public testing::InTempFolder {
     WriteBytes(kLibraryFile, bytes);
   }
   static std::string RowOf(const DesignRecord& d) { return TrimRight(d.Template[0]); }
+  static DesignList ListOf(const std::vector<long long>& records) {
+    DesignList list;
+    for (long long r : records) list.Add(r);
+    return list;
+  }
+  // The records of a list, position by position.
+  static std::vector<long long> Records(const DesignList& list) {
+    std::vector<long long> records;
+    for (int p = 1; p <= list.count(); ++p) records.push_back(list.RecordAt(p));
+    return records;
+  }
 };
 
 TEST(DesignRecordBytes, FieldsSitAtTheirOffsets) {
@@ -52,7 +67,7 @@ TEST(DesignRecordBytes, FieldsSitAtTheirOffsets) {
 TEST_F(DesignLibrary, IndexesByKindLetterInAnyCase) {
   struct Case {
     std::string kinds;
-    std::vector<int16_t> header, footer;
+    std::vector<long long> header, footer;
     std::string message = "";
   } cases[] = {
       {"HF ", {1, 3}, {2, 3}},
@@ -66,11 +81,13 @@ TEST_F(DesignLibrary, IndexesByKindLetterInAnyCase) {
     WriteLibrary(c.kinds);
     DesignList header, footer;
     EXPECT_EQ(BuildDesignIndex(header, footer).errorMessage(), c.message);
-    EXPECT_EQ(header.RecordNumbers, c.header);
-    EXPECT_EQ(footer.RecordNumbers, c.footer);
-    ASSERT_EQ(header.Descriptions.size(), c.header.size());
+    EXPECT_EQ(Records(header), c.header);
+    EXPECT_EQ(Records(footer), c.footer);
+    if (c.header.empty()) continue;
+    DesignDescriptions descriptions(header);
     for (size_t p = 0; p < c.header.size(); ++p)
-      EXPECT_EQ(header.Descriptions[p], Blank(' ', "Design " + std::to_string(c.header[p])).Description);
+      EXPECT_EQ(descriptions.At(static_cast<int>(p + 1)),
+                Blank(' ', "Design " + std::to_string(c.header[p])).Description);
   }
 }
 
@@ -87,13 +104,14 @@ TEST_F(DesignLibrary, MissingLibraryIsAFileError) {
   EXPECT_THROW(LookupDesign(header, 'H', d, 2), FileError);
 }
 
-// Lookups on a library of kinds "HF H" (records 1-4): the header list holds 1, 3, 4.
+// Lookups on a library of kinds "HF H" (records 1-4): the header list holds 1, 3, 4. A list
+// that names records after the fourth is the index of a library that was cut short after it.
 TEST_F(DesignLibrary, LookupFallsBackAndWritesTheNumberBack) {
   WriteLibrary("HF H");
   DesignList header, footer;
   ASSERT_TRUE(BuildDesignIndex(header, footer).ok());
   struct Case {
-    std::vector<int16_t> records;  // the list's record numbers
+    std::vector<long long> records;  // the list's record numbers
     char kind;
     int16_t number;
     int fallback;
@@ -101,25 +119,22 @@ TEST_F(DesignLibrary, LookupFallsBackAndWritesTheNumberBack) {
     int16_t numberAfter;
   } cases[] = {
       {{1, 3, 4}, 'H', 3, 2, "4", 3},    // plain hit
-      {{0, 3, 4}, 'H', 1, 2, "3", 2},    // record number 0: position 2
-      {{9, 3, 4}, 'H', 1, 2, "3", 2},    // record beyond the file
-      {{9, 3, 4}, 'H', 1, 1, "2", 1},    // browsers: position 1, itself out of range: record 2
+      {{1, 3, 9}, 'H', 3, 2, "3", 2},    // record beyond the file: position 2
+      {{3, 9, 10}, 'H', 3, 2, "2", 2},   // position 2 beyond the file as well: record 2
+      {{9}, 'H', 1, 1, "2", 1},          // browsers: position 1, itself out of range: record 2
       {{1, 3, 4}, 'H', 7, 2, "3", 2},    // position beyond the list
       {{1, 3, 4}, 'H', 0, 1, "1", 1},    // position 0, browser fall-back
       {{1, 3, 4}, 'H', -3, 2, "3", 2},   // negative position
       {{1, 2, 4}, 'H', 2, 2, "2", 2},    // record 2 is a footer, drawn as record 2 anyway
-      {{2, 1}, 'F', 2, 2, "2", 2},       // header record in a footer box: record 2
+      {{1, 2}, 'F', 1, 2, "2", 1},       // header record in a footer box: record 2
       {{2, 4}, 'f', 2, 2, "2", 2},       // lower-case kind asked for
       {{4}, 'H', 5, 2, "2", 2},          // list too short for the fall-back: record 2
       {{}, 'F', 1, 2, "2", 2},           // empty list: record 2
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("number " + std::to_string(c.number) + " kind " + c.kind);
-    DesignList list;
-    list.RecordNumbers = c.records;
-    list.Descriptions.assign(c.records.size(), std::string(50, ' '));
     int16_t number = c.number;
-    const DesignRecord d = LookupDesign(list, c.kind, number, c.fallback);
+    const DesignRecord d = LookupDesign(ListOf(c.records), c.kind, number, c.fallback);
     EXPECT_EQ(RowOf(d), c.row);
     EXPECT_EQ(number, c.numberAfter);
   }
@@ -132,8 +147,7 @@ TEST_F(DesignLibrary, NoRecordToFallBackOnGivesAnEmptyDesign) {
   DesignRecord d = LookupDesign(list, 'H', number, 2);
   EXPECT_EQ(number, 2);
   for (int16_t kind : d.RowKind) EXPECT_EQ(kind, 0);
-  list.RecordNumbers = {1};  // a footer record looked up as a header, no record 2
-  list.Descriptions = {std::string(50, ' ')};
+  list = DesignList{1};  // a footer record looked up as a header, no record 2
   number = 1;
   d = LookupDesign(list, 'H', number, 2);
   EXPECT_EQ(number, 1);
@@ -143,6 +157,82 @@ TEST_F(DesignLibrary, NoRecordToFallBackOnGivesAnEmptyDesign) {
   number = 1;
   d = LookupDesign(list, 'H', number, 2);
   for (int16_t kind : d.RowKind) EXPECT_EQ(kind, 0);
+}
+
+// Runs of one kind longer than the index's 64-record words, so that a list has words without
+// an entry of its own: every position finds the record a walk over the kind letters finds.
+TEST_F(DesignLibrary, EveryPositionFindsItsRecord) {
+  std::string kinds = std::string(150, 'F') + std::string(3, 'h') + std::string(200, 'H') + "f ";
+  uint32_t seed = 7;
+  for (int r = 0; r < 400; ++r) {
+    seed = seed * 1103515245u + 12345u;
+    kinds += "HF hf"[(seed >> 16) % 5];
+  }
+  WriteLibrary(kinds);
+  DesignList header, footer;
+  ASSERT_TRUE(BuildDesignIndex(header, footer).ok());
+  std::vector<long long> inHeader, inFooter;
+  for (size_t r = 0; r < kinds.size(); ++r) {
+    const char kind = UpperChar(kinds[r]);
+    if (kind != 'F') inHeader.push_back(static_cast<long long>(r + 1));
+    if (kind != 'H') inFooter.push_back(static_cast<long long>(r + 1));
+  }
+  EXPECT_EQ(Records(header), inHeader);
+  EXPECT_EQ(Records(footer), inFooter);
+  EXPECT_EQ(header.RecordAt(0), 0);
+  EXPECT_EQ(header.RecordAt(header.count() + 1), 0);
+  EXPECT_THROW(header.Add(inHeader.back()), std::invalid_argument) << "records come in order";
+}
+
+// Record numbers past 32767: a header position a bulletin can name finds a record beyond them,
+// and so does a footer position beyond them. The file is sparse: the records not written are
+// zeros, of neither kind.
+TEST_F(DesignLibrary, ALargeLibraryFindsItsRecordsByPosition) {
+  constexpr long long kRecords = 40000, kFar = 32800;
+  std::string footers;
+  for (int r = 1; r <= 40; ++r) footers += SerializeDesignRecord(Blank('F', "Footer"));
+  WriteBytes(kLibraryFile, footers);
+  std::filesystem::resize_file(kLibraryFile, kRecords * kDesignRecordSize);
+  {
+    DesignRecord far = Blank('H', "Far header");
+    SetRow(far, 1, 1, std::to_string(kFar), Markers({}));
+    DesignRecord last = Blank('F', "Last footer");
+    SetRow(last, 1, 1, std::to_string(kRecords), Markers({}));
+    std::fstream f(kLibraryFile, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp((kFar - 1) * kDesignRecordSize);
+    f << SerializeDesignRecord(far);
+    f.seekp((kRecords - 1) * kDesignRecordSize);
+    f << SerializeDesignRecord(last);
+  }
+  DesignList header, footer;
+  ASSERT_TRUE(BuildDesignIndex(header, footer).ok());
+  ASSERT_EQ(header.count(), kRecords - 41);
+  ASSERT_EQ(footer.count(), kRecords - 1);
+
+  const int16_t position = kFar - 40;  // the 40 footers come first
+  int16_t number = position;
+  EXPECT_EQ(RowOf(LookupDesign(header, 'H', number, 2)), std::to_string(kFar));
+  EXPECT_EQ(number, position);
+  EXPECT_EQ(DesignDescriptions(header).At(position), Blank(' ', "Far header").Description);
+  EXPECT_EQ(footer.RecordAt(footer.count()), kRecords);
+  EXPECT_EQ(DesignDescriptions(footer).At(footer.count()), Blank(' ', "Last footer").Description);
+}
+
+TEST_F(DesignLibrary, ADescriptionThatCannotBeReadNamesTheFileAndTheReason) {
+  WriteLibrary("HHH");
+  DesignList header, footer;
+  ASSERT_TRUE(BuildDesignIndex(header, footer).ok());
+  DesignDescriptions descriptions(header);
+  WriteBytes(kLibraryFile, ReadBytes(kLibraryFile).substr(0, 2 * kDesignRecordSize));
+  EXPECT_EQ(descriptions.At(2), Blank(' ', "Design 2").Description);
+  try {
+    (void)descriptions.At(3);
+    ADD_FAILURE() << "record 3 was read from a file of two records";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.file, kLibraryFile);
+    EXPECT_EQ(e.reason, "the file ends early");
+  }
+  EXPECT_THROW((void)descriptions.At(4), std::out_of_range) << "position 4 is outside the list";
 }
 
 TEST_F(DesignLibrary, ReadsEveryWholeRecord) {

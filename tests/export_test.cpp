@@ -284,13 +284,14 @@ TEST_F(Commands, GalleryOfTheShippedLibraryShowsEveryDesignInListOrder) {
     fs::current_path(dir_);
     DesignList headers, footers;
     ASSERT_TRUE(BuildDesignIndex(headers, footers).ok());
+    DesignDescriptions headerDescriptions(headers), footerDescriptions(footers);
     fs::current_path(old);
     ASSERT_GT(headers.count(), 1);
     ASSERT_GT(footers.count(), 1);
-    for (int i = 0; i < headers.count(); ++i)
-      expected.push_back(TrimRight(GalleryCaption('H', i + 1, headers.Descriptions[static_cast<size_t>(i)])));
-    for (int i = 0; i < footers.count(); ++i)
-      expected.push_back(TrimRight(GalleryCaption('F', i + 1, footers.Descriptions[static_cast<size_t>(i)])));
+    for (int i = 1; i <= headers.count(); ++i)
+      expected.push_back(TrimRight(GalleryCaption('H', i, headerDescriptions.At(i))));
+    for (int i = 1; i <= footers.count(); ++i)
+      expected.push_back(TrimRight(GalleryCaption('F', i, footerDescriptions.At(i))));
   }
   EXPECT_EQ(Captions(rows), expected);
   // Under each caption stands its drawing: a row that is not blank before the next caption.

@@ -1,6 +1,7 @@
 // The settings forms on the scripted kit with the shipped form, help and design files: each
 // form opened from its menu code or its hot key, edited, accepted or cancelled.
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -127,6 +128,24 @@ class Forms : public testing::ShellFixture {
     for (int r = 5; r <= 20; ++r)
       for (int c = 1; c <= kScreenCols; ++c) cells.push_back(screen.At(r, c));
     return cells;
+  }
+  // The record of a design that draws nothing, of kind letter kind.
+  static std::string DesignBytes(char kind, const std::string& description) {
+    DesignRecord d = EmptyDesign();
+    d.Kind = kind;
+    d.Description = PadTo(description, 50);
+    return SerializeDesignRecord(d);
+  }
+  // Puts the library in place of the shipped one and indexes it as the start-up does.
+  void UseLibrary(const std::string& bytes) {
+    Write(kLibraryFile, bytes);
+    ASSERT_TRUE(BuildDesignIndex(program.headerList, program.footerList).ok());
+  }
+  // The text of a row of the window.
+  static std::string RowText(Window& w, int row) {
+    std::string text;
+    for (int col = 1; col <= w.cols; ++col) text += static_cast<char>(w.at(row, col).ch);
+    return text;
   }
   std::vector<std::string> messages;
 };
@@ -339,11 +358,9 @@ TEST_F(Forms, DesignPickListsAreSizedByTheirEntries) {
   } cases[] = {{1, 3}, {3, 5}, {14, 16}, {15, 16}, {20, 16}};
   for (const Case& c : cases) {
     Start();
-    program.headerList = DesignList{};
-    for (int d = 1; d <= c.entries; ++d) {
-      program.headerList.Descriptions.push_back(PadTo("  Design " + std::to_string(d), 50));
-      program.headerList.RecordNumbers.push_back(1);
-    }
+    std::string library;
+    for (int d = 1; d <= c.entries; ++d) library += DesignBytes('H', "  Design " + std::to_string(d));
+    UseLibrary(library);
     // The list as it waits, after End has gone to its last entry.
     std::optional<Window> w;
     screen.onExhausted = [&] {
@@ -355,17 +372,107 @@ TEST_F(Forms, DesignPickListsAreSizedByTheirEntries) {
     ASSERT_TRUE(w);
     EXPECT_EQ(w->height + (w->bordered() ? 2 : 0), c.height) << c.entries << " entries";
     // Every entry is in the list, cleaned: the last one shown at the end is the last design.
-    std::string last;
-    for (int col = 1; col <= w->cols; ++col) last += static_cast<char>(w->at(w->rows, col).ch);
+    const std::string last = RowText(*w, w->rows);
     std::string want = " Design " + std::to_string(c.entries);
     want.resize(static_cast<size_t>(w->cols), ' ');
     EXPECT_EQ(last, want) << c.entries << " entries";
   }
+  std::filesystem::copy_file(std::filesystem::path(TK_DATA_DIR) / kLibraryFile, kLibraryFile,
+                             std::filesystem::copy_options::overwrite_existing);
   Start();
   Script(screen, "{Down}{Enter}");
   EXPECT_EQ(PickFooterDesign(program), 2);
   Script(screen, "{Esc}");
   EXPECT_EQ(PickFooterDesign(program), -1);
+}
+
+// The lists read their descriptions from the library as they show them: each list shows the
+// records of its kind, and typing ahead finds an entry that is not on the screen yet.
+TEST_F(Forms, DesignPickListsShowTheDescriptionsOfTheirRecords) {
+  struct Case {
+    int (*pick)(Program&);
+    std::vector<std::string> rows;
+    char letter;
+    int found;
+  } cases[] = {
+      {PickHeaderDesign, {" Alpha", " Charlie", " Echo"}, 'e', 3},
+      {PickFooterDesign, {" Bravo", " Charlie", " Delta"}, 'd', 3},
+  };
+  for (const Case& c : cases) {
+    Start();
+    UseLibrary(DesignBytes('H', "  Alpha") + DesignBytes('F', "Bravo") + DesignBytes(' ', "Charlie") +
+               DesignBytes('f', "Delta") + DesignBytes('h', "Echo"));
+    std::optional<Window> w;
+    screen.onExhausted = [&] {
+      if (Window* open = kit.GetWindow(kit.CurrentWindow())) w = *open;
+    };
+    EXPECT_THROW(c.pick(program), ScriptExhausted);
+    screen.onExhausted = nullptr;
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->rows, 3);
+    for (int r = 1; r <= 3; ++r) {
+      std::string want = c.rows[static_cast<size_t>(r - 1)];
+      want.resize(static_cast<size_t>(w->cols), ' ');
+      EXPECT_EQ(RowText(*w, r), want) << "row " << r;
+    }
+    Start();
+    screen.Push(keys::Ascii(c.letter));
+    screen.Push(keys::Enter());
+    EXPECT_EQ(c.pick(program), c.found) << "typed " << c.letter;
+  }
+}
+
+// A bulletin keeps a design number in 16 bits: a larger library offers its designs up to the last
+// position a bulletin can name, each under its own description.
+TEST_F(Forms, APickListEndsAtTheLastPositionABulletinCanName) {
+  Start();
+  // A sparse file: the records not written are zeros, of neither kind, so in both lists.
+  Write(kLibraryFile, "");
+  std::filesystem::resize_file(kLibraryFile, 32770LL * kDesignRecordSize);
+  {
+    std::fstream f(kLibraryFile, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(32766LL * kDesignRecordSize);
+    f << DesignBytes(' ', "Last to choose") << DesignBytes(' ', "Past the end");
+  }
+  ASSERT_TRUE(BuildDesignIndex(program.headerList, program.footerList).ok());
+  ASSERT_EQ(program.headerList.count(), 32770);
+  std::optional<Window> w;
+  screen.onExhausted = [&] {
+    if (Window* open = kit.GetWindow(kit.CurrentWindow())) w = *open;
+  };
+  screen.Push(keys::Ext(scan::End));
+  EXPECT_THROW(PickHeaderDesign(program), ScriptExhausted);
+  screen.onExhausted = nullptr;
+  ASSERT_TRUE(w);
+  std::string want = " Last to choose";
+  want.resize(static_cast<size_t>(w->cols), ' ');
+  EXPECT_EQ(RowText(*w, w->rows), want);
+  Start();
+  screen.Push(keys::Ext(scan::End));
+  screen.Push(keys::Enter());
+  EXPECT_EQ(PickHeaderDesign(program), 32767);
+}
+
+// A library cut short after the start: the list cannot read a description, the form ends with
+// the file and the reason in the message window, and the next command works as ever.
+TEST_F(Forms, ADescriptionThatCannotBeReadIsReportedAndTheProgramGoesOn) {
+  Start();
+  const std::string shipped = Read(kLibraryFile);
+  Write(kLibraryFile, shipped.substr(0, kDesignRecordSize));
+  const Bulletin before = program.bulletin;
+  Script(screen, "{F1}");
+  RunMenuCommand(program, 302);
+  EXPECT_EQ(screen.Pending(), 0u);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), "Error: TESSERA2.TDL - the file ends early");
+  EXPECT_EQ(kit.CurrentWindow(), program.messageWindow) << "no window of the form is left";
+  EXPECT_EQ(Describe(program.bulletin), Describe(before));
+
+  Write(kLibraryFile, shipped);
+  Script(screen, "{F1}{Down}{Enter}{F10}");
+  RunMenuCommand(program, 302);
+  EXPECT_EQ(screen.Pending(), 0u);
+  EXPECT_EQ(program.bulletin.Footer.DesignNumber, 2);
 }
 
 TEST_F(Forms, AnEmptyDesignListLeavesTheFieldWithAMessage) {

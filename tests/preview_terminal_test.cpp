@@ -263,8 +263,8 @@ TEST_F(PreviewInTerminal, ShowsWhatACallerSeesForEveryShippedDesign) {
     b.Footer = BoxSettings{0x4F, 0x02, 0x0C, 0x07, f, align, 176, {"Press a key", "More", "", "", ""}};
     b.BodyColor = 0x0A;
     Compare(terminal, "D" + std::to_string(i + 1),
-            records[static_cast<size_t>(program.headerList.RecordNumbers[static_cast<size_t>(h - 1)] - 1)],
-            records[static_cast<size_t>(program.footerList.RecordNumbers[static_cast<size_t>(f - 1)] - 1)]);
+            records[static_cast<size_t>(program.headerList.RecordAt(h) - 1)],
+            records[static_cast<size_t>(program.footerList.RecordAt(f) - 1)]);
   }
 }
 

@@ -169,16 +169,16 @@ TEST_F(Preview, EndsOnEnterEscF1OrRightButtonAndIgnoresOtherKeys) {
 
 TEST_F(Preview, DesignNumbersOutsideTheLibraryFallBack) {
   WriteLibrary();
-  // Position 1 names record 0 of the file; position 2 is record 3.
-  program.headerList.RecordNumbers = {0, 3};
-  program.headerList.Descriptions = {"Gone", "Framed"};
-  program.bulletin.Header.DesignNumber = 1;
+  // The index of a longer library than the file now is: position 3 names record 9, which the
+  // file no longer holds; position 2 is record 4.
+  program.headerList = DesignList{3, 4, 9};
+  program.bulletin.Header.DesignNumber = 3;
   backend.Push(keys::Enter());
   PreviewBulletin(program);
   EXPECT_EQ(program.bulletin.Header.DesignNumber, 2) << "the bulletin preview falls back to 2";
 
   int16_t design = 1;
-  program.headerList.RecordNumbers = {3, 0};
+  program.headerList = DesignList{3, 9};
   design = 2;
   backend.Push(keys::Enter());
   PreviewHeaderBox(program, 14, 7, 15, 8, {}, design, 177);

@@ -1,6 +1,8 @@
 #include "document/designlib.h"
 
 #include <algorithm>
+#include <bit>
+#include <stdexcept>
 #include <vector>
 
 #include "document/bulletin.h"
@@ -11,15 +13,15 @@
 namespace tk {
 namespace {
 
-constexpr int kDescriptionOffset = 0;
 constexpr int kKindOffset = 662;
 
 // Location numbers of the library's file operations (the README, "Location numbers").
 constexpr int kLocIndexHeader = 250;  // 251, the footer index's own read, is no more
 constexpr int kLocLookup = 252;
 constexpr int kLocReadLibrary = 253;
+constexpr int kLocDescriptions = 254;
 
-// Reads record r (1-based) of a library of n records.
+// Reads record r (1-based) at its offset: the one way a record of the library is read.
 DesignRecord ReadRecordAt(InFile& in, long long r) {
   std::vector<char> buf(kDesignRecordSize);
   in.ReadExactAt(buf.data(), buf.size(), (r - 1) * kDesignRecordSize);
@@ -31,6 +33,46 @@ DesignRecord ReadRecordAt(InFile& in, long long r) {
 constexpr long long kIndexBatch = 91;
 
 }  // namespace
+
+DesignList::DesignList(std::initializer_list<long long> records) {
+  for (long long r : records) Add(r);
+}
+
+void DesignList::Add(long long r) {
+  if (r <= last_)
+    throw std::invalid_argument("design list: record " + std::to_string(r) + " added after record " +
+                                std::to_string(last_));
+  const auto w = static_cast<size_t>((r - 1) / 64);
+  while (words_.size() <= w) {
+    words_.push_back(0);
+    before_.push_back(count_);
+  }
+  words_[w] |= uint64_t{1} << ((r - 1) % 64);
+  last_ = r;
+  ++count_;
+}
+
+// The word that holds the entry is the last one with fewer entries before it than the position:
+// a word without entries has as many before it as the next, and the last word always has one.
+long long DesignList::RecordAt(int position) const {
+  if (position < 1 || position > count_) return 0;
+  const auto w = static_cast<size_t>(std::upper_bound(before_.begin(), before_.end(), position - 1) -
+                                     before_.begin() - 1);
+  uint64_t bits = words_[w];
+  for (int skip = position - before_[w] - 1; skip > 0; --skip) bits &= bits - 1;
+  return 64 * static_cast<long long>(w) + std::countr_zero(bits) + 1;
+}
+
+DesignDescriptions::DesignDescriptions(const DesignList& list)
+    : list_(list), in_(DataFilePath(kLibraryFile), kLocDescriptions) {}
+
+std::string DesignDescriptions::At(int position) {
+  const long long r = list_.RecordAt(position);
+  if (r == 0)
+    throw std::out_of_range("design position " + std::to_string(position) + " of a list of " +
+                            std::to_string(list_.count()));
+  return ReadRecordAt(in_, r).Description;
+}
 
 DesignRecord EmptyDesign() {
   DesignRecord d;
@@ -87,12 +129,8 @@ Result<> BuildDesignIndex(DesignList& header, DesignList& footer) {
       for (long long k = 0; k < count; ++k) {
         const char* rec = buf.data() + k * kDesignRecordSize;
         const char kind = UpperChar(rec[kKindOffset]);
-        const auto r = static_cast<int16_t>(first + k);
-        for (auto [list, excluded] : {std::pair{&header, 'F'}, std::pair{&footer, 'H'}}) {
-          if (kind == excluded) continue;
-          list->Descriptions.emplace_back(rec + kDescriptionOffset, 50);
-          list->RecordNumbers.push_back(r);
-        }
+        if (kind != 'F') header.Add(first + k);
+        if (kind != 'H') footer.Add(first + k);
       }
     }
   }
@@ -113,14 +151,10 @@ DesignRecord LookupDesign(const DesignList& list, char kind, int16_t& designNumb
                           int fallbackPosition) {
   InFile in(DataFilePath(kLibraryFile), kLocLookup);
   const long long n = in.Size() / kDesignRecordSize;
-  auto recordAt = [&](int position) -> long long {
-    if (position < 1 || position > list.count()) return 0;
-    return list.RecordNumbers[static_cast<size_t>(position - 1)];
-  };
-  long long r = recordAt(designNumber);
+  long long r = list.RecordAt(designNumber);
   if (r < 1 || r > n) {
     designNumber = static_cast<int16_t>(fallbackPosition);
-    r = recordAt(fallbackPosition);
+    r = list.RecordAt(fallbackPosition);
     if (r < 1 || r > n) r = 2;
   }
   if (r > n) return EmptyDesign();

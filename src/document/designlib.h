@@ -1,11 +1,13 @@
 // The design library TESSERA2.TDL: 714-byte design records, the two indexes and the lookup.
 #pragma once
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kit/files.h"
 #include "kit/result.h"
 
 namespace tk {
@@ -21,12 +23,30 @@ struct DesignRecord {
   char Kind = ' ';
 };
 
-// Index of one kind: positions 1..count.
-struct DesignList {
-  std::vector<std::string> Descriptions;  // [0] is position 1
-  std::vector<int16_t> RecordNumbers;
-  int count() const { return static_cast<int>(RecordNumbers.size()); }
+// Index of one kind: positions 1..count, each naming a record of the library file. Only which
+// records are in the list is held, a bit for each record of the file and a count for each 64 of
+// them, so a library of any size costs next to nothing; the descriptions stay in the file
+// (DesignDescriptions reads them where they are needed).
+class DesignList {
+ public:
+  DesignList() = default;
+  // A list of the given records, in increasing order (for lists made by hand).
+  DesignList(std::initializer_list<long long> records);
+  // Appends record r (1-based), which must come after the last one added.
+  void Add(long long r);
+  int count() const { return count_; }
+  // The record at position (1..count), 0 for a position outside the list.
+  long long RecordAt(int position) const;
+
+ private:
+  std::vector<uint64_t> words_;  // bit k of word w: record 64 w + k + 1 is in the list
+  std::vector<int> before_;      // before_[w]: the entries of the words before word w
+  long long last_ = 0;           // the last record added
+  int count_ = 0;
 };
+
+// A bulletin stores a design number in 16 bits: the positions after this one cannot be chosen.
+constexpr int kMostDesignPositions = 32767;
 
 }  // namespace tk
 
@@ -52,6 +72,21 @@ DesignRecord LookupDesign(const DesignList& list, char kind, int16_t& designNumb
 
 // A design whose rows are all kind 0, with every text field blank.
 DesignRecord EmptyDesign();
+
+// The library file held open to read the descriptions of a list's entries one at a time, each
+// from its record at its offset. A record that cannot be read throws FileError, which names the
+// library and the reason.
+class DesignDescriptions {
+ public:
+  explicit DesignDescriptions(const DesignList& list);  // FileError when the library cannot be opened
+  // The description of the entry at position (1..count), 50 bytes as stored; a position outside
+  // the list throws std::out_of_range.
+  std::string At(int position);
+
+ private:
+  const DesignList& list_;
+  InFile in_;
+};
 
 // Every record of a library file, in record order (for the dumper and the tests);
 // bytes after the last whole record are not read.

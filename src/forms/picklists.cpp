@@ -1,4 +1,6 @@
 // The design pick lists and the colour picker of a form field.
+#include <algorithm>
+
 #include "forms/boxforms.h"
 #include "forms/forms.h"
 #include "render/preview.h"
@@ -9,18 +11,19 @@ namespace {
 constexpr int kListWidth = 60;
 constexpr int kMostVisible = 14;
 
+// The descriptions are read from the library as the list shows them; a bulletin cannot name a
+// position after kMostDesignPositions, so the list ends there.
 int PickDesign(Program& program, const DesignList& list, const char* kindName) {
   Kit& kit = program.kit;
-  const int n = list.count();
+  const int n = std::min(list.count(), kMostDesignPositions);
   if (n == 0) {
     program.MessageLine(std::string("No ") + kindName + " Designs in " + kLibraryFile + "!");
     return -1;
   }
-  std::vector<std::string> designs(static_cast<size_t>(n));
-  for (int d = 0; d < n; ++d)
-    designs[static_cast<size_t>(d)] = CleanText(list.Descriptions[static_cast<size_t>(d)]);
+  DesignDescriptions descriptions(list);
   const int height = n <= kMostVisible ? n + 2 : kMostVisible + 2;
-  return kit.PickList(0, 0, height, kListWidth, 0, 1, designs);
+  return kit.PickList(0, 0, height, kListWidth, 0, 1, n,
+                      [&](int d) { return CleanText(descriptions.At(d)); });
 }
 }  // namespace
 

@@ -138,9 +138,14 @@ struct ListDialog {
   int selection = 1;
 };
 
-// Runs a list in its own window; the chosen entry (1-based) or -1.
-int RunList(WindowStack& windows, InputSource& input, const ListDialog& d,
-            const std::vector<std::string>& items) {
+// The entries of a list that holds them.
+std::function<std::string(int)> EntriesOf(const std::vector<std::string>& items) {
+  return [&items](int n) { return items[static_cast<size_t>(n - 1)]; };
+}
+
+// Runs a list of count entries in its own window; the chosen entry (1-based) or -1.
+int RunList(WindowStack& windows, InputSource& input, const ListDialog& d, int count,
+            const std::function<std::string(int)>& entry) {
   int b = d.border ? 1 : 0;
   int outerRows = std::clamp(d.height, 1 + 2 * b, kScreenRows);
   int outerCols = std::clamp(d.width, 3 + 2 * b, kScreenCols);
@@ -153,7 +158,6 @@ int RunList(WindowStack& windows, InputSource& input, const ListDialog& d,
     windows.SetTitle(2, d.title);
   }
   windows.Show(h, d.row, d.col, rows, cols);
-  int count = static_cast<int>(items.size());
   int sel = count ? std::clamp(d.selection, 1, count) : 0;
   int top = 1;
   int result = 0;
@@ -162,7 +166,7 @@ int RunList(WindowStack& windows, InputSource& input, const ListDialog& d,
     if (sel && sel >= top + rows) top = sel - rows + 1;
     for (int r = 1; r <= rows; ++r) {
       int n = top + r - 1;
-      std::string s = n <= count ? " " + items[static_cast<size_t>(n - 1)] : "";
+      std::string s = n <= count ? " " + entry(n) : "";
       s.resize(static_cast<size_t>(cols), ' ');
       windows.Select(h);
       windows.PrintAt(r, 1, n == sel ? d.highlight : d.attr, s);
@@ -192,7 +196,7 @@ int RunList(WindowStack& windows, InputSource& input, const ListDialog& d,
       uint8_t letter = UpperByte(e.key.ascii);
       for (int k = 1; k <= count; ++k) {
         int n = (sel - 1 + k) % count + 1;
-        if (FirstLetter(items[static_cast<size_t>(n - 1)]) == letter) {
+        if (FirstLetter(entry(n)) == letter) {
           sel = n;
           break;
         }
@@ -211,8 +215,14 @@ int RunList(WindowStack& windows, InputSource& input, const ListDialog& d,
 }
 }  // namespace
 
-int Dialogs::PickList(int row, int col, int height, int width, int /*mode*/, int selection,
+int Dialogs::PickList(int row, int col, int height, int width, int mode, int selection,
                       const std::vector<std::string>& items) {
+  return PickList(row, col, height, width, mode, selection, static_cast<int>(items.size()),
+                  EntriesOf(items));
+}
+
+int Dialogs::PickList(int row, int col, int height, int width, int /*mode*/, int selection,
+                      int count, const std::function<std::string(int)>& entry) {
   ListDialog d;
   d.row = row;
   d.col = col;
@@ -227,7 +237,7 @@ int Dialogs::PickList(int row, int col, int height, int width, int /*mode*/, int
     d.border = look.pickListBorder();
     d.shadow = look.pickListShadow();
   }
-  return RunList(windows_, input_, d, items);
+  return RunList(windows_, input_, d, count, entry);
 }
 
 std::string Dialogs::PickFile(int row, int col, int attr, int hotAttr, int barAttr,
@@ -271,7 +281,8 @@ std::string Dialogs::PickFile(int row, int col, int attr, int hotAttr, int barAt
     d.highlight = barAttr;
     d.title = title;
     (void)hotAttr;
-    int chosen = RunList(windows_, input_, d, items);
+    int chosen = RunList(windows_, input_, d, static_cast<int>(items.size()),
+                         EntriesOf(items));
     if (chosen < 0) return "";
     const std::string& pick = items[static_cast<size_t>(chosen - 1)];
     fs::path base = folder.empty() ? fs::path(".") : fs::path(folder);

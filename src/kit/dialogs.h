@@ -3,6 +3,7 @@
 // nothing.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ class Dialogs {
   // Offers items in a list; the chosen index (1-based) or -1.
   int PickList(int row, int col, int height, int width, int mode, int selection,
                const std::vector<std::string>& items);
+  // The same for count entries that are not held: entry(n) gives the text of entry n (1-based)
+  // when the list shows it or typing ahead passes over it. What entry throws ends the list.
+  int PickList(int row, int col, int height, int width, int mode, int selection, int count,
+               const std::function<std::string(int)>& entry);
   // Returns the chosen path or "".
   std::string PickFile(int row, int col, int attr, int hotAttr, int barAttr,
                        const std::string& path, const std::string& mask, const std::string& title);

@@ -160,6 +160,10 @@ class Kit : public InputSource {
                const std::vector<std::string>& items) {
     return dialogs_.PickList(row, col, height, width, mode, selection, items);
   }
+  int PickList(int row, int col, int height, int width, int mode, int selection, int count,
+               const std::function<std::string(int)>& entry) {
+    return dialogs_.PickList(row, col, height, width, mode, selection, count, entry);
+  }
   std::string PickFile(int row, int col, int attr, int hotAttr, int barAttr,
                        const std::string& path, const std::string& mask,
                        const std::string& title) {
