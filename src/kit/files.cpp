@@ -131,7 +131,7 @@ mode_t CurrentUmask() {
 constexpr int kPendingSlots = 16;
 struct PendingName {
   std::atomic<int> state{0};
-  char path[PATH_MAX];
+  char path[PATH_MAX] = {};
 };
 PendingName g_pending[kPendingSlots];
 
