@@ -190,7 +190,7 @@ int RunShell(Program& program, const std::vector<std::string>& words) {
         throw ProgramEnd{2};
       }
       StartUp(program);
-      if (ScanAutomaticWords(program)) RunAutomaticMode(program);
+      if (ScanAutomaticWords(program)) return RunAutomaticMode(program);
       LoadMenuBar(program);
     } catch (const FileError& e) {
       if (program.trapArmed) ErrorTrap(program, e.number, e.location, e.file + ": " + e.reason);
