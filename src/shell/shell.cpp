@@ -98,8 +98,10 @@ void StartUp(Program& p) {
   BindHotKeys(kit);
   kit.ClearScreen(7);
 
+  // A data file is there when the current folder holds it or DataFilePath finds the installed
+  // copy (it gives the name itself otherwise): the folder is asked once, not twice.
   for (const char* name : kRequiredFiles)
-    if (!FileExists(DataFilePath(name))) Fatal(p, std::string(name) + " Not Found!");
+    if (!FileExists(name) && DataFilePath(name) == name) Fatal(p, std::string(name) + " Not Found!");
 
   const Result<> index = BuildDesignIndex(p.headerList, p.footerList);
   if (!index.ok()) Fatal(p, index.error().message);
