@@ -54,7 +54,7 @@ bool KeepLeftoverBody(Program& /*p*/) {
 // delete) its body work file. The lock is on the folder itself and ends with the process.
 class FolderLock {
  public:
-  FolderLock() : fd_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  explicit FolderLock(bool open) : fd_(open ? ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1) {}
   ~FolderLock() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -181,10 +181,13 @@ int RunShell(Program& program, const std::vector<std::string>& words) {
     if (upper == "--ICE") program.exportIce = true;
     if (upper == "--EXPORT") program.exportOnly = true;
   }
-  FolderLock folder;
+  // Only the interactive program locks the folder (automatic runs take turns on the log), so
+  // only it opens the folder for its lock.
+  const bool automatic = WantsAutomatic(program.commandWords);
+  FolderLock folder(!automatic);
   try {
     try {
-      if (WantsAutomatic(program.commandWords)) {
+      if (automatic) {
         OpenAutomaticLog(program);
       } else if (!folder.Take()) {
         program.finalOutput.push_back(
