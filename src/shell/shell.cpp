@@ -98,10 +98,10 @@ void StartUp(Program& p) {
   BindHotKeys(kit);
   kit.ClearScreen(7);
 
-  // A data file is there when the current folder holds it or DataFilePath finds the installed
-  // copy (it gives the name itself otherwise): the folder is asked once, not twice.
+  // DataFilePath gives the installed copy only when it found one; the name itself needs a look
+  // of its own (the installed path is not resolved again).
   for (const char* name : kRequiredFiles)
-    if (!FileExists(name) && DataFilePath(name) == name) Fatal(p, std::string(name) + " Not Found!");
+    if (DataFilePath(name) == name && !FileExists(name)) Fatal(p, std::string(name) + " Not Found!");
 
   const Result<> index = BuildDesignIndex(p.headerList, p.footerList);
   if (!index.ok()) Fatal(p, index.error().message);
