@@ -1,6 +1,7 @@
 // Names that come from files cannot lead the program outside the current folder and the
 // configured output folders: a bulletin's stored Name and the configured file extensions.
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "document/bulletinfile.h"
@@ -130,6 +131,97 @@ TEST_F(Paths, ResolverKeepsDotsAbsoluteNamesAndEveryFirstCharacter) {
       {here + "/../body.txt", here + "/../BODY.TXT"},
   };
   for (const auto& c : cases) EXPECT_EQ(ResolveName(c.given), c.resolved) << c.given;
+}
+
+// A folder part that exists as given leaves only the last component to match; one that does
+// not is matched component by component; whatever matches nothing is kept as given, and so is
+// what follows a link to nothing or a file named as a folder.
+TEST_F(Paths, ResolverMatchesTheFolderAndTheFileEachOnItsOwn) {
+  fs::create_directory("sub");
+  fs::create_directory("sub/Deep");
+  for (const char* f : {"sub/Inner.txt", "sub/Deep/Leaf.TXT", "NEWS.TK"}) WriteBytes(f, "x");
+  fs::create_symlink("nowhere", "dangling");
+  const std::string here = fs::current_path().string();
+  const struct {
+    std::string given, resolved;
+  } cases[] = {
+      {"sub/INNER.TXT", "sub/Inner.txt"},
+      {"sub/NEW.TXT", "sub/NEW.TXT"},
+      {"SUB/NEW.TXT", "sub/NEW.TXT"},
+      {"SUB/DEEP/leaf.txt", "sub/Deep/Leaf.TXT"},
+      {"sub/deep/NEW.TXT", "sub/Deep/NEW.TXT"},
+      {"sub\\\\Deep\\", "sub/Deep"},
+      {"GONE/SUB/X.TXT", "GONE/SUB/X.TXT"},
+      {"sub/GONE/inner.txt", "sub/GONE/inner.txt"},
+      {"DANGLING", "dangling"},
+      {"dangling/x.txt", "dangling/x.txt"},
+      {"news.tk/x.txt", "NEWS.TK/x.txt"},
+      {here + "/SUB/inner.txt", here + "/sub/Inner.txt"},
+      {here + "/sub/deep/new.txt", here + "/sub/Deep/new.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolveName(c.given), c.resolved) << c.given;
+}
+
+// The resolver keeps nothing from one call to the next: a name resolved, its file (or folder)
+// then created, renamed or removed, resolves to what the folder holds now.
+TEST_F(Paths, ResolverAnswersFromTheFolderAsItIsNow) {
+  const struct {
+    const char* what;
+    std::vector<std::string> files;  // made before the first call ("name/" is a folder)
+    std::string given, before;
+    std::function<void()> change;
+    std::string after;
+    bool existsAfter;
+  } cases[] = {
+      {"created in another case", {}, "NEWS.BBS", "NEWS.BBS",
+       [] { WriteBytes("news.bbs", "x"); }, "news.bbs", true},
+      {"created under the exact name beside another case", {"news.tk"}, "NEWS.TK", "news.tk",
+       [] { WriteBytes("NEWS.TK", "x"); }, "NEWS.TK", true},
+      {"renamed to another case", {"NEWS.TK"}, "NEWS.TK", "NEWS.TK",
+       [] { fs::rename("NEWS.TK", "News.Tk"); }, "News.Tk", true},
+      {"removed", {"news.tk"}, "NEWS.TK", "news.tk", [] { fs::remove("news.tk"); }, "NEWS.TK", false},
+      {"replaced by a link to nothing", {"NEWS.TK"}, "news.tk", "NEWS.TK",
+       [] { fs::remove("NEWS.TK"); fs::create_symlink("GONE", "News.tk"); }, "News.tk", false},
+      {"folder renamed to the exact case", {"out/", "out/X.BBS"}, "OUT/X.BBS", "out/X.BBS",
+       [] { fs::rename("out", "OUT"); }, "OUT/X.BBS", true},
+      {"folder created in another case", {}, "OUT/X.BBS", "OUT/X.BBS",
+       [] { fs::create_directory("Out"); WriteBytes("Out/x.bbs", "x"); }, "Out/x.bbs", true},
+      {"file created in a folder found in another case", {"out/"}, "OUT/X.BBS", "out/X.BBS",
+       [] { WriteBytes("out/x.Bbs", "x"); }, "out/x.Bbs", true},
+      {"folder removed", {"out/", "out/X.BBS"}, "OUT/X.BBS", "out/X.BBS",
+       [] { fs::remove_all("out"); }, "OUT/X.BBS", false},
+  };
+  for (const auto& c : cases) {
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    for (const std::string& f : c.files) {
+      if (f.back() == '/') fs::create_directory(f);
+      else WriteBytes(f, "x");
+    }
+    EXPECT_EQ(ResolveName(c.given), c.before) << c.what;
+    EXPECT_EQ(FileExists(c.given), !c.files.empty() && c.files.back().back() != '/') << c.what;
+    c.change();
+    EXPECT_EQ(ResolveName(c.given), c.after) << c.what;
+    EXPECT_EQ(FileExists(c.given), c.existsAfter) << c.what;
+  }
+}
+
+// A name exists as a file when it is a plain file, or a link that leads to one.
+TEST_F(Paths, FileExistsFollowsLinksAndMatchesTheLetterCase) {
+  fs::create_directory("folder");
+  WriteBytes("Plain.txt", "x");
+  fs::create_symlink("Plain.txt", "to-file");
+  fs::create_symlink("folder", "to-folder");
+  fs::create_symlink("nowhere", "to-nothing");
+  fs::create_symlink("to-file", "to-link");
+  const struct {
+    const char* name;
+    bool exists;
+  } cases[] = {
+      {"Plain.txt", true}, {"PLAIN.TXT", true},  {"to-file", true},     {"TO-FILE", true},
+      {"to-link", true},   {"folder", false},    {"to-folder", false}, {"to-nothing", false},
+      {"missing", false},  {"folder/Plain.txt", false}, {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileExists(c.name), c.exists) << c.name;
 }
 
 // An output folder configured as a sibling of the work folder is where the display file goes.

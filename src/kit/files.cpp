@@ -131,7 +131,7 @@ mode_t CurrentUmask() {
 constexpr int kPendingSlots = 16;
 struct PendingName {
   std::atomic<int> state{0};
-  char path[PATH_MAX];
+  char path[PATH_MAX] = {};
 };
 PendingName g_pending[kPendingSlots];
 
@@ -253,7 +253,17 @@ int InjectedFault(FileOp op, const std::string& path) {
   return h ? h(op, path) : 0;
 }
 
-std::string ResolveName(std::string_view dosName) {
+namespace {
+
+// A resolved name, with what the resolver learnt about it on the way: found when the resolved
+// path was seen to exist (lstat), st then holding what lstat said.
+struct Resolution {
+  std::string path;
+  bool found = false;
+  struct stat st {};
+};
+
+Resolution Resolve(std::string_view dosName) {
   std::string name(dosName);
   for (char& c : name)
     if (c == '\\') c = '/';
@@ -267,13 +277,41 @@ std::string ResolveName(std::string_view dosName) {
     if (!comp.empty()) comps.push_back(comp);
     pos = next + 1;
   }
+  Resolution r;
+  if (comps.empty()) {
+    r.path = absolute ? "/" : name;
+    return r;
+  }
+  // The name as given, each component under its exact spelling. When it exists, every folder
+  // on its way exists under that spelling too (the kernel reached the last component through
+  // each of them), so the walk below would keep every component as it is: one lstat answers.
+  std::string exact = absolute ? "/" : "";
+  for (size_t i = 0; i < comps.size(); ++i) exact += (i ? "/" : "") + comps[i];
+  if (::lstat(exact.c_str(), &r.st) == 0) {
+    r.path = std::move(exact);
+    r.found = true;
+    return r;
+  }
+  // When the folder part exists as given, only the last component is looked for; else every
+  // component is, from the first. Where the walk starts, the exact spelling is known to be
+  // missing: it is the name just tried.
   std::string out = absolute ? "/" : "";
+  size_t first = 0;
+  if (comps.size() > 1) {
+    const std::string folder = exact.substr(0, exact.rfind('/'));
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) == 0) {
+      out = folder + "/";
+      first = comps.size() - 1;
+    }
+  }
+  const bool startsAtLast = first + 1 == comps.size();
   bool searching = true;
-  for (size_t i = 0; i < comps.size(); ++i) {
+  for (size_t i = first; i < comps.size(); ++i) {
     const std::string& comp = comps[i];
     std::string dir = out.empty() ? "." : out;
     std::string chosen = comp;
-    if (searching && comp != "." && comp != ".." && !Exists(out + comp)) {
+    if (searching && comp != "." && comp != ".." && (startsAtLast || !Exists(out + comp))) {
       searching = false;
       if (DIR* d = ::opendir(dir.c_str())) {
         while (dirent* e = ::readdir(d)) {
@@ -289,9 +327,13 @@ std::string ResolveName(std::string_view dosName) {
     out += chosen;
     if (i + 1 < comps.size()) out += "/";
   }
-  if (out.empty()) out = name;
-  return out;
+  r.path = std::move(out);
+  return r;
 }
+
+}  // namespace
+
+std::string ResolveName(std::string_view dosName) { return Resolve(dosName).path; }
 
 const char* FindLineEnd(const char* p, const char* stop) {
   // The line end is looked for a short window at a time, so a text that uses only one of the
@@ -308,9 +350,11 @@ const char* FindLineEnd(const char* p, const char* stop) {
 }
 
 bool FileExists(std::string_view name) {
+  const Resolution r = Resolve(name);
+  // What the resolver saw is the answer unless it is a link, which is followed.
+  if (r.found && !S_ISLNK(r.st.st_mode)) return S_ISREG(r.st.st_mode);
   struct stat st;
-  std::string path = ResolveName(name);
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return !r.path.empty() && ::stat(r.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void DeleteFile(std::string_view name, int location) {

@@ -70,7 +70,7 @@ bool ScanAutomaticWords(Program& p) {
   return p.automatic();
 }
 
-void RunAutomaticMode(Program& p) {
+int RunAutomaticMode(Program& p) {
   try {
     LogOpening(p);
     // The /T file is opened before the load, so that the load keeps no copy of a body that is
@@ -94,7 +94,10 @@ void RunAutomaticMode(Program& p) {
     RunAutomaticExports(p);
     p.MessageLine("");
     p.MessageLine(std::string("Tesserak ") + kVersion + " Automatic Mode Ended at " + Stamp(p));
-    ExitProgram(p);
+    // The orderly exit without its question, which is the interactive session's. The status is
+    // returned, not thrown: a run that goes well throws nothing, and the first throw of a
+    // process pays for setting up the unwinder.
+    EndSession(p);
   } catch (const FileError& e) {
     ErrorTrap(p, e.number, e.location, e.file + ": " + e.reason);
   } catch (const std::bad_alloc&) {
@@ -107,7 +110,7 @@ void RunAutomaticMode(Program& p) {
   } catch (const std::exception& e) {
     ErrorTrap(p, kErrBadValue, 0, e.what());
   }
-  throw ProgramEnd{p.stepFailed ? 5 : 0};
+  return p.stepFailed ? 5 : 0;
 }
 
 }  // namespace tk

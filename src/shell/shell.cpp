@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 #include "document/designlib.h"
 #include "forms/formloop.h"
@@ -55,7 +54,7 @@ bool KeepLeftoverBody(Program& /*p*/) {
 // delete) its body work file. The lock is on the folder itself and ends with the process.
 class FolderLock {
  public:
-  FolderLock() : fd_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  explicit FolderLock(bool open) : fd_(open ? ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1) {}
   ~FolderLock() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -99,8 +98,10 @@ void StartUp(Program& p) {
   BindHotKeys(kit);
   kit.ClearScreen(7);
 
+  // DataFilePath gives the installed copy only when it found one; the name itself needs a look
+  // of its own (the installed path is not resolved again).
   for (const char* name : kRequiredFiles)
-    if (!FileExists(DataFilePath(name))) Fatal(p, std::string(name) + " Not Found!");
+    if (DataFilePath(name) == name && !FileExists(name)) Fatal(p, std::string(name) + " Not Found!");
 
   const Result<> index = BuildDesignIndex(p.headerList, p.footerList);
   if (!index.ok()) Fatal(p, index.error().message);
@@ -180,10 +181,13 @@ int RunShell(Program& program, const std::vector<std::string>& words) {
     if (upper == "--ICE") program.exportIce = true;
     if (upper == "--EXPORT") program.exportOnly = true;
   }
-  FolderLock folder;
+  // Only the interactive program locks the folder (automatic runs take turns on the log), so
+  // only it opens the folder for its lock.
+  const bool automatic = WantsAutomatic(program.commandWords);
+  FolderLock folder(!automatic);
   try {
     try {
-      if (WantsAutomatic(program.commandWords)) {
+      if (automatic) {
         OpenAutomaticLog(program);
       } else if (!folder.Take()) {
         program.finalOutput.push_back(
@@ -191,7 +195,7 @@ int RunShell(Program& program, const std::vector<std::string>& words) {
         throw ProgramEnd{2};
       }
       StartUp(program);
-      if (ScanAutomaticWords(program)) RunAutomaticMode(program);
+      if (ScanAutomaticWords(program)) return RunAutomaticMode(program);
       LoadMenuBar(program);
     } catch (const FileError& e) {
       if (program.trapArmed) ErrorTrap(program, e.number, e.location, e.file + ": " + e.reason);

@@ -82,8 +82,9 @@ void OpenAutomaticLog(Program& program);
 void LogFatalStartUp(Program& program, const std::string& line);
 // Scans the command words for /A and /T; true when automatic mode was selected.
 bool ScanAutomaticWords(Program& program);
-// The automatic run; does not return.
-[[noreturn]] void RunAutomaticMode(Program& program);
+// The automatic run: returns its exit status when it went to its end (0, or 5 when a step
+// failed and was logged); a run stopped by the error trap throws ProgramEnd.
+int RunAutomaticMode(Program& program);
 
 std::string DateText(std::time_t t);  // MM-DD-YYYY
 std::string TimeText(std::time_t t);  // HH:MM:SS
