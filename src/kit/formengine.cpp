@@ -2,7 +2,6 @@
 #include "kit/formengine.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,13 +90,21 @@ double ReadNumber(const Window& w, const FormItemRecord& r) {
   }
 }
 
+// Half away from zero, as std::round rounds, for a value inside the range of long long; written
+// out so that the program needs nothing of the maths library.
+long long RoundHalfAway(double v) {
+  const long long whole = static_cast<long long>(v);  // toward zero
+  const double rest = v - static_cast<double>(whole);
+  return rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole;
+}
+
 void WriteNumber(Window& w, const FormItemRecord& r, double v) {
   switch (r.dataType) {
-    case 6: WriteInt16(w, r.offset, static_cast<int>(std::clamp(std::round(v), -32768.0, 32767.0))); break;
+    case 6: WriteInt16(w, r.offset, static_cast<int>(RoundHalfAway(std::clamp(v, -32768.0, 32767.0)))); break;
     case 7:
       WriteLE(w, r.offset, 4,
               static_cast<uint32_t>(static_cast<int32_t>(
-                  std::clamp(std::round(v), -2147483648.0, 2147483647.0))));
+                  RoundHalfAway(std::clamp(v, -2147483648.0, 2147483647.0)))));
       break;
     case 8: {
       float f = static_cast<float>(std::clamp(v, -3.4e38, 3.4e38));
