@@ -70,6 +70,27 @@ struct FormFixture : ::testing::Test {
   std::string Shown(int r, int c, int len) const { return screen.Text(3 + r, 5 + c, len); }
 };
 
+// A whole-number field stores what is typed rounded half away from zero and held to its range.
+TEST_F(FormFixture, WholeNumbersTypedRoundHalfAwayFromZeroAndStayInTheirRange) {
+  const struct {
+    const char* typed;
+    int16_t stored;
+    int32_t wide;
+  } cases[] = {{"2.5", 3, 3},     {"-2.5", -3, -3}, {"2.49", 2, 2},    {"-0.5", -1, -1},
+               {"0.4", 0, 0},     {"99999", 32767, 99999}, {"-99999", -32768, -99999},
+               {"9999999999", 32767, 2147483647}, {"-9999999999", -32768, -2147483647 - 1}};
+  for (const auto& c : cases) {
+    block.assign(block.size(), 0);
+    Load({Field(1, 1, 12, 6, 10), Field(2, 2, 12, 7, 20)});
+    screen.Type(c.typed).Push(keys::Tab()).Type(c.typed).Push(keys::Esc());
+    EXPECT_EQ(kit.GetEvent(), ev::Esc);  // each field is stored as it is left
+    int32_t wide;
+    std::memcpy(&wide, block.data() + 20, 4);
+    EXPECT_EQ(Int(10), c.stored) << c.typed;
+    EXPECT_EQ(wide, c.wide) << c.typed;
+  }
+}
+
 TEST_F(FormFixture, EditsTextNumbersOptionsAndCheckBoxIntoTheBlock) {
   Load({Field(1, 1, 10, 1, 0, 10), Field(2, 2, 6, 6, 10), Field(3, 3, 8, 8, 12, 0, 2),
         Item(4, 4, 4, 10, 0, 6, 16, 0, "One", 5), Item(5, 4, 5, 10, 0, 6, 16, 0, "Two", 5),
