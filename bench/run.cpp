@@ -1,9 +1,11 @@
-// Runs a command as a child process several times and reports its wall time and peak memory
+// Runs commands as child processes several times and reports their wall time and peak memory
 // (ru_maxrss of the child, from wait4):
-//   tk-bench-run [-n RUNS] [-w WARMUPS] COMMAND [ARGS...]
-// The child's input is /dev/null and its output is discarded, so the program runs without a
-// terminal. Prints one line of three numbers: median and fastest wall time in milliseconds and the
-// largest peak resident size in kilobytes.
+//   tk-bench-run [-n RUNS] [-w WARMUPS] COMMAND [ARGS...] [-- COMMAND [ARGS...]]...
+// Several commands, parted by "--", run interleaved (A B A B ...), so that a change in the load of
+// a shared machine falls on all of them alike. The child's input is /dev/null and its output is
+// discarded, so the program runs without a terminal. Prints one line of three numbers for each
+// command: median and fastest wall time in milliseconds and the largest peak resident size in
+// kilobytes.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -65,23 +67,38 @@ int main(int argc, char** argv) {
     else break;
   }
   if (i >= argc) {
-    std::fprintf(stderr, "usage: tk-bench-run [-n RUNS] [-w WARMUPS] COMMAND [ARGS...]\n");
+    std::fprintf(stderr, "usage: tk-bench-run [-n RUNS] [-w WARMUPS] COMMAND [ARGS...] [-- COMMAND [ARGS...]]...\n");
     return 2;
   }
-  char** command = argv + i;
-  for (int w = 0; w < warmups; ++w) RunOnce(command);
-  std::vector<double> times;
-  long rss = 0;
-  for (int r = 0; r < runs; ++r) {
-    Sample s = RunOnce(command);
-    if (s.status != 0) {
-      std::fprintf(stderr, "tk-bench-run: %s ended with status %d\n", command[0], s.status);
-      return 1;
+  // The commands, each ended where a "--" stood.
+  std::vector<char**> commands{argv + i};
+  for (int a = i; a < argc; ++a) {
+    if (std::strcmp(argv[a], "--") != 0) continue;
+    argv[a] = nullptr;
+    if (a + 1 >= argc) {
+      std::fprintf(stderr, "tk-bench-run: no command after --\n");
+      return 2;
     }
-    times.push_back(s.ms);
-    rss = std::max(rss, s.rssKb);
+    commands.push_back(argv + a + 1);
   }
-  std::sort(times.begin(), times.end());
-  std::printf("%.3f %.3f %ld\n", times[times.size() / 2], times.front(), rss);
+  for (int w = 0; w < warmups; ++w)
+    for (char** command : commands) RunOnce(command);
+  std::vector<std::vector<double>> times(commands.size());
+  std::vector<long> rss(commands.size(), 0);
+  for (int r = 0; r < runs; ++r) {
+    for (size_t c = 0; c < commands.size(); ++c) {
+      Sample s = RunOnce(commands[c]);
+      if (s.status != 0) {
+        std::fprintf(stderr, "tk-bench-run: %s ended with status %d\n", commands[c][0], s.status);
+        return 1;
+      }
+      times[c].push_back(s.ms);
+      rss[c] = std::max(rss[c], s.rssKb);
+    }
+  }
+  for (size_t c = 0; c < commands.size(); ++c) {
+    std::sort(times[c].begin(), times[c].end());
+    std::printf("%.3f %.3f %ld\n", times[c][times[c].size() / 2], times[c].front(), rss[c]);
+  }
   return 0;
 }
