@@ -101,7 +101,6 @@ CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine) {
         inLine = b[i + kChunk - 1] != '\n';
         i += kChunk;
       }
-      if (i >= n) break;
       const char c = b[i];
       const size_t j = c == '\r' || c == '\n' ? i : static_cast<size_t>(FindLineEnd(b + i, b + n) - b);
       if (j == n) {
