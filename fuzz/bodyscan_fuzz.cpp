@@ -46,11 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int first = size ? data[0] : 0;
   if ((first / 6) % 4 != 0) return 0;
   tk::fuzz::WriteWhole(tk::kBodyFile, body);
-  tk::fuzz::KitHarness& harness = tk::fuzz::KitHarness::Get();
-  tk::Kit& kit = harness.Fresh();
-  tk::Program program(kit);
+  tk::fuzz::KitLease lease;
+  tk::Program program(lease.kit());
   program.settings.CodeStyle = static_cast<int16_t>(1 + first % 6);
-  harness.backend.Push(tk::keys::Enter());
+  lease.backend().Push(tk::keys::Enter());
   try {
     tk::PreviewBulletin(program);
   } catch (const tk::ScriptExhausted&) {

@@ -1,7 +1,12 @@
 // The design library: a random library file, its two indexes, the lookup, and the box
 // renderer drawing the found designs with random box settings into a display file and a window.
-// The display file is never committed: its unnamed temporary file goes with the OutFile, so an
-// input costs no flush to the disk.
+// The display file is one file in the private folder (in memory), emptied after every input.
+// The window is drawn into for every input whose library was read; the screen is composed
+// with it for one input in eight (OneInEight): the window's place and size are fixed, so
+// composing only copies the cells the renderer wrote, and it took an eighth of every input's
+// time.
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "document/designlib.h"
@@ -29,9 +34,13 @@ tk::BoxSettings TakeBox(tk::fuzz::Cursor& c) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tk::fuzz::EnterPrivateFolder();
+  // One display file for the whole process, appended to and emptied after every input: opening
+  // a file of its own for each input cost more than drawing into it.
+  static tk::OutFile out("FUZZ.BBS", tk::OutFile::Mode::Append, 0);
   tk::fuzz::Cursor c{std::string_view(reinterpret_cast<const char*>(data), size)};
-  tk::Kit& kit = tk::fuzz::KitHarness::Get().Fresh();
-  tk::Program program(kit);
+  // The index, the lookup and the display file do not use the kit; it is taken (and reset
+  // after the input) only for the window.
+  tk::Program program(tk::fuzz::KitHarness::Get().kit);
   program.bulletin.Header = TakeBox(c);
   program.bulletin.Footer = TakeBox(c);
   program.settings.CodeStyle = static_cast<int16_t>(c.Byte() % 5);
@@ -44,13 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tk::DesignRecord header = tk::LookupDesign(program.headerList, 'H', b.Header.DesignNumber, 2);
   tk::DesignRecord footer = tk::LookupDesign(program.footerList, 'F', b.Footer.DesignNumber, 1);
   {
-    // Left uncommitted: what is drawn is the fuzzed part, not putting the file on the disk.
-    tk::OutFile out("FUZZ.BBS", tk::OutFile::Mode::Replace, 0);
     program.lastEmittedAttr = -1;
     tk::FileSink sink(program, out);
     tk::DrawBox(b, sink, header, tk::ColorsOf(b.Header), b.Header.FillChar, b.Header.Lines);
     tk::DrawBox(b, sink, footer, tk::ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
+    out.Flush();
+    if (::truncate("FUZZ.BBS", 0) != 0) std::abort();
   }
+  tk::fuzz::KitLease lease;
+  tk::Kit& kit = lease.kit();
   int h = kit.FreeWindowHandle();
   kit.OpenWindow(h, 25, 80, 7, 0, 0, 0, 0);
   kit.SelectWindow(h);
@@ -58,6 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tk::DrawBox(b, sink, header, tk::ColorsOf(b.Header), b.Header.FillChar, b.Header.Lines);
   tk::DrawBox(b, sink, footer, tk::ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
   kit.ShowWindow(h, 0, 0, 25, 80);
-  kit.Composed();
+  if (tk::fuzz::OneInEight(size)) kit.Composed();
   return 0;
 }

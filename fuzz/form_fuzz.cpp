@@ -1,7 +1,14 @@
 // The form file: the entry tables, a form entry's item records, and the kit's form loader
-// showing the items over a bound block. Each form gets a window of its own and the screen is
-// composed once with all of them on it, as a stack of forms is shown.
+// showing the items over a bound block. Each form gets a window of its own, and the items of
+// all of them are drawn into their windows, bottom to top, as composing the screen draws them.
+// The whole screen is composed with them for one input in eight (OneInEight): the windows'
+// places and sizes are fixed (the form engine never scrolls a window), so composing only adds
+// copying the windows' cells, frames and shadows, and that was a quarter of every input's
+// time.
 #include <array>
+#include <optional>
+
+#include "fuzz_support.h"
 #include "kit/apifile.h"
 #include "kit_harness.h"
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -10,13 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int entry : {-1, 0, 1, 2, 65535}) tk::FindApiEntry(file, section, entry);
   static std::array<uint8_t, 64> block;
   block.fill(0);
+  // The kit is taken only once a form was read (most inputs are refused before).
+  std::optional<tk::fuzz::KitLease> lease;
   tk::Kit* kit = nullptr;
   for (int form = 1; form <= 3; ++form) {
     tk::ApiError error = tk::ApiError::None;
     bool typeError = false;
     auto rec = tk::ReadFormEntry(file, form, error, typeError);
     if (!rec || typeError) continue;
-    if (!kit) kit = &tk::fuzz::KitHarness::Get().Fresh();
+    if (!kit) kit = &lease.emplace().kit();
     int h = kit->FreeWindowHandle();
     kit->OpenWindow(h, 20, 70, 7, 1, 1, 0, 0);
     kit->BindFormData(h, block.data(), block.size());
@@ -26,6 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kit->forms().RefreshFocused();
     kit->GotoField(1);
   }
-  if (kit) kit->Composed();
+  if (!kit) return 0;
+  if (tk::fuzz::OneInEight(size)) {
+    kit->Composed();
+    return 0;
+  }
+  for (int h : kit->windows().Shown()) {
+    tk::Window* w = kit->GetWindow(h);
+    if (w && w->hasForm()) kit->forms().Draw(*w);
+  }
   return 0;
 }

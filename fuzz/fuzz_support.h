@@ -1,5 +1,6 @@
 // Shared pieces of the fuzz targets: a private working folder and a byte cursor over the input.
 #pragma once
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -28,12 +29,30 @@ inline void EnterPrivateFolder() {
   done = true;
 }
 
+// Writes a file of the private folder anew. Plain system calls: a stdio stream would allocate
+// its buffer for every input only to copy the bytes once.
 inline void WriteWhole(const char* name, std::string_view bytes) {
-  std::FILE* f = std::fopen(name, "wb");
-  if (!f) std::abort();
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
+  const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    std::perror(name);
+    std::abort();
+  }
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n <= 0) {
+      std::perror(name);
+      std::abort();
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  ::close(fd);
 }
+
+// Picks one input in eight for the work that costs much and depends little on the input (the
+// screen composed around windows of a fixed place and size). The choice is the input's length,
+// so a found input makes the same choice every time it runs; the fuzzer lengthens and shortens
+// inputs all the time, so inputs of every kind fall on both sides of it.
+inline bool OneInEight(size_t size) { return size % 8 == 7; }
 
 // Takes fixed-size pieces off the front of the input; past its end every piece is zero.
 struct Cursor {

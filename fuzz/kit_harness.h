@@ -1,8 +1,16 @@
 // One scripted kit for the whole fuzzing process. Building a kit costs more than most inputs
-// do, so it is built once and brought back to its start-up state before every input: the
-// windows (and the forms they hold) cleared as KitInit clears them at start-up, the script
-// emptied and the backend's counters zeroed. What a target does with the kit between two
-// resets is then all that an input can have changed.
+// do, so it is built once and lent to one input at a time: a Lease hands it out in its
+// start-up state and, when the input is done, puts it back there: the windows (and the forms
+// they hold) cleared as KitInit clears them at start-up, the script emptied and the backend's
+// counters zeroed. What a target does with the kit during a lease is then all that an input
+// can have changed.
+//
+// The kit is put back at the end of the input rather than at the start of the next one, so
+// that everything an input allocated in the kit is freed within that input. libFuzzer counts
+// the allocations and frees of every input; an input that leaves more allocations than frees
+// is run a second time under a leak check (and after a thousand such inputs the check is
+// switched off for the rest of the run). Freed within the input, a kept kit costs neither, and
+// a leak of the code under test still shows.
 #pragma once
 #include "kit/kit.h"
 #include "kit/scripted.h"
@@ -15,20 +23,35 @@ class KitHarness {
     static KitHarness harness;
     return harness;
   }
-  Kit& Fresh() {
+  ScriptedBackend backend;
+  Kit kit{backend};
+
+ private:
+  friend class KitLease;
+  KitHarness() { kit.KitInit(); }
+  void Reset() {
     InputEvent left;
     while (backend.Pending() > 0) backend.Poll(left, 0);
     backend.onExhausted = nullptr;
     backend.beeps = backend.suspends = backend.keyWaits = backend.presents = 0;
     backend.plain.clear();
     kit.KitInit();
-    return kit;
   }
-  ScriptedBackend backend;
-  Kit kit{backend};
+};
+
+// The kit for the length of one input. Declare it before anything that refers to the kit
+// (a Program), so that is gone before the kit is reset.
+class KitLease {
+ public:
+  KitLease() : harness_(KitHarness::Get()) {}
+  ~KitLease() { harness_.Reset(); }
+  KitLease(const KitLease&) = delete;
+  KitLease& operator=(const KitLease&) = delete;
+  Kit& kit() { return harness_.kit; }
+  ScriptedBackend& backend() { return harness_.backend; }
 
  private:
-  KitHarness() { kit.KitInit(); }
+  KitHarness& harness_;
 };
 
 }  // namespace tk::fuzz

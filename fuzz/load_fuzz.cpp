@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static tk::Program* automatic = nullptr;
   if (!session) {
     tk::fuzz::EnterPrivateFolder();
-    tk::Kit& kit = tk::fuzz::KitHarness::Get().Fresh();
+    // A load never touches the kit: the programs only need one to belong to.
+    tk::Kit& kit = tk::fuzz::KitHarness::Get().kit;
     session = new tk::Program(kit);
     automatic = new tk::Program(kit);
     // What makes a run automatic is its log; the load never writes to it.

@@ -45,6 +45,17 @@ int ByteAt(const std::string& s, int n) {
   return static_cast<unsigned char>(s[static_cast<size_t>(n - 1)]);
 }
 
+// The text without its trailing blanks, as a view of it: rows are drawn without a copy.
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  const size_t e = text.find_last_not_of(' ');
+  return e == std::string_view::npos ? text.substr(0, 0) : text.substr(0, e + 1);
+}
+
+// Nothing but blanks and NULs: the text line is empty as the operator means it (CleanText).
+bool BlankText(std::string_view text) {
+  return text.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos;
+}
+
 enum class Mode { None, Fill, Bracket };
 
 // What drawing a row carries from column to column, and from one line of the row to the next:
@@ -77,7 +88,7 @@ class RowDrawer {
   // One line of width columns after pattern. The position bytes come from the line's own list
   // (positions); the code and the end byte always come from the row's markers, also on
   // continuation lines.
-  void Line(const std::string& pattern, const std::string& positions, const std::string& markers,
+  void Line(std::string_view pattern, const std::string& positions, const std::string& markers,
             int width) {
     int m = 1;
     for (int column = 1; column <= width; ++column) {
@@ -148,7 +159,7 @@ class RowDrawer {
     state.fillEnd = end;
     const int width = end - column + 1;
     const int len = static_cast<int>(J.size());
-    state.field = std::string(width > 0 ? static_cast<size_t>(width) : 0, fillByte_);
+    state.field.assign(width > 0 ? static_cast<size_t>(width) : 0, fillByte_);
     int p = 0;
     switch (bulletin_.Header.Alignment) {
       case 1: p = 6; break;
@@ -227,12 +238,14 @@ void DrawRow(const Bulletin& bulletin, BoxSink& sink, const DesignRecord& record
   if (k < 1 || k > 5) return;
   const int kind = record.RowKind[static_cast<size_t>(k - 1)];
   if (kind == 0) return;
-  const std::string pattern = TrimRight(record.Template[static_cast<size_t>(k - 1)]);
+  const std::string_view pattern =
+      WithoutTrailingBlanks(record.Template[static_cast<size_t>(k - 1)]);
   const int width = static_cast<int>(pattern.size());
   const std::string& markers = record.Markers[static_cast<size_t>(k - 1)];
   // Row 6 of a design continues a row of text lines; -1 has the row go on with its own.
   const int continuation = record.RowKind[5];
-  const std::string nextPattern = continuation == -1 ? pattern : TrimRight(record.Template[5]);
+  const std::string_view nextPattern =
+      continuation == -1 ? pattern : WithoutTrailingBlanks(record.Template[5]);
   const std::string& nextMarkers = continuation == -1 ? markers : record.Markers[5];
 
   RowDrawer row(bulletin, sink, colors, fillChar);
@@ -241,10 +254,10 @@ void DrawRow(const Bulletin& bulletin, BoxSink& sink, const DesignRecord& record
       if (line == 6) return;
       std::string& J = row.state.lineText;
       J.assign(1, ' ');
-      J.append(TrimRight(lines[static_cast<size_t>(line - 1)]));
+      J.append(WithoutTrailingBlanks(lines[static_cast<size_t>(line - 1)]));
       J.push_back(' ');
       if (line > 1 && continuation == 0) return;
-      if (CleanText(J).empty()) {
+      if (BlankText(J)) {
         if (line > 1) return;
         J.clear();
       }
