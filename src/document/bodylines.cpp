@@ -35,18 +35,20 @@ constexpr bool kChunks = false;
 }  // namespace
 
 CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine) {
-  // Both buffers are overwritten before they are read: nothing is zero-filled.
-  const auto inBuf = std::make_unique_for_overwrite<char[]>(kBlock);
-  const auto outBuf = std::make_unique_for_overwrite<char[]>(kOutBlock);
+  // Both buffers are overwritten before they are read: nothing is zero-filled. Each has room
+  // for a CR LF in front of its block: the end of an empty line held back from the block before
+  // goes out with the block that follows, in the same call.
+  const auto inBuf = std::make_unique_for_overwrite<char[]>(2 + kBlock);
+  const auto outBuf = std::make_unique_for_overwrite<char[]>(2 + kOutBlock);
   bool inLine = false;     // the block before ended inside a line
   bool afterCR = false;    // the block before ended with a CR: a LF first belongs to it
   // The CR LF of an empty line that ended the block before, kept back until more follows: the
   // last line of the input, when it is empty, is dropped with dropEmptyLastLine.
   bool heldEmpty = false;
   long long written = 0;
-  while (size_t n = in.Read(inBuf.get(), kBlock)) {
-    const char* b = inBuf.get();
-    char* o = outBuf.get();
+  while (size_t n = in.Read(inBuf.get() + 2, kBlock)) {
+    char* b = inBuf.get() + 2;
+    char* o = outBuf.get() + 2;
     size_t used = 0;  // bytes of outBuf built for this block
     size_t kept = 0;  // bytes [kept, i) go out as they came in and are not yet in outBuf
     size_t i = 0;
@@ -63,10 +65,8 @@ CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine) {
     };
     if (afterCR && b[0] == '\n') i = kept = 1;
     afterCR = false;
-    if (heldEmpty && i < n) {
-      crlf();
-      heldEmpty = false;
-    }
+    const bool lead = heldEmpty && i < n;  // the held CR LF goes out in front of this block
+    if (lead) heldEmpty = false;
     bool lastEmpty = false;  // the block ends right after the end of an empty line
     while (i < n) {
       // Sixteen bytes at a time while they hold no lone CR and do not end with a CR: lines
@@ -123,15 +123,19 @@ CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine) {
     }
     const size_t hold = dropEmptyLastLine && lastEmpty ? 2 : 0;
     heldEmpty = hold > 0;
-    if (used == 0) {
-      // Every byte of the block goes out as it came in: written from where it was read.
-      out.Write(std::string_view(b + kept, n - kept - hold));
-      written += static_cast<long long>(n - kept - hold);
-      continue;
+    // Every byte of the block goes out as it came in when nothing was built: it is written from
+    // where it was read.
+    char* from = used == 0 ? b + kept : o;
+    if (used != 0) keep(n);
+    size_t length = (used == 0 ? n - kept : used) - hold;
+    if (lead) {
+      from -= 2;
+      from[0] = '\r';
+      from[1] = '\n';
+      length += 2;
     }
-    keep(n);
-    out.Write(std::string_view(o, used - hold));
-    written += static_cast<long long>(used - hold);
+    out.Write(std::string_view(from, length));
+    written += static_cast<long long>(length);
   }
   if (inLine) {
     out.Write("\r\n");
