@@ -1,5 +1,6 @@
 // Shared pieces of the fuzz targets: a private working folder and a byte cursor over the input.
 #pragma once
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -7,10 +8,24 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace tk::fuzz {
+
+// The private folder, removed with the files in it when the process ends normally (a run
+// that stops on a finding keeps it, with the files of the input that failed).
+inline char privateFolder[32];
+inline void RemovePrivateFolder() {
+  if (DIR* d = ::opendir(privateFolder)) {
+    while (dirent* e = ::readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        ::unlinkat(::dirfd(d), e->d_name, 0);
+    ::closedir(d);
+  }
+  ::rmdir(privateFolder);
+}
 
 // Moves the process into a fresh folder of its own, so targets that write files never touch
 // the folder they were started in. The folder is made in memory (/dev/shm) where the machine
@@ -26,6 +41,8 @@ inline void EnterPrivateFolder() {
     std::perror("tk-fuzz: private folder");
     std::abort();
   }
+  std::strcpy(privateFolder, templ);
+  std::atexit(RemovePrivateFolder);
   done = true;
 }
 

@@ -39,8 +39,9 @@ class KitHarness {
   }
 };
 
-// The kit for the length of one input. Declare it before anything that refers to the kit
-// (a Program), so that is gone before the kit is reset.
+// The kit for the length of one input. Whatever still uses the kit while it is destroyed must
+// be declared after the lease, so that it is gone before the kit is reset (a Program only
+// holds a reference to the kit and may come before).
 class KitLease {
  public:
   KitLease() : harness_(KitHarness::Get()) {}
