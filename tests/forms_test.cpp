@@ -114,11 +114,15 @@ class Forms : public testing::ShellFixture {
   std::optional<Window> OpenUntilWaiting(int code, const std::string& keys) {
     Start();
     Script(screen, keys);
+    return WindowWhenWaiting([&] { RunMenuCommand(program, code); });
+  }
+  // Runs run until the keys run out and gives the current window as it waited then.
+  std::optional<Window> WindowWhenWaiting(const std::function<void()>& run) {
     std::optional<Window> waiting;
     screen.onExhausted = [&] {
       if (Window* w = kit.GetWindow(kit.CurrentWindow())) waiting = *w;
     };
-    EXPECT_THROW(RunMenuCommand(program, code), ScriptExhausted);
+    EXPECT_THROW(run(), ScriptExhausted);
     screen.onExhausted = nullptr;
     return waiting;
   }
@@ -362,13 +366,8 @@ TEST_F(Forms, DesignPickListsAreSizedByTheirEntries) {
     for (int d = 1; d <= c.entries; ++d) library += DesignBytes('H', "  Design " + std::to_string(d));
     UseLibrary(library);
     // The list as it waits, after End has gone to its last entry.
-    std::optional<Window> w;
-    screen.onExhausted = [&] {
-      if (Window* open = kit.GetWindow(kit.CurrentWindow())) w = *open;
-    };
     screen.Push(keys::Ext(scan::End));
-    EXPECT_THROW(PickHeaderDesign(program), ScriptExhausted);
-    screen.onExhausted = nullptr;
+    std::optional<Window> w = WindowWhenWaiting([&] { PickHeaderDesign(program); });
     ASSERT_TRUE(w);
     EXPECT_EQ(w->height + (w->bordered() ? 2 : 0), c.height) << c.entries << " entries";
     // Every entry is in the list, cleaned: the last one shown at the end is the last design.
@@ -402,12 +401,7 @@ TEST_F(Forms, DesignPickListsShowTheDescriptionsOfTheirRecords) {
     Start();
     UseLibrary(DesignBytes('H', "  Alpha") + DesignBytes('F', "Bravo") + DesignBytes(' ', "Charlie") +
                DesignBytes('f', "Delta") + DesignBytes('h', "Echo"));
-    std::optional<Window> w;
-    screen.onExhausted = [&] {
-      if (Window* open = kit.GetWindow(kit.CurrentWindow())) w = *open;
-    };
-    EXPECT_THROW(c.pick(program), ScriptExhausted);
-    screen.onExhausted = nullptr;
+    std::optional<Window> w = WindowWhenWaiting([&] { c.pick(program); });
     ASSERT_TRUE(w);
     ASSERT_EQ(w->rows, 3);
     for (int r = 1; r <= 3; ++r) {
@@ -436,13 +430,8 @@ TEST_F(Forms, APickListEndsAtTheLastPositionABulletinCanName) {
   }
   ASSERT_TRUE(BuildDesignIndex(program.headerList, program.footerList).ok());
   ASSERT_EQ(program.headerList.count(), 32770);
-  std::optional<Window> w;
-  screen.onExhausted = [&] {
-    if (Window* open = kit.GetWindow(kit.CurrentWindow())) w = *open;
-  };
   screen.Push(keys::Ext(scan::End));
-  EXPECT_THROW(PickHeaderDesign(program), ScriptExhausted);
-  screen.onExhausted = nullptr;
+  std::optional<Window> w = WindowWhenWaiting([&] { PickHeaderDesign(program); });
   ASSERT_TRUE(w);
   std::string want = " Last to choose";
   want.resize(static_cast<size_t>(w->cols), ' ');
