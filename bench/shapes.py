@@ -10,7 +10,6 @@ Prints one line per shape and folder: median run, median floor, run / (3 x cp), 
 peak memory, and the copies of the body written (bytes written to files / body size)."""
 import argparse
 import os
-import re
 import shutil
 import statistics
 import subprocess
@@ -18,6 +17,7 @@ import sys
 import tempfile
 import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import perfile  # noqa: E402
 import tkfiles  # noqa: E402
 
 ap = argparse.ArgumentParser()
@@ -69,37 +69,20 @@ def floor(cwd, disk):
 
 
 def bytes_written(cwd):
-    """Bytes the run writes to each file, from strace: unnamed files are named by their linkat."""
+    """Bytes the run writes to each file (writes and kernel copies), from strace."""
     if not shutil.which('strace'):
         return None
     log = os.path.join(cwd, 'strace.txt')
-    subprocess.run(['strace', '-f', '-e', 'trace=openat,write,copy_file_range,linkat,close', '-o', log, prog, '/ANEWS',
-                    '/Tbody.txt'], cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    open_fd, pending, total = {}, {}, {}
-    for line in open(log):
-        m = re.search(r'openat\(AT_FDCWD, "([^"]*)", ([^)]*)\) = (\d+)', line)
-        if m:
-            open_fd[m.group(3)] = m.group(1) if 'O_TMPFILE' not in m.group(2) else None
-            pending[m.group(3)] = 0
-            continue
-        m = (re.search(r'^(?:\d+ +)?write\((\d+), .*\) = (\d+)', line) or
-             re.search(r'copy_file_range\(\d+, [^,]*, (\d+), .*\) = (\d+)', line))
-        if m and m.group(1) in pending:
-            fd = m.group(1)
-            pending[fd] += int(m.group(2))
-            total.setdefault(('calls', fd), 0)
-            continue
-        m = re.search(r'linkat\(AT_FDCWD, "/proc/self/fd/(\d+)", AT_FDCWD, "\.([^"]*)\.\w{6}"', line)
-        if m:
-            open_fd[m.group(1)] = m.group(2)
-            continue
-        m = re.search(r'close\((\d+)\)', line)
-        if m and m.group(1) in pending:
-            name = open_fd.get(m.group(1)) or 'unnamed'
-            total[name] = total.get(name, 0) + pending.pop(m.group(1))
+    subprocess.run(['strace', '-f', '-o', log, prog, '/ANEWS', '/Tbody.txt'], cwd=cwd, env=env,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   check=True)
+    total = {}
+    for name, s in perfile.per_file(log):
+        put = sum(s.get(k, (0, 0))[1] for k in ('write', 'copy_file_range to'))
+        if put > 0:
+            total[name] = total.get(name, 0) + put
     os.remove(log)
-    return {k: v for k, v in total.items() if isinstance(k, str) and v > 0}
+    return total
 
 
 # (label, repeated unit, size, target of run / (3 x cp) or None, runs)
