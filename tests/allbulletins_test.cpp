@@ -1,4 +1,6 @@
 // "/A*": every bulletin of the folder, each as an automatic run of its own.
+#include <set>
+
 #include "automatic_support.h"
 
 namespace {
@@ -78,6 +80,29 @@ TEST_F(AutomaticRun, AllBulletinsIsRefusedWithTAndWithoutBulletins) {
   fs::remove(dir_ / "NEWS.BBS");
   EXPECT_EQ(Run("/A* /ANEWS"), 0);
   EXPECT_EQ(Blocks(Log()).back()[3], "Command Line Parameters : /A* /ANEWS");
+}
+
+// Copies of one bulletin under other names, and one with a blank stored name: each file is
+// regenerated as itself.
+TEST_F(AutomaticRun, AllBulletinsRegeneratesEachFileAsItself) {
+  const std::pair<const char*, const char*> files[] = {
+      {"alpha.tk", "NEWS"}, {"Mid.Tk", "NEWS"}, {"NEWS.TK", "NEWS"}, {"ZED.TK", ""}};
+  for (const auto& [file, stored] : files)
+    Write(dir_ / file, Bulletin21(stored, 0, std::string("Body of ") + file + "\r\n"));
+  EXPECT_EQ(Run("/A*"), 0);
+  EXPECT_EQ(Err(),
+            "tesserak: alpha.tk Holds Bulletin NEWS - Saved As alpha\n"
+            "tesserak: Mid.Tk Holds Bulletin NEWS - Saved As Mid\n"
+            "tesserak: ZED.TK Holds No Bulletin Name - Saved As ZED\n");
+  std::set<std::string> seen;
+  for (const auto& e : fs::directory_iterator(dir_))
+    if (e.path().filename().string().rfind("TESSERA2.", 0) != 0) seen.insert(e.path().filename().string());
+  EXPECT_EQ(seen, (std::set<std::string>{"alpha.tk", "Mid.Tk", "NEWS.TK", "ZED.TK", "alpha.BBS", "Mid.BBS", "NEWS.BBS", "ZED.BBS"}));
+  for (const auto& [file, stored] : files) {
+    const std::string base = fs::path(file).stem().string();
+    EXPECT_EQ(Read(dir_ / file).substr(773), std::string("Body of ") + file + "\r\n") << file;
+    EXPECT_NE(Read(dir_ / (base + ".BBS")).find(std::string("Body of ") + file), std::string::npos) << file;
+  }
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 // Automatic runs of the built program, without a terminal, in temporary folders.
+#include <algorithm>
+#include <set>
+
 #include "automatic_support.h"
 
 namespace {
@@ -7,8 +10,8 @@ using namespace autorun;
 
 TEST_F(AutomaticRun, LogsEveryStepAndRegeneratesTheDisplayFile) {
   Write(dir_ / "NEWS.TK", Bulletin21("NEWS", 0, "Body line\r\n"));
-  EXPECT_EQ(Run("/anews"), 0);  // small letters work: the line is upper-cased first
-  EXPECT_EQ(Log(), Join(Join(Opening("/ANEWS"), {"Loaded NEWS.TK...", "Saved NEWS.TK..."}), kClosing));
+  EXPECT_EQ(Run("/anews"), 0);  // small letters work; the log's command line is upper-cased
+  EXPECT_EQ(Log(), Join(Join(Opening("/ANEWS"), {"Loaded news.TK...", "Saved NEWS.TK..."}), kClosing));
   std::string display = Read(dir_ / "NEWS.BBS");
   EXPECT_NE(display.find("Body line\r\n"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ / "TESSERA2.DTA"));  // the exit removes the work file
@@ -163,6 +166,71 @@ TEST_F(AutomaticRun, FromAnotherFolderAsCronWouldRunIt) {
                     TK_PROGRAM + "' /ANEWS\" </dev/null >/dev/null 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_NE(Read(dir_ / "NEWS.BBS").find("From cron\r\n"), std::string::npos);
+}
+
+// A bulletin file copied under another name still stores the name it was made with; each run
+// saves the file it loaded and writes the display files of that file's name, never another's.
+TEST_F(AutomaticRun, EachRunSavesTheFileItLoadedWhateverNameItStores) {
+  Write(dir_ / "NEWS.TK", Bulletin21("NEWS", 0, "Old body\r\n"));
+  fs::copy_file(dir_ / "NEWS.TK", dir_ / "ALPHA.TK");
+  Write(dir_ / "new.txt", "New body\r\n");
+  EXPECT_EQ(Run("/ANEWS /Tnew.txt"), 0) << Err();
+  EXPECT_EQ(Err(), "");
+  EXPECT_EQ(Run("/AALPHA"), 0) << Err();
+  EXPECT_EQ(Read(dir_ / "NEWS.TK").substr(773), "New body\r\n");
+  EXPECT_EQ(Read(dir_ / "ALPHA.TK").substr(773), "Old body\r\n");
+  EXPECT_EQ(Read(dir_ / "ALPHA.TK").substr(12, 8), "ALPHA   ");
+  EXPECT_NE(Read(dir_ / "ALPHA.BBS").find("Old body\r\n"), std::string::npos);
+  EXPECT_NE(Read(dir_ / "NEWS.BBS").find("New body\r\n"), std::string::npos);
+  EXPECT_EQ(Err(), "tesserak: ALPHA.TK Holds Bulletin NEWS - Saved As ALPHA\n");
+  const std::vector<std::string> log = Log();
+  EXPECT_EQ(std::vector<std::string>(log.end() - 5, log.end()),
+            Join({"Loaded ALPHA.TK...", "ALPHA.TK Holds Bulletin NEWS - Saved As ALPHA", "Saved ALPHA.TK..."},
+                 kClosing));
+
+  struct Case {
+    const char* what;
+    std::string file, stored, run;
+    int status;
+    std::string err;                   // standard error: in full, or a part of its one line
+    std::vector<std::string> written;  // the files the run wrote, besides the log
+  };
+  const Case cases[] = {
+      {"blank stored name", "BLANK.TK", "", "/ABLANK", 0,
+       "tesserak: BLANK.TK Holds No Bulletin Name - Saved As BLANK\n", {"BLANK.TK", "BLANK.BBS"}},
+      // The stored letters name the display file, as they always did; the file saves as itself
+      // (the same bytes here).
+      {"stored in other letters", "Mid.Tk", "MID     ", "/AMID", 0, "", {"MID.BBS"}},
+      {"a name of nine characters", "LONGNAME9.TK", "LONGNAME", "/ALONGNAME9", 4,
+       "LONGNAME9.TK could not be loaded", {}},
+      {"a blank in the name", "MY NEWS.TK", "MYNEWS", "'/AMY NEWS'", 4,
+       "MY NEWS.TK could not be loaded", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename().string().rfind("TESSERA2.", 0) != 0) fs::remove(e.path());
+    fs::remove(dir_ / "TESSERA2.LOG");
+    const std::string before = Bulletin21(c.stored, 0, "Its body\r\n");
+    Write(dir_ / c.file, before);
+    EXPECT_EQ(Run(c.run), c.status) << Err();
+    if (c.status == 0) {
+      EXPECT_EQ(Err(), c.err);
+    } else {
+      EXPECT_NE(Err().find(c.err), std::string::npos) << Err();
+    }
+    std::set<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("TESSERA2.", 0) != 0 && (name != c.file || Read(e.path()) != before)) files.insert(name);
+    }
+    EXPECT_EQ(files, std::set<std::string>(c.written.begin(), c.written.end()));
+  }
+  const std::vector<std::string> refused = Log();
+  EXPECT_NE(std::find(refused.begin(), refused.end(),
+                      "Load Failed - MY NEWS.TK: its name holds a blank, a dot or a control "
+                      "character, so it cannot be a bulletin's; rename the file"),
+            refused.end());
 }
 
 }  // namespace

@@ -138,24 +138,26 @@ TEST_F(BulletinFile, VersionsLoadWithTheFieldsTheyHold) {
     Bulletin expected;
     const char* message;
   } cases[] = {
-      {"2.1", Version2File("Tesserak 2.1", true, body), ExpectedVersion2(true), "Loaded NEWS.TK..."},
-      {"2.1 lower case", Version2File("tesserak 2.1", true, body), ExpectedVersion2(true), "Loaded NEWS.TK..."},
-      {"2.0", Version2File("TESSERAK 2.0", false, body), ExpectedVersion2(false), "Loaded NEWS.TK..."},
-      {"2.B", Version2File("Tesserak 2.b", false, body), ExpectedVersion2(false), "Loaded NEWS.TK..."},
-      {"1.4 colour", Version14File(1, body), ExpectedVersion14('Y'), "Loaded NEWS.TK... (TK 1.4)"},
-      {"1.4 plain", Version14File(0, body), ExpectedVersion14('N'), "Loaded NEWS.TK... (TK 1.4)"},
-      {"1.4 other flag", Version14File(2, body), ExpectedVersion14('B'), "Loaded NEWS.TK... (TK 1.4)"},
+      {"2.1", Version2File("Tesserak 2.1", true, body), ExpectedVersion2(true), ""},
+      {"2.1 lower case", Version2File("tesserak 2.1", true, body), ExpectedVersion2(true), ""},
+      {"2.0", Version2File("TESSERAK 2.0", false, body), ExpectedVersion2(false), ""},
+      {"2.B", Version2File("Tesserak 2.b", false, body), ExpectedVersion2(false), ""},
+      {"1.4 colour", Version14File(1, body), ExpectedVersion14('Y'), " (TK 1.4)"},
+      {"1.4 plain", Version14File(0, body), ExpectedVersion14('N'), " (TK 1.4)"},
+      {"1.4 other flag", Version14File(2, body), ExpectedVersion14('B'), " (TK 1.4)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Spit("NEWS.TK", c.file);
+    // The file is named as the bulletin it stores: a bulletin takes its file's name.
+    const std::string name = TrimRight(c.expected.Name);
+    Spit(name + ".TK", c.file);
     Spit(kBodyFile, "old body\r\n");
     TestProgram t;
     t.program.bulletin = Before();
-    EXPECT_TRUE(LoadBulletin(t.program, "NEWS.TK").ok());
+    EXPECT_TRUE(LoadBulletin(t.program, name + ".TK").ok());
     EXPECT_EQ(t.program.bulletin, c.expected);
     EXPECT_EQ(Slurp(kBodyFile), body) << "the body section is copied unchanged";
-    EXPECT_EQ(t.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(t.messages, std::vector<std::string>{"Loaded " + name + ".TK..." + c.message});
     EXPECT_EQ(t.statusLines, 1);
   }
 }
@@ -294,18 +296,19 @@ TEST_F(BulletinFile, AWorkFileThatCannotBeWrittenStopsTheLoadBeforeAnythingChang
   EXPECT_EQ(Slurp(kBodyFile), "body before\r\n");
 }
 
-TEST_F(BulletinFile, ANameThatWouldSteerAPathIsMadePlain) {
+TEST_F(BulletinFile, ANameThatWouldSteerAPathIsOnlyReported) {
   std::string file = Version2File("Tesserak 2.1", true, "");
   Put(file, 12, std::string("../a\\:\x07z", 8));
   Spit("EVIL.TK", file);
   TestProgram t;
   ASSERT_TRUE(LoadBulletin(t.program, "EVIL.TK").ok());
-  EXPECT_EQ(t.program.bulletin.Name, ".._a___z");
-  ASSERT_EQ(t.messages.size(), 2u);
-  EXPECT_EQ(t.messages[0], "Loaded EVIL.TK...");
-  EXPECT_NE(t.messages[1].find(".._a___z"), std::string::npos) << t.messages[1];
+  // The stored name is only reported, its control character shown as "?": the bulletin is
+  // the file's, and its saves write that file.
+  EXPECT_EQ(t.program.bulletin.Name, "EVIL");
+  EXPECT_EQ(t.messages, (std::vector<std::string>{"Loaded EVIL.TK...",
+                                                  "EVIL.TK Holds Bulletin ../a\\:?z - Saved As EVIL"}));
   WriteBulletinFile(t.program);
-  EXPECT_TRUE(testing::Exists(".._a___z.TK"));
+  EXPECT_EQ(Slurp("EVIL.TK").substr(12, 8), "EVIL    ");
 }
 
 TEST_F(BulletinFile, AFailedSaveKeepsTheOldFileAndReportsNothing) {

@@ -57,15 +57,10 @@ TEST_F(Paths, StoredNamesStayInTheCurrentFolder) {
     b.OutputDir = 1;
     WriteBytes("NEWS.TK", SerializeFixedPart(b) + "body\r\n");
     ASSERT_TRUE(LoadBulletin(program, "NEWS.TK").ok()) << stored;
-    EXPECT_EQ(program.bulletin.Name.find_first_of("/\\:"), std::string::npos) << stored;
-    if (stored.find_first_of("/\\:") != std::string::npos) {
-      EXPECT_NE(messages.back().find("not allowed in a file name"), std::string::npos) << messages.back();
-    }
+    EXPECT_EQ(program.bulletin.Name, "NEWS") << stored;
     SaveAndGenerate(program);
-    const std::string name = TrimRight(program.bulletin.Name);
     EXPECT_EQ(Everything(), (std::set<std::string>{"work/NEWS.TK", "work/TESSERA2.DTA", "work/TESSERA2.TDL",
-                                                   "work/" + name + ".TK",
-                                                   "work/OUT/" + name + ".BBS"}))
+                                                   "work/OUT/NEWS.BBS"}))
         << stored;
     EXPECT_FALSE(fs::exists(absolute + ".TK")) << stored;
   }

@@ -62,11 +62,18 @@ TEST_F(CommandLines, LinuxPathsBlanksAndOptionsInsidePaths) {
   Write(dir_ / "art" / "with blank" / "today news.txt", "From a path with blanks\r\n");
   Write(dir_ / "BODY.TXT", "From the folder above\r\n");
   Write(dir_ / "Texts" / "NEWS.TK", Bulletin21("NEWS", 0, "Stored in Texts\r\n"));
+  Write(dir_ / "body.txt", "The small one\r\n");
+  for (const char* boards : {"boards", "BOARDS"}) {
+    fs::create_directories(dir_ / boards);
+    Write(dir_ / boards / "NEWS.TK",
+          Bulletin21("NEWS", 0, std::string(boards) == "boards" ? "In small boards\r\n" : "In BOARDS\r\n"));
+  }
   struct Case {
     const char* what;
     std::string args;
     bool inWork;        // run from work/, one folder down
     std::string body;   // the body NEWS.BBS must hold
+    std::string saved = "NEWS.TK";  // the bulletin file the run saves, from where it runs
   };
   const std::string abs = dir_.string();
   const Case cases[] = {
@@ -74,8 +81,14 @@ TEST_F(CommandLines, LinuxPathsBlanksAndOptionsInsidePaths) {
       {"/T path with a blank", "/ANEWS '/T" + abs + "/art/with blank/today news.txt'", false,
        "From a path with blanks"},
       {"/T with ..", "/ANEWS /T../BODY.TXT", true, "From the folder above"},
-      {"/A with .. and a folder starting with T", "/A../Texts/NEWS", true, "Stored in Texts"},
-      {"/A absolute with /T inside the path", "/A" + abs + "/Texts/NEWS", false, "Stored in Texts"},
+      {"/A with .. and a folder starting with T", "/A../Texts/NEWS", true, "Stored in Texts",
+       "../Texts/NEWS.TK"},
+      {"/A absolute with /T inside the path", "/A" + abs + "/Texts/NEWS", false, "Stored in Texts",
+       "Texts/NEWS.TK"},
+      // The exact spelling comes first, for files and folders alike.
+      {"/T names one of two spellings", "/ANEWS /Tbody.txt", false, "The small one"},
+      {"/A names one of two spellings of a folder", "/Aboards/NEWS", false, "In small boards",
+       "boards/NEWS.TK"},
       {"/S and /NR as words of their own", "/S /ANEWS /NR", false, "Stored at home"},
   };
   for (const Case& c : cases) {
@@ -86,12 +99,32 @@ TEST_F(CommandLines, LinuxPathsBlanksAndOptionsInsidePaths) {
     EXPECT_EQ(Run(c.args, where), 0) << c.what << "\n" << Err();
     const std::string display = Read(where / "NEWS.BBS");
     EXPECT_NE(display.find(c.body + "\r\n"), std::string::npos) << c.what;
-    EXPECT_EQ(Read(where / "NEWS.TK").substr(773), c.body + "\r\n") << c.what;
+    EXPECT_EQ(Read(where / c.saved).substr(773), c.body + "\r\n") << c.what;
+    if (c.saved != "NEWS.TK") {
+      EXPECT_EQ(Read(where / "NEWS.TK").substr(773), "Stored at home\r\n") << c.what;
+    }
     EXPECT_EQ(Err(), "") << c.what;
     EXPECT_EQ(Out(), "") << c.what;  // quiet: standard output is no terminal
   }
   // The log shows the words upper-cased and joined by single blanks.
   EXPECT_EQ(Log()[3], "Command Line Parameters : /S /ANEWS /NR");
+  // Messages show a path as it was typed.
+  EXPECT_EQ(Run("/ANEWS /Tart/Gone.txt"), 5);
+  EXPECT_NE(Err().find("tesserak: art/Gone.txt could not be read"), std::string::npos) << Err();
+}
+
+// A control character in a word would break the log's lines and the messages: refused in one line.
+TEST_F(CommandLines, ControlCharactersInWordsAreRefused) {
+  Write(dir_ / "NEWS.TK", Bulletin21("NEWS", 0, "Body\r\n"));
+  for (const char* word : {"/ANE\\nWS", "/ANEWS\\033[2J", "/T\\tbody.txt", "/EHTML=a\\rb.html"}) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(Run(std::string("/ANEWS \"$(printf '") + word + "')\""), 2);
+    const std::string err = Err();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("tesserak: a control character in"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir_ / "TESSERA2.LOG"));
+    EXPECT_FALSE(fs::exists(dir_ / "NEWS.BBS"));
+  }
 }
 
 TEST_F(CommandLines, HelpAndVersionPrintAndExit) {
@@ -154,7 +187,7 @@ TEST_F(CommandLines, HostileKindsOfFileAreRefusedWithoutBlocking) {
       {"dangling link as the display file",
        [this] { fs::create_symlink(dir_ / "nowhere" / "X", dir_ / "NEWS.BBS"); }, "/ANEWS", 4,
        "NEWS.BBS"},
-      {"/dev/zero as /T", [] {}, "/ANEWS /T/dev/zero", 5, "/DEV/ZERO could not be read"},
+      {"/dev/zero as /T", [] {}, "/ANEWS /T/dev/zero", 5, "/dev/zero could not be read"},
       {"a folder as /T", [this] { fs::create_directory(dir_ / "ART"); }, "/ANEWS /TART", 5,
        "ART could not be read"},
   };
@@ -298,6 +331,27 @@ TEST_F(SharedFolder, AutomaticRunsBesideTheSysopLeaveHerBodyAlone) {
   tk::SaveAndGenerate(program);
   EXPECT_EQ(Read("NEWS.TK").substr(773), "The sysop's body\r\n");
   EXPECT_EQ(Read("RULES.TK").substr(773), "The rules\r\n");
+}
+
+// A bulletin file copied under another name: Load and Ctrl+S save that file, say what it
+// stores, and leave the original alone.
+TEST_F(SharedFolder, LoadAndSaveWriteTheLoadedFileAndSayWhatItStores) {
+  Write("NEWS.TK", Bulletin21("NEWS", 0, "News body\r\n"));
+  Write("ALPHA.TK", Bulletin21("NEWS", 0, "Alpha body\r\n"));
+  const std::string news = Read("NEWS.TK");
+  using tk::keys::Ctrl;
+  // The picker lists "..", then ALPHA.TK, then NEWS.TK.
+  screen.Push(Ctrl('L')).Push(tk::keys::Ext(tk::scan::Down)).Push(tk::keys::Enter()).Push(Ctrl('S'));
+  EXPECT_EQ(Run(""), -1);
+  EXPECT_EQ(Read("NEWS.TK"), news);
+  EXPECT_FALSE(std::filesystem::exists("NEWS.BBS"));
+  EXPECT_EQ(Read("ALPHA.TK").substr(12, 8), "ALPHA   ");
+  EXPECT_EQ(Read("ALPHA.TK").substr(773), "Alpha body\r\n");
+  EXPECT_NE(Read("ALPHA.BBS").find("Alpha body"), std::string::npos);
+  EXPECT_EQ(program.bulletin.Name, "ALPHA   ");
+  kit.MenuBarOff();
+  kit.RedrawScreen();
+  EXPECT_TRUE(screen.Contains("ALPHA.TK Holds Bulletin NEWS - Saved As ALPHA"));
 }
 
 TEST_F(SharedFolder, ASecondInteractiveStartInTheFolderIsRefused) {

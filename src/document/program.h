@@ -80,12 +80,15 @@ struct Program {
   explicit Program(Kit& k) : kit(k) {}
   Kit& kit;
   Bulletin bulletin;
+  // The bulletin file a save writes: the file the bulletin was loaded from, or the one New or
+  // Save As named (empty: the bulletin's name + ".TK" in the current folder).
+  std::string bulletinFile;
   Settings settings;
   DesignList headerList;
   DesignList footerList;
   int16_t lastEmittedAttr = -1;
   std::array<std::string, 5> previewLines;
-  std::array<std::string, 30> commandWords;  // [0] is word 1, upper-cased
+  std::array<std::string, 30> commandWords;  // [0] is word 1, as typed (paths keep their case)
   std::string commandLine;                   // the words joined by single blanks, upper-cased
   HelpRecord helpRecord;
   int messageWindow = 0;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "document/body.h"
@@ -51,6 +52,18 @@ void SaveSettings(Program& program) {
   out.Commit();
 }
 
+std::string BulletinFileName(const Program& program) {
+  return program.bulletinFile.empty() ? TrimRight(program.bulletin.Name) + ".TK" : program.bulletinFile;
+}
+
+std::optional<std::string> BaseNameFault(const std::string& base) {
+  if (base.empty()) return "it has no name before .TK";
+  if (base.size() > 8) return "its name has more than 8 characters";
+  for (char c : base)
+    if (c == ' ' || c == '.' || !IsFileNameChar(c)) return "its name holds a blank, a dot or a control character";
+  return std::nullopt;
+}
+
 Result<LoadedBulletin> LoadBulletinFile(Program& program, const std::string& fileName) {
   FileNameParts parts = SplitFileName(fileName);
   std::string path = parts.drive + parts.directory;
@@ -61,8 +74,16 @@ Result<LoadedBulletin> LoadBulletinFile(Program& program, const std::string& fil
   // open) before the bulletin or the body changes, so a failed load leaves both as they were.
   Bulletin loaded = program.bulletin;
   BulletinVersion version;
+  // The file's own name, as the folder spells it, is the bulletin's name and the file its saves
+  // write: a copy saves as itself.
+  const std::string resolved = ResolveName(path);
+  const std::string own = std::filesystem::path(resolved).filename().string();
+  const std::string base = TrimRight(own.substr(0, own.size() - std::min<size_t>(own.size(), 3)));
   try {
     InFile in(path, kLocBulletinOpen);
+    if (const std::optional<std::string> fault = BaseNameFault(base))
+      return Failure{kErrBadFileName, "Load Failed - " + fileName + ": " + *fault +
+                                          ", so it cannot be a bulletin's; rename the file"};
     char versionText[kVersionTextSize];
     size_t got = in.Read(versionText, sizeof versionText);
     if (got < sizeof versionText) throw FileError(kErrPastEnd, kLocBulletinRead, fileName, "the file ends early");
@@ -93,9 +114,14 @@ Result<LoadedBulletin> LoadBulletinFile(Program& program, const std::string& fil
     return Failure{e.number, "Load Failed - " + fileName + ": " + e.reason};
   }
 
-  LoadedBulletin result{version, loaded.Name, MakePlainFileName(loaded.Name)};
+  LoadedBulletin result{version, loaded.Name, own,
+                        UpperCase(TrimRight(loaded.Name)) != UpperCase(base)};
+  // A stored name that is the file's in other letters keeps its letters, so the display files
+  // keep the names they always had (news.tk storing NEWS writes NEWS.BBS).
+  if (result.storedNameDiffers) loaded.Name = base;
   loaded.Modified = 0;
   program.bulletin = loaded;
+  program.bulletinFile = resolved;
   return result;
 }
 
@@ -104,7 +130,7 @@ void WriteBulletinFile(Program& program) {
   b.Name = PadTo(b.Name, 8);
   for (auto* box : {&b.Header, &b.Footer})
     for (auto& line : box->Lines) line = PadTo(line, kLineWidth);
-  OutFile out(b.Name + ".TK", OutFile::Mode::Replace, kLocBulletinWrite);
+  OutFile out(BulletinFileName(program), OutFile::Mode::Replace, kLocBulletinWrite);
   const std::string fixed = SerializeFixedPart(b);
   out.Write(fixed);
   const CopiedLines lines = CopyBodyLines(program, out, true, kLocBulletinSaveBody);

@@ -2,6 +2,7 @@
 // settings form, a bulletin file loaded into the current bulletin and saved from it. The
 // bytes are the codecs' (config.h, bulletinfile.h); this is where they meet the program state.
 #pragma once
+#include <optional>
 #include <string>
 
 #include "document/bulletinfile.h"
@@ -19,7 +20,7 @@ constexpr int kLocConfigWrite = 103;   // writing it after a settings form
 constexpr int kLocBulletinOpen = 120;   // opening a bulletin file to load it
 constexpr int kLocBulletinRead = 121;   // reading it
 constexpr int kLocBulletinBody = 122;   // writing its body into the body work file
-constexpr int kLocBulletinWrite = 123;  // writing Name + ".TK"
+constexpr int kLocBulletinWrite = 123;  // writing the bulletin file
 constexpr int kLocBulletinSaveBody = 124;  // reading the body work file for the save
 
 // Start-up: reads TESSERA2.CFG (created empty when absent; an empty file gives the
@@ -30,13 +31,22 @@ void LoadSettings(Program& program);
 // and throws FileError. The extensions and the editor command keep their padded values.
 void SaveSettings(Program& program);
 
-// What a load found: the version read, and the stored name when it held characters that
-// cannot stand in a file name (renamed is then true and the bulletin has the plain name).
+// What a load found: the version read, and the name stored inside. The bulletin takes its name
+// from its file, so a copied file saves as itself, never over the file it was copied from.
 struct LoadedBulletin {
   BulletinVersion version = BulletinVersion::Unknown;
-  std::string storedName;
-  bool renamed = false;
+  std::string storedName;  // the name stored inside, which the bulletin does not take
+  std::string fileName;    // the loaded file's own name, as the folder spells it
+  // The stored name is another than the file's (letter case and trailing blanks aside).
+  bool storedNameDiffers = false;
 };
+
+// The file a save of the current bulletin writes.
+std::string BulletinFileName(const Program& program);
+
+// Why a file's base name cannot be a bulletin's name (more than 8 characters, a blank, a
+// character no file name holds), or nothing when it can.
+std::optional<std::string> BaseNameFault(const std::string& base);
 
 // Loads the bulletin file fileName (its extension is ".TK") into the current bulletin and the
 // body. A failed load leaves both exactly as they were and says why: kErrBadValue for an
@@ -45,7 +55,7 @@ struct LoadedBulletin {
 // file is the program's own and throws FileError. Reports nothing itself.
 Result<LoadedBulletin> LoadBulletinFile(Program& program, const std::string& fileName);
 
-// Writes the current bulletin and the body work file to Name + ".TK" (version 2.1) and
+// Writes the current bulletin and the body work file to its bulletin file (version 2.1) and
 // reports the save. Replaces the file atomically; a failure throws FileError and reports nothing.
 void WriteBulletinFile(Program& program);
 

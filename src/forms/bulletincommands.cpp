@@ -95,6 +95,7 @@ void NewBulletin(Program& program) {
     DeleteBodyFile();
     program.MessageLine("Project " + name + " Created!");
     TakeNameBlock(b, block);
+    program.bulletinFile = TrimRight(name) + ".TK";
     b.Modified = 0;
     program.DrawStatusLine();
   });
@@ -132,10 +133,15 @@ Result<> LoadBulletin(Program& program, const std::string& givenName) {
   const LoadedBulletin& l = loaded.value();
   program.MessageLine("Loaded " + fileName +
                       (l.version == BulletinVersion::V14 ? "... (TK 1.4)" : "..."));
-  if (l.renamed)
-    program.MessageLine("Name " + TrimRight(l.storedName) +
-                        " held characters not allowed in a file name; it is now " +
-                        TrimRight(program.bulletin.Name));
+  if (l.storedNameDiffers) {
+    std::string stored = CleanText(l.storedName);
+    for (char& c : stored)
+      if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';  // the line stays one line
+    const std::string line = l.fileName + (stored.empty() ? " Holds No Bulletin Name" : " Holds Bulletin " + stored) +
+                             " - Saved As " + TrimRight(program.bulletin.Name);
+    program.MessageLine(line);
+    if (program.automatic()) program.errorOutput.push_back("tesserak: " + line);
+  }
   program.DrawStatusLine();
   return {};
 }
@@ -162,6 +168,7 @@ void SaveBulletinAs(Program& program) {
     if (goOn) {
       program.MessageLine("Saving As " + n + ".TK");
       TakeNameBlock(b, block);
+      program.bulletinFile = TrimRight(n) + ".TK";
       SaveAndGenerate(program);
     } else {
       program.MessageLine("Filename " + n + ".TK Not Saved!");

@@ -60,7 +60,7 @@ void GenerateOnce(Program& program, char storedMode, std::vector<std::filesystem
   // bulletin file just saved.
   std::error_code ec;
   const auto display = std::filesystem::weakly_canonical(ResolveName(fileName), ec);
-  const auto bulletin = std::filesystem::weakly_canonical(ResolveName(TrimRight(b.Name) + ".TK"), ec);
+  const auto bulletin = std::filesystem::weakly_canonical(ResolveName(BulletinFileName(program)), ec);
   if (!ec && display == bulletin)
     throw FileError(kErrFileExists, kLocOutputWrite, fileName,
                     "the display file would replace the bulletin file; choose another extension");

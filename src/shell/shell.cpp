@@ -1,9 +1,12 @@
 #include "shell/shell.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -91,7 +94,7 @@ void StartUp(Program& p) {
 
   kit.SetSnowCheck(0);
   for (const std::string& word : p.commandWords)
-    if (word == "/S") kit.SetSnowCheck(1);
+    if (UpperCase(word) == "/S") kit.SetSnowCheck(1);
 
   p.mousePresent = kit.MouseReset();
   kit.SetPicture(18, "L");
@@ -168,10 +171,11 @@ int RunShell(Program& program, const std::vector<std::string>& words) {
   InstallShellServices(program);
   program.commandWords = {};
   program.commandLine.clear();
+  // The words keep their spelling, since the exact spelling of a path comes first; only the
+  // log's line shows them upper-cased.
   for (size_t i = 0; i < words.size(); ++i) {
-    std::string w = UpperCase(words[i]);
-    if (i < program.commandWords.size()) program.commandWords[i] = w;
-    program.commandLine += (i ? " " : "") + w;
+    if (i < program.commandWords.size()) program.commandWords[i] = words[i];
+    program.commandLine += (i ? " " : "") + UpperCase(words[i]);
   }
   // The /E words keep their letter case: they may name a file.
   program.autoExports.clear();
@@ -290,6 +294,18 @@ int RunProgram(int argc, char** argv) {
     if (w == "--version") {
       std::printf("tesserak %s\n", kVersion);
       return 0;
+    }
+  }
+  // A control character would break the log's lines and every message naming the word.
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; };
+    if (std::any_of(w.begin(), w.end(), control)) {
+      std::string shown = w;
+      std::replace_if(shown.begin(), shown.end(), control, '?');
+      std::fprintf(stderr, "tesserak: a control character in argument %zu (\"%s\") cannot name a file; nothing was run\n",
+                   i + 1, shown.c_str());
+      return 2;
     }
   }
   for (const std::string& w : words) {
