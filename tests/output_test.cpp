@@ -248,6 +248,42 @@ TEST_F(Output, AnExistingFileIsPutToTheOperator) {
   }
 }
 
+// Both files under one extension: the second pass writes the coded text in place of what the
+// first pass of the same save wrote, after whatever the sysop kept of the old file there.
+TEST_F(Output, BothFilesUnderOneExtensionAskOnceAndKeepWhatTheSysopKept) {
+  const std::string coded = Expected(kCodes.at(1), "", "body one\r\n@0C@two\r\n", "@1E@", "");
+  struct Case {
+    const char* what;
+    bool existed;
+    std::vector<Key> answers;  // one for each question, in turn
+    std::string after;
+    std::string told;  // the second pass's message
+  } cases[] = {
+      {"a new file", false, {}, coded, "Wrote NEWS.BBS"},
+      {"overwritten", true, {keys::Ascii('o')}, coded, "Wrote NEWS.BBS"},
+      {"appended to", true, {keys::Ascii('a')}, "old\r\n" + coded, "Appended To NEWS.BBS"},
+      {"cancelled, then overwritten", true, {keys::Ascii('c'), keys::Ascii('o')}, coded,
+       "Wrote NEWS.BBS"},
+      {"cancelled, then appended to", true, {keys::Ascii('c'), keys::Ascii('a')},
+       "old\r\n" + coded, "Appended To NEWS.BBS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("NEWS.BBS");
+    if (c.existed) Spit("NEWS.BBS", "old\r\n");
+    for (Key k : c.answers) t.backend.Push(k);
+    t.messages.clear();
+    t.program.bulletin.ColorMode = 'B';
+    // A question too many finds no answer and throws.
+    EXPECT_NO_THROW(SaveAndGenerate(t.program));
+    EXPECT_EQ(t.backend.Pending(), 0u) << "a question too few";
+    EXPECT_EQ(Slurp("NEWS.BBS"), c.after);
+    ASSERT_FALSE(t.messages.empty());
+    EXPECT_EQ(t.messages.back(), c.told);
+    EXPECT_EQ(Slurp("NEWS.TK")[20], 'B');
+  }
+}
+
 TEST_F(Output, FailuresPropagateAndLeaveWhatWasThere) {
   // A missing output folder: the bulletin is saved, the display file cannot be made.
   t.program.settings.Directories[0] = "NOWHERE\\";
