@@ -1,5 +1,10 @@
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include <cerrno>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "docfiles_support.h"
 #include "document/body.h"
@@ -282,6 +287,37 @@ TEST_F(Output, BothFilesUnderOneExtensionAskOnceAndKeepWhatTheSysopKept) {
     EXPECT_EQ(t.messages.back(), c.told);
     EXPECT_EQ(Slurp("NEWS.TK")[20], 'B');
   }
+}
+
+// The sysop's save takes its turn with the automatic runs of the folder, which hold the log's
+// lock: it waits for them, and when they keep the lock past the wait it saves nothing and says so.
+TEST_F(Output, ASaveWaitsForTheAutomaticRunsOfTheFolder) {
+  const int held = ::open(kLogFile, O_RDWR | O_CREAT, 0644);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  t.program.logLockWaitMs = 200;
+  try {
+    SaveAndGenerate(t.program);
+    ADD_FAILURE() << "saved while the runs held the log";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.file, kLogFile);
+    EXPECT_EQ(e.reason, "stayed locked by other runs of this folder for 1 s; nothing was saved");
+  }
+  EXPECT_FALSE(testing::Exists("NEWS.TK"));
+  EXPECT_FALSE(testing::Exists("NEWS.BBS"));
+
+  // A run that ends within the wait: the save goes on after it, not before.
+  t.program.logLockWaitMs = 20000;
+  bool savedEarly = true;
+  std::thread run([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    savedEarly = testing::Exists("NEWS.TK");
+    ::close(held);
+  });
+  EXPECT_NO_THROW(SaveAndGenerate(t.program));
+  run.join();
+  EXPECT_FALSE(savedEarly);
+  EXPECT_TRUE(testing::Exists("NEWS.BBS"));
+  EXPECT_EQ(Slurp(kLogFile), "") << "the sysop's save writes nothing to the log";
 }
 
 TEST_F(Output, FailuresPropagateAndLeaveWhatWasThere) {

@@ -63,7 +63,9 @@ TEST_F(Paths, StoredNamesStayInTheCurrentFolder) {
     }
     SaveAndGenerate(program);
     const std::string name = TrimRight(program.bulletin.Name);
+    // TESSERA2.LOG is the one the save took its turn on.
     EXPECT_EQ(Everything(), (std::set<std::string>{"work/NEWS.TK", "work/TESSERA2.DTA", "work/TESSERA2.TDL",
+                                                   "work/TESSERA2.LOG",
                                                    "work/" + name + ".TK",
                                                    "work/OUT/" + name + ".BBS"}))
         << stored;

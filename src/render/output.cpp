@@ -113,8 +113,28 @@ void GenerateOnce(Program& program, char storedMode, std::vector<WrittenFile>& w
 
 }  // namespace
 
+std::unique_ptr<OutFile> TakeFolderTurn(int waitMs, int location) {
+  auto log = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, location);
+  if (!log->LockExclusive(waitMs)) return nullptr;
+  return log;
+}
+
+std::string FolderTurnRefusal(int waitMs) {
+  return "stayed locked by other runs of this folder for " + std::to_string((waitMs + 999) / 1000) +
+         " s";
+}
+
 void SaveAndGenerate(Program& program) {
   Bulletin& b = program.bulletin;
+  // A run of cron saving the same bulletin meanwhile would leave some of its files with its body
+  // and some with the sysop's; the turn is held to the end of the save.
+  std::unique_ptr<OutFile> turn;
+  if (!program.automatic()) {
+    turn = TakeFolderTurn(program.logLockWaitMs, kLocOutputWrite);
+    if (!turn)
+      throw FileError(kErrPermission, kLocOutputWrite, kLogFile,
+                      FolderTurnRefusal(program.logLockWaitMs) + "; nothing was saved");
+  }
   std::vector<WrittenFile> written;
   if (UpperChar(b.ColorMode) != 'B') {
     GenerateOnce(program, 0, written);
