@@ -300,8 +300,9 @@ TEST_F(Output, ASaveWaitsForTheAutomaticRunsOfTheFolder) {
     ADD_FAILURE() << "saved while the runs held the log";
   } catch (const FileError& e) {
     EXPECT_EQ(e.file, kLogFile);
-    EXPECT_EQ(e.reason, "stayed locked by other runs of this folder for 1 s; nothing was saved");
+    EXPECT_EQ(e.reason, "waited 1 s; nothing was saved");
   }
+  EXPECT_EQ(t.messages, std::vector<std::string>{"TESSERA2.LOG stayed locked by other runs of this folder"});
   EXPECT_FALSE(testing::Exists("NEWS.TK"));
   EXPECT_FALSE(testing::Exists("NEWS.BBS"));
 

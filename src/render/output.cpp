@@ -119,11 +119,6 @@ std::unique_ptr<OutFile> TakeFolderTurn(int waitMs, int location) {
   return log;
 }
 
-std::string FolderTurnRefusal(int waitMs) {
-  return "stayed locked by other runs of this folder for " + std::to_string((waitMs + 999) / 1000) +
-         " s";
-}
-
 void SaveAndGenerate(Program& program) {
   Bulletin& b = program.bulletin;
   // A run of cron saving the same bulletin meanwhile would leave some of its files with its body
@@ -131,9 +126,13 @@ void SaveAndGenerate(Program& program) {
   std::unique_ptr<OutFile> turn;
   if (!program.automatic()) {
     turn = TakeFolderTurn(program.logLockWaitMs, kLocOutputWrite);
-    if (!turn)
+    // Two lines, so that the message window shows all of it.
+    if (!turn) {
+      program.MessageLine(std::string(kLogFile) + " stayed locked by other runs of this folder");
       throw FileError(kErrPermission, kLocOutputWrite, kLogFile,
-                      FolderTurnRefusal(program.logLockWaitMs) + "; nothing was saved");
+                      "waited " + std::to_string((program.logLockWaitMs + 999) / 1000) +
+                          " s; nothing was saved");
+    }
   }
   std::vector<WrittenFile> written;
   if (UpperChar(b.ColorMode) != 'B') {

@@ -20,8 +20,6 @@ std::string OutputPrefix(const Program& program);
 // exclusive lock, which lasts until the file is closed. Waits up to waitMs for whoever holds it;
 // null when the wait ran out. A log that cannot be opened or locked throws FileError.
 std::unique_ptr<OutFile> TakeFolderTurn(int waitMs, int location);
-// Why no turn was had: "stayed locked by other runs of this folder for N s".
-std::string FolderTurnRefusal(int waitMs);
 
 // Menu code 103 and Ctrl+S: writes the bulletin file, then the display file (both files,
 // plain first, for a "B" bulletin). An existing display file is put to the operator

@@ -34,8 +34,9 @@ void OpenAutomaticLog(Program& p) {
     throw ProgramEnd{3};
   }
   if (!p.pendingLog) {
-    p.errorOutput.push_back("tesserak: " + std::string(kLogFile) + " " +
-                            FolderTurnRefusal(p.logLockWaitMs) + "; nothing was written");
+    p.errorOutput.push_back("tesserak: " + std::string(kLogFile) +
+                            " stayed locked by other runs of this folder for " +
+                            std::to_string(p.logLockWaitMs / 1000) + " s; nothing was written");
     throw ProgramEnd{6};
   }
 }
