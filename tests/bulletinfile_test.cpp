@@ -379,8 +379,8 @@ TEST_F(SaveAs, AFourLetterNameKeepsItsPaddingInTheMessageOnly) {
                                                   "Wrote NEWS.BBS"}));
   EXPECT_EQ(generated, 1);
   EXPECT_TRUE(testing::Exists("NEWS.TK"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 6)
-      << "form, help, library, body, NEWS.TK, NEWS.BBS";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 7)
+      << "form, help, library, body, NEWS.TK, NEWS.BBS and the log the save took its turn on";
   EXPECT_EQ(t.program.bulletin.Name, "NEWS    ");
   EXPECT_EQ(t.program.bulletin.OutputDir, 2) << "the form starts from the bulletin's options";
   EXPECT_EQ(t.program.bulletin.Modified, 0);

@@ -1,5 +1,10 @@
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include <cerrno>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "docfiles_support.h"
 #include "document/body.h"
@@ -246,6 +251,74 @@ TEST_F(Output, AnExistingFileIsPutToTheOperator) {
     EXPECT_EQ(Slurp("NEWS.BBS"), c.after);
     EXPECT_TRUE(t.backend.Contains("File 'NEWS    .BBS' Exists!"));
   }
+}
+
+// Both files under one extension: the second pass writes the coded text in place of what the
+// first pass of the same save wrote, after whatever the sysop kept of the old file there.
+TEST_F(Output, BothFilesUnderOneExtensionAskOnceAndKeepWhatTheSysopKept) {
+  const std::string coded = Expected(kCodes.at(1), "", "body one\r\n@0C@two\r\n", "@1E@", "");
+  struct Case {
+    const char* what;
+    bool existed;
+    std::vector<Key> answers;  // one for each question, in turn
+    std::string after;
+    std::string told;  // the second pass's message
+  } cases[] = {
+      {"a new file", false, {}, coded, "Wrote NEWS.BBS"},
+      {"overwritten", true, {keys::Ascii('o')}, coded, "Wrote NEWS.BBS"},
+      {"appended to", true, {keys::Ascii('a')}, "old\r\n" + coded, "Appended To NEWS.BBS"},
+      {"cancelled, then overwritten", true, {keys::Ascii('c'), keys::Ascii('o')}, coded,
+       "Wrote NEWS.BBS"},
+      {"cancelled, then appended to", true, {keys::Ascii('c'), keys::Ascii('a')},
+       "old\r\n" + coded, "Appended To NEWS.BBS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("NEWS.BBS");
+    if (c.existed) Spit("NEWS.BBS", "old\r\n");
+    for (Key k : c.answers) t.backend.Push(k);
+    t.messages.clear();
+    t.program.bulletin.ColorMode = 'B';
+    // A question too many finds no answer and throws.
+    EXPECT_NO_THROW(SaveAndGenerate(t.program));
+    EXPECT_EQ(t.backend.Pending(), 0u) << "a question too few";
+    EXPECT_EQ(Slurp("NEWS.BBS"), c.after);
+    ASSERT_FALSE(t.messages.empty());
+    EXPECT_EQ(t.messages.back(), c.told);
+    EXPECT_EQ(Slurp("NEWS.TK")[20], 'B');
+  }
+}
+
+// The sysop's save takes its turn with the automatic runs of the folder, which hold the log's
+// lock: it waits for them, and when they keep the lock past the wait it saves nothing and says so.
+TEST_F(Output, ASaveWaitsForTheAutomaticRunsOfTheFolder) {
+  const int held = ::open(kLogFile, O_RDWR | O_CREAT, 0644);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  t.program.logLockWaitMs = 200;
+  try {
+    SaveAndGenerate(t.program);
+    ADD_FAILURE() << "saved while the runs held the log";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.file, kLogFile);
+    EXPECT_EQ(e.reason, "waited 1 s; nothing was saved");
+  }
+  EXPECT_EQ(t.messages, std::vector<std::string>{"TESSERA2.LOG stayed locked by other runs of this folder"});
+  EXPECT_FALSE(testing::Exists("NEWS.TK"));
+  EXPECT_FALSE(testing::Exists("NEWS.BBS"));
+
+  // A run that ends within the wait: the save goes on after it, not before.
+  t.program.logLockWaitMs = 20000;
+  bool savedEarly = true;
+  std::thread run([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    savedEarly = testing::Exists("NEWS.TK");
+    ::close(held);
+  });
+  EXPECT_NO_THROW(SaveAndGenerate(t.program));
+  run.join();
+  EXPECT_FALSE(savedEarly);
+  EXPECT_TRUE(testing::Exists("NEWS.BBS"));
+  EXPECT_EQ(Slurp(kLogFile), "") << "the sysop's save writes nothing to the log";
 }
 
 TEST_F(Output, FailuresPropagateAndLeaveWhatWasThere) {

@@ -59,8 +59,9 @@ TEST_F(Paths, StoredNamesStayInTheCurrentFolder) {
     ASSERT_TRUE(LoadBulletin(program, "NEWS.TK").ok()) << stored;
     EXPECT_EQ(program.bulletin.Name, "NEWS") << stored;
     SaveAndGenerate(program);
+    // TESSERA2.LOG is the one the save took its turn on.
     EXPECT_EQ(Everything(), (std::set<std::string>{"work/NEWS.TK", "work/TESSERA2.DTA", "work/TESSERA2.TDL",
-                                                   "work/OUT/NEWS.BBS"}))
+                                                   "work/TESSERA2.LOG", "work/OUT/NEWS.BBS"}))
         << stored;
     EXPECT_FALSE(fs::exists(absolute + ".TK")) << stored;
   }

@@ -354,6 +354,56 @@ TEST_F(SharedFolder, LoadAndSaveWriteTheLoadedFileAndSayWhatItStores) {
   EXPECT_TRUE(screen.Contains("ALPHA.TK Holds Bulletin NEWS - Saved As ALPHA"));
 }
 
+// The sysop saves a bulletin while a run of cron saves it with a body of its own: the two take
+// turns, so the bulletin file and both display files end with one body, whichever came last.
+// TK_RACE_MB and TK_RACE_TRIALS make the bodies and the count larger (bench/savebesidecron.sh).
+TEST_F(SharedFolder, ASaveAndARunOfOneBulletinTakeTurns) {
+  auto knob = [](const char* name, size_t fallback) {
+    const char* v = std::getenv(name);
+    return v && std::atoi(v) > 0 ? static_cast<size_t>(std::atoi(v)) : fallback;
+  };
+  const size_t megabytes = knob("TK_RACE_MB", 3), trials = knob("TK_RACE_TRIALS", 40);
+  std::string cron, sysop;
+  while (cron.size() < (megabytes << 20)) cron += "Cron's line of the body\r\n";
+  while (sysop.size() < (megabytes << 20)) sysop += "The sysop's own line\r\n";
+  std::string bulletin = Bulletin21("NEWS", 0, "Stored body\r\n");
+  bulletin[20] = 'B';
+  Write("NEWS.TK", bulletin);
+  Write("CRON.TXT", cron);
+  Write("TESSERA2.CFG", ConfigWithDirectory("", "ANS"));
+  ASSERT_EQ(Run(""), -1);
+  auto runOnce = [&] { return StartRun(dir_, {"/ANEWS", "/TCRON.TXT"}); };
+  const auto t0 = std::chrono::steady_clock::now();
+  int status = 0;
+  ::waitpid(runOnce(), &status, 0);
+  const long long span = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now() - t0).count();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  program.bulletin.Name = "NEWS";
+  program.bulletin.ColorMode = 'B';
+  Write("TESSERA2.DTA", sysop);
+  std::mt19937 random(20261222);
+  for (size_t trial = 0; trial < trials; ++trial) {
+    const pid_t pid = runOnce();
+    ::usleep(static_cast<useconds_t>(random() % static_cast<unsigned>(span + 1)));
+    // Both display files exist from the first run on: the sysop overwrites each.
+    screen.Push(tk::keys::Ascii('o')).Push(tk::keys::Ascii('o'));
+    EXPECT_NO_THROW(tk::SaveAndGenerate(program)) << "trial " << trial;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "trial " << trial;
+    EXPECT_EQ(screen.Pending(), 0u) << "trial " << trial;
+    const std::string tk = Read("NEWS.TK").substr(773);
+    EXPECT_TRUE(tk == cron || tk == sysop) << "trial " << trial << ": NEWS.TK of " << tk.size();
+    const std::string& other = tk == cron ? sysop : cron;
+    for (const char* display : {"NEWS.BBS", "NEWS.ANS"}) {
+      const std::string text = Read(display);
+      EXPECT_NE(text.find(tk), std::string::npos) << display << " trial " << trial;
+      EXPECT_EQ(text.find(other.substr(0, 40)), std::string::npos) << display << " trial " << trial;
+    }
+    if (HasFailure()) return;
+  }
+}
+
 TEST_F(SharedFolder, ASecondInteractiveStartInTheFolderIsRefused) {
   int held = ::open(".", O_RDONLY | O_DIRECTORY);
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);

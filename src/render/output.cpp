@@ -1,5 +1,7 @@
 #include "render/output.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <vector>
@@ -38,9 +40,22 @@ std::string OutputPrefix(const Program& program) {
 
 namespace {
 
+// A display file the first pass of a "B" save wrote: the file (by device and inode, whatever
+// name or link led to it) and how many of its bytes were there before that pass appended.
+struct WrittenFile {
+  dev_t device;
+  ino_t inode;
+  long long kept;
+};
+
+bool Identify(const std::string& fileName, struct stat& st) {
+  return ::stat(ResolveName(fileName).c_str(), &st) == 0;
+}
+
 // One display file. storedMode is the colour mode the bulletin file is saved with; written
-// gathers the display files this save wrote, so its second file is not asked about the first.
-void GenerateOnce(Program& program, char storedMode, std::vector<std::filesystem::path>& written) {
+// gathers the display files this save wrote, so its second file is not asked about the first:
+// it is written in place of what the first wrote, after what the sysop kept of the old file.
+void GenerateOnce(Program& program, char storedMode, std::vector<WrittenFile>& written) {
   Bulletin& b = program.bulletin;
   DesignRecord header = LookupDesign(program.headerList, 'H', b.Header.DesignNumber, 2);
   DesignRecord footer = LookupDesign(program.footerList, 'F', b.Footer.DesignNumber, 2);
@@ -65,8 +80,13 @@ void GenerateOnce(Program& program, char storedMode, std::vector<std::filesystem
     throw FileError(kErrFileExists, kLocOutputWrite, fileName,
                     "the display file would replace the bulletin file; choose another extension");
   OutFile::Mode mode = OutFile::Mode::Replace;
-  const bool ownFile = !ec && std::find(written.begin(), written.end(), display) != written.end();
-  if (FileExists(fileName) && !program.automatic() && !ownFile) {
+  struct stat st;
+  const bool exists = Identify(fileName, st);
+  const auto own = std::find_if(written.begin(), written.end(), [&](const WrittenFile& w) {
+    return exists && w.device == st.st_dev && w.inode == st.st_ino;
+  });
+  const long long kept = own != written.end() ? own->kept : 0;
+  if (own == written.end() && FileExists(fileName) && !program.automatic()) {
     int answer = program.kit.MessageBox(
         0, 0, MakeAttr(7, 1), MakeAttr(15, 1),
         "File '" + prefix + PadTo(b.Name, 8) + "." + ext + "' Exists!", "Overwrite", 'O', "Append",
@@ -74,21 +94,47 @@ void GenerateOnce(Program& program, char storedMode, std::vector<std::filesystem
     if (answer == 2) mode = OutFile::Mode::Append;
     else if (answer != 1) return;
   }
+  const long long before = mode == OutFile::Mode::Append && exists ? st.st_size : 0;
   OutFile out(fileName, mode, kLocOutputWrite);
+  if (kept > 0) {
+    InFile old(fileName, kLocOutputWrite);
+    out.CopyFrom(old.Descriptor(), 0, kept, fileName, kLocOutputWrite);
+  }
   FileDisplayOut text(out, program.settings.CodeStyle == 6);
   WriteDisplay(program, header, footer, text, kLocOutputBody);
   out.Commit();
-  if (!ec) written.push_back(display);
+  if (own == written.end() && Identify(fileName, st))
+    written.push_back({st.st_dev, st.st_ino, before});
   // The log of automatic mode keeps its lines; the sysop is told where the file went.
   if (!program.automatic())
-    program.MessageLine((mode == OutFile::Mode::Append ? "Appended To " : "Wrote ") + fileName);
+    program.MessageLine((mode == OutFile::Mode::Append || kept > 0 ? "Appended To " : "Wrote ") +
+                        fileName);
 }
 
 }  // namespace
 
+std::unique_ptr<OutFile> TakeFolderTurn(int waitMs, int location) {
+  auto log = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, location);
+  if (!log->LockExclusive(waitMs)) return nullptr;
+  return log;
+}
+
 void SaveAndGenerate(Program& program) {
   Bulletin& b = program.bulletin;
-  std::vector<std::filesystem::path> written;
+  // A run of cron saving the same bulletin meanwhile would leave some of its files with its body
+  // and some with the sysop's; the turn is held to the end of the save.
+  std::unique_ptr<OutFile> turn;
+  if (!program.automatic()) {
+    turn = TakeFolderTurn(program.logLockWaitMs, kLocOutputWrite);
+    // Two lines, so that the message window shows all of it.
+    if (!turn) {
+      program.MessageLine(std::string(kLogFile) + " stayed locked by other runs of this folder");
+      throw FileError(kErrPermission, kLocOutputWrite, kLogFile,
+                      "waited " + std::to_string((program.logLockWaitMs + 999) / 1000) +
+                          " s; nothing was saved");
+    }
+  }
+  std::vector<WrittenFile> written;
   if (UpperChar(b.ColorMode) != 'B') {
     GenerateOnce(program, 0, written);
     return;

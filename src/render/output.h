@@ -1,5 +1,6 @@
 // The output writer: saves the bulletin and writes its display files.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "document/program.h"
@@ -14,10 +15,18 @@ constexpr int kLocOutputBody = 171;   // reading the body work file into it
 // a final separator, empty (the current directory) otherwise.
 std::string OutputPrefix(const Program& program);
 
+// The folder's turn at its bulletin and display files, which its automatic runs and the sysop's
+// saves take one at a time: TESSERA2.LOG open for appending (made when absent) under an
+// exclusive lock, which lasts until the file is closed. Waits up to waitMs for whoever holds it;
+// null when the wait ran out. A log that cannot be opened or locked throws FileError.
+std::unique_ptr<OutFile> TakeFolderTurn(int waitMs, int location);
+
 // Menu code 103 and Ctrl+S: writes the bulletin file, then the display file (both files,
 // plain first, for a "B" bulletin). An existing display file is put to the operator
 // (Overwrite, Append, Cancel) in interactive use and replaced in automatic mode.
-// A file that cannot be created or written throws FileError.
+// A file that cannot be created or written throws FileError. Outside automatic mode the save
+// first takes the folder's turn (an automatic run holds it for its whole run); when the runs keep
+// it past program.logLockWaitMs nothing is saved and FileError names the log.
 void SaveAndGenerate(Program& program);
 
 }  // namespace tk

@@ -25,16 +25,15 @@ void LogOpening(Program& p) {
 }  // namespace
 
 void OpenAutomaticLog(Program& p) {
+  // The runs of one folder take turns, and take them with the sysop's saves: each holds the log
+  // from here to its end, so two never save one bulletin at once and log blocks never mix.
   try {
-    p.pendingLog = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, loc::kLogOpen);
+    p.pendingLog = TakeFolderTurn(p.logLockWaitMs, loc::kLogOpen);
   } catch (const FileError& e) {
     p.errorOutput.push_back("tesserak: cannot open " + std::string(kLogFile) + ": " + e.reason);
     throw ProgramEnd{3};
   }
-  // The runs of one folder take turns: each holds the log from here to its end, so two runs
-  // never save one bulletin at once and their log blocks never mix.
-  if (!p.pendingLog->LockExclusive(p.logLockWaitMs)) {
-    p.pendingLog.reset();
+  if (!p.pendingLog) {
     p.errorOutput.push_back("tesserak: " + std::string(kLogFile) +
                             " stayed locked by other runs of this folder for " +
                             std::to_string(p.logLockWaitMs / 1000) + " s; nothing was written");
