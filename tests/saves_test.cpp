@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -100,6 +101,56 @@ TEST_F(Saves, AFileWithOtherHardLinksIsRewrittenInPlace) {
     EXPECT_TRUE(Slurp("NEWS.BBS") == text) << text.size();
     EXPECT_EQ(HiddenNames(), std::vector<std::string>{});
   }
+}
+
+// A file with other hard links, saved on a small file system filled to every level in turn:
+// a save that fails for want of room leaves the old text whole, one that is reported done leaves
+// the new one, and nothing beside them.
+TEST_F(Saves, AHardLinkedFileOnAFullDiskIsOldOrNewAtEveryFillLevel) {
+  fs::create_directory("small");
+  if (::mount("tmpfs", "small", "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+  struct Unmount {
+    ~Unmount() { ::umount2("small", MNT_DETACH); }
+  } unmount;
+  const std::string old(40000, 'o');
+  int damaged = 0, failed = 0, done = 0;
+  for (const std::string& text : {std::string(60000, 'n'), std::string(20000, 'n')}) {
+    for (off_t room = 0; room <= 160 * 1024; room += 4096) {
+      for (const auto& e : fs::directory_iterator("small")) fs::remove(e.path());
+      Spit("small/FULL.TK", old);
+      ASSERT_EQ(::link("small/FULL.TK", "small/LINK.TK"), 0);
+      // The rest of the file system is filled, then room bytes are given back.
+      const int fill = ::open("small/FILL", O_WRONLY | O_CREAT, 0600);
+      ASSERT_GE(fill, 0);
+      const std::string block(4096, 'f');
+      off_t filled = 0;
+      while (::write(fill, block.data(), block.size()) == static_cast<ssize_t>(block.size()))
+        filled += static_cast<off_t>(block.size());
+      ASSERT_EQ(::ftruncate(fill, std::max<off_t>(0, filled - room)), 0);
+      ::close(fill);
+      bool threw = false;
+      try {
+        Save("small/FULL.TK", text);
+      } catch (const FileError& e) {
+        threw = true;
+        EXPECT_EQ(e.file, "small/FULL.TK");
+      }
+      const std::string now = Slurp("small/FULL.TK");
+      const std::string what = std::to_string(text.size()) + " bytes into " +
+                               std::to_string(room) + " bytes of room";
+      if (now != (threw ? old : text)) ++damaged;
+      EXPECT_EQ(now, threw ? old : text) << what << ": " << now.size() << " bytes left";
+      EXPECT_TRUE(Slurp("small/LINK.TK") == now) << what;
+      fs::remove("small/FILL");
+      EXPECT_EQ(HiddenNames("small"), std::vector<std::string>{}) << what;
+      ++(threw ? failed : done);
+    }
+  }
+  EXPECT_EQ(damaged, 0);
+  // The levels reach from too little room to enough.
+  EXPECT_GT(failed, 0);
+  EXPECT_GT(done, 0);
 }
 
 // The new text reaches the disk before it takes the old file's place, also when it is
