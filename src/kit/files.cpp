@@ -735,6 +735,11 @@ bool InFile::ReadLine(std::string& line) {
 
 int InFile::Descriptor() const { return f_ ? fileno(f_) : -1; }
 
+long long InFile::Position() const {
+  if (!f_) return 0;
+  return static_cast<long long>(::ftello(f_)) - static_cast<long long>(end_ - pos_);
+}
+
 long long InFile::Size() const {
   if (!f_) return 0;
   struct stat st;

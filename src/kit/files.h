@@ -120,6 +120,8 @@ class InFile {
   // where it was), or throws kErrPastEnd: a record of a large file without the bytes before it.
   void ReadExactAt(char* buf, size_t n, long long offset);
   long long Size() const;
+  // The byte offset in the file just past what was handed out so far.
+  long long Position() const;
   // The open file's descriptor (still the InFile's own), -1 when none is open. Only meaningful
   // before the first Read or ReadLine: the stream reads ahead of what it handed out.
   int Descriptor() const;
