@@ -286,6 +286,46 @@ TEST_F(Saves, ALinkIsFollowedToTheFileItNames) {
   EXPECT_EQ(HiddenNames("board"), std::vector<std::string>{});
 }
 
+TEST(LinkRule, ALinkIsFollowedWhenItIsTheFollowersOrTheFolderOwners) {
+  const struct {
+    unsigned link, folder, follower;
+    bool followed;
+  } cases[] = {
+      {1000, 0, 1000, true},      // the run's own link in a shared folder
+      {0, 0, 1000, true},         // the folder owner's link
+      {1001, 1001, 1000, true},   // the owner of the board's folder put it there
+      {1001, 0, 1000, false},     // another user's link in a folder others can write
+      {1001, 1002, 1000, false},
+      {1001, 0, 0, false},        // root follows no stranger's link either
+      {0, 1001, 0, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MayFollowLink(c.link, c.folder, c.follower), c.followed)
+        << c.link << " " << c.folder << " " << c.follower;
+}
+
+// A link that another user put into the folder is not followed by a save, an append or a read.
+TEST_F(Saves, ALinkOwnedByAnotherUserIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user takes root";
+  fs::create_directory("elsewhere");
+  Spit("elsewhere/TARGET", "not the board's");
+  fs::create_symlink("elsewhere/TARGET", "NEWS.BBS");
+  ASSERT_EQ(::lchown("NEWS.BBS", 4242, 4242), 0);
+  const std::string refused = "70 is a symbolic link owned by another user; not followed";
+  EXPECT_EQ(Opening([] { Save("NEWS.BBS", "new"); }), refused);
+  EXPECT_EQ(Opening([] { OutFile("NEWS.BBS", OutFile::Mode::Append, 1); }), refused);
+  EXPECT_EQ(Opening([] { InFile("NEWS.BBS", 1); }), refused);
+  EXPECT_EQ(Slurp("elsewhere/TARGET"), "not the board's");
+  // A link of the run's own user leading through the stranger's is refused all the same.
+  fs::create_symlink("NEWS.BBS", "OWN.BBS");
+  EXPECT_EQ(Opening([] { Save("OWN.BBS", "new"); }), refused);
+  EXPECT_EQ(Slurp("elsewhere/TARGET"), "not the board's");
+  // The run's own link is followed.
+  ASSERT_EQ(::lchown("NEWS.BBS", 0, 0), 0);
+  Save("NEWS.BBS", "new");
+  EXPECT_EQ(Slurp("elsewhere/TARGET"), "new");
+}
+
 TEST_F(Saves, NamesThatAreNotPlainFilesAreRefusedAtOnce) {
   ASSERT_EQ(::mkfifo("NEWS.TK", 0600), 0);
   fs::create_directory("TESSERA2.CFG");

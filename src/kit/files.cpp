@@ -83,6 +83,26 @@ std::string NotAFileReason(mode_t mode) {
   throw FileError(kErrPathAccess, location, name, NotAFileReason(mode));
 }
 
+// Refuses a link at path (and each link it leads through) that MayFollowLink would not follow.
+void RefuseForeignLink(const std::string& path, int location, const std::string& name) {
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat link, folder;
+    if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return;
+    const size_t slash = at.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : at.substr(0, slash);
+    if (::stat(dir.c_str(), &folder) != 0) return;
+    if (!MayFollowLink(link.st_uid, folder.st_uid, ::geteuid()))
+      throw FileError(kErrPermission, location, name,
+                      "is a symbolic link owned by another user; not followed");
+    std::string target(static_cast<size_t>(link.st_size > 0 ? link.st_size : PATH_MAX) + 1, '\0');
+    const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+    if (n <= 0) return;
+    target.resize(static_cast<size_t>(n));
+    at = target[0] == '/' || slash == std::string::npos ? target : dir + "/" + target;
+  }
+}
+
 // A link that names nothing is refused rather than followed: writing through it would create
 // a file wherever it happens to point.
 void RefuseDanglingLink(const std::string& path, int location, const std::string& name) {
@@ -390,6 +410,10 @@ void ThrowFileError(int location, const std::string& file, int err) {
   throw FileError(number, location, file, ErrnoText(err));
 }
 
+bool MayFollowLink(unsigned linkOwner, unsigned folderOwner, unsigned follower) {
+  return linkOwner == follower || linkOwner == folderOwner;
+}
+
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 
 int InjectedFault(FileOp op, const std::string& path) {
@@ -617,6 +641,7 @@ FileNameParts SplitFileName(std::string_view path) {
 InFile::InFile(std::string_view name, int location) : name_(name), location_(location) {
   const Resolution r = Resolve(name);
   path_ = r.path;
+  RefuseForeignLink(path_, location, name_);
   RollForwardRewrite(FileBehind(r), location, name_);
   if (int err = InjectedFault(FileOp::Open, path_)) ThrowFileError(location, name_, err);
   const int fd = OpenPlainFile(path_, O_RDONLY, location, name_);
@@ -759,6 +784,7 @@ OutFile::OutFile(std::string_view name, Mode mode, int location)
   }
   const Resolution r = Resolve(name);
   path_ = r.path;
+  RefuseForeignLink(path_, location_, name_);
   RefuseDanglingLink(path_, location_, name_);
   // A save replaces the file a link names, never the link itself: the board's link stays.
   const std::string behind = FileBehind(r);

@@ -62,6 +62,11 @@ std::string ResolveName(std::string_view dosName);
 // failed write. Only write(2) is called, so a signal handler may use it too.
 int WriteAll(int fd, const char* p, size_t n);
 
+// The kernel's rule for links in sticky folders, applied to every link under one of the
+// program's names: a link is followed when it belongs to the user who follows it or to the
+// owner of the folder it is in. Any other could have been put there to turn a write elsewhere.
+bool MayFollowLink(unsigned linkOwner, unsigned folderOwner, unsigned follower);
+
 bool FileExists(std::string_view name);
 // The first CR or LF of [p, stop), or stop when there is none.
 const char* FindLineEnd(const char* p, const char* stop);
