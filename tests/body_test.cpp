@@ -1,9 +1,12 @@
+#include <unistd.h>
+
 #include <random>
 #include <string>
 #include <vector>
 
 #include "docfiles_support.h"
 #include "document/body.h"
+#include "document/storage.h"
 #include "forms/bulletincommands.h"
 
 namespace tk {
@@ -153,6 +156,44 @@ TEST_F(Body, ImportsThatAddNothing) {
     EXPECT_EQ(Slurp(kBodyFile), "body\r\n") << c.name;
     EXPECT_EQ(t.program.bulletin.Modified, 0) << c.name;
     EXPECT_EQ(t.messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+  }
+}
+
+// An automatic run reads its /T body where it is, and another program may cut it short or
+// add to it meanwhile: a body that has not the size it had when it was taken is a failed read,
+// and the bulletin file stays as it was.
+TEST_F(Body, ABodyThatChangesSizeWhileItIsReadFailsTheSave) {
+  const std::string taken = "line one\r\nline two\r\nline three\r\n";
+  const struct {
+    const char* what;
+    off_t size;  // the /T file's size when it is read; -1 leaves it
+    std::string added;
+  } cases[] = {
+      {"cut short", 12, ""}, {"emptied", 0, ""}, {"grown", -1, "line four\r\n"}, {"unchanged", -1, ""}};
+  for (const auto& c : cases) {
+    Spit("NEWS.TK", "old bulletin file");
+    Spit("TAKEN.TXT", taken);
+    TestProgram t;
+    t.program.logChannel = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, 0);
+    t.program.bulletin.Name = "NEWS";
+    ASSERT_TRUE(TakeBodyFrom(t.program, "TAKEN.TXT", 0));
+    if (c.size >= 0) {
+      ASSERT_EQ(::truncate("TAKEN.TXT", c.size), 0);
+    }
+    if (!c.added.empty()) Spit("TAKEN.TXT", taken + c.added);
+    std::string said;
+    try {
+      WriteBulletinFile(t.program);
+    } catch (const FileError& e) {
+      said = e.file + ": " + e.reason;
+    }
+    const bool same = c.size < 0 && c.added.empty();
+    EXPECT_EQ(said, same ? "" : "TAKEN.TXT: changed size while it was read") << c.what;
+    if (same) {
+      EXPECT_EQ(Slurp("NEWS.TK").substr(773), taken) << c.what;
+    } else {
+      EXPECT_EQ(Slurp("NEWS.TK"), "old bulletin file") << c.what;
+    }
   }
 }
 

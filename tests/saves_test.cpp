@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -100,6 +101,56 @@ TEST_F(Saves, AFileWithOtherHardLinksIsRewrittenInPlace) {
     EXPECT_TRUE(Slurp("NEWS.BBS") == text) << text.size();
     EXPECT_EQ(HiddenNames(), std::vector<std::string>{});
   }
+}
+
+// A file with other hard links, saved on a small file system filled to every level in turn:
+// a save that fails for want of room leaves the old text whole, one that is reported done leaves
+// the new one, and nothing beside them.
+TEST_F(Saves, AHardLinkedFileOnAFullDiskIsOldOrNewAtEveryFillLevel) {
+  fs::create_directory("small");
+  if (::mount("tmpfs", "small", "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+  struct Unmount {
+    ~Unmount() { ::umount2("small", MNT_DETACH); }
+  } unmount;
+  const std::string old(40000, 'o');
+  int damaged = 0, failed = 0, done = 0;
+  for (const std::string& text : {std::string(60000, 'n'), std::string(20000, 'n')}) {
+    for (off_t room = 0; room <= 160 * 1024; room += 4096) {
+      for (const auto& e : fs::directory_iterator("small")) fs::remove(e.path());
+      Spit("small/FULL.TK", old);
+      ASSERT_EQ(::link("small/FULL.TK", "small/LINK.TK"), 0);
+      // The rest of the file system is filled, then room bytes are given back.
+      const int fill = ::open("small/FILL", O_WRONLY | O_CREAT, 0600);
+      ASSERT_GE(fill, 0);
+      const std::string block(4096, 'f');
+      off_t filled = 0;
+      while (::write(fill, block.data(), block.size()) == static_cast<ssize_t>(block.size()))
+        filled += static_cast<off_t>(block.size());
+      ASSERT_EQ(::ftruncate(fill, std::max<off_t>(0, filled - room)), 0);
+      ::close(fill);
+      bool threw = false;
+      try {
+        Save("small/FULL.TK", text);
+      } catch (const FileError& e) {
+        threw = true;
+        EXPECT_EQ(e.file, "small/FULL.TK");
+      }
+      const std::string now = Slurp("small/FULL.TK");
+      const std::string what = std::to_string(text.size()) + " bytes into " +
+                               std::to_string(room) + " bytes of room";
+      if (now != (threw ? old : text)) ++damaged;
+      EXPECT_EQ(now, threw ? old : text) << what << ": " << now.size() << " bytes left";
+      EXPECT_TRUE(Slurp("small/LINK.TK") == now) << what;
+      fs::remove("small/FILL");
+      EXPECT_EQ(HiddenNames("small"), std::vector<std::string>{}) << what;
+      ++(threw ? failed : done);
+    }
+  }
+  EXPECT_EQ(damaged, 0);
+  // The levels reach from too little room to enough.
+  EXPECT_GT(failed, 0);
+  EXPECT_GT(done, 0);
 }
 
 // The new text reaches the disk before it takes the old file's place, also when it is
@@ -233,6 +284,46 @@ TEST_F(Saves, ALinkIsFollowedToTheFileItNames) {
   EXPECT_TRUE(fs::is_symlink("NEWS.BBS"));
   EXPECT_EQ(Slurp("board/NEWS.BBS"), "new");
   EXPECT_EQ(HiddenNames("board"), std::vector<std::string>{});
+}
+
+TEST(LinkRule, ALinkIsFollowedWhenItIsTheFollowersOrTheFolderOwners) {
+  const struct {
+    unsigned link, folder, follower;
+    bool followed;
+  } cases[] = {
+      {1000, 0, 1000, true},      // the run's own link in a shared folder
+      {0, 0, 1000, true},         // the folder owner's link
+      {1001, 1001, 1000, true},   // the owner of the board's folder put it there
+      {1001, 0, 1000, false},     // another user's link in a folder others can write
+      {1001, 1002, 1000, false},
+      {1001, 0, 0, false},        // root follows no stranger's link either
+      {0, 1001, 0, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MayFollowLink(c.link, c.folder, c.follower), c.followed)
+        << c.link << " " << c.folder << " " << c.follower;
+}
+
+// A link that another user put into the folder is not followed by a save, an append or a read.
+TEST_F(Saves, ALinkOwnedByAnotherUserIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user takes root";
+  fs::create_directory("elsewhere");
+  Spit("elsewhere/TARGET", "not the board's");
+  fs::create_symlink("elsewhere/TARGET", "NEWS.BBS");
+  ASSERT_EQ(::lchown("NEWS.BBS", 4242, 4242), 0);
+  const std::string refused = "70 is a symbolic link owned by another user; not followed";
+  EXPECT_EQ(Opening([] { Save("NEWS.BBS", "new"); }), refused);
+  EXPECT_EQ(Opening([] { OutFile("NEWS.BBS", OutFile::Mode::Append, 1); }), refused);
+  EXPECT_EQ(Opening([] { InFile("NEWS.BBS", 1); }), refused);
+  EXPECT_EQ(Slurp("elsewhere/TARGET"), "not the board's");
+  // A link of the run's own user leading through the stranger's is refused all the same.
+  fs::create_symlink("NEWS.BBS", "OWN.BBS");
+  EXPECT_EQ(Opening([] { Save("OWN.BBS", "new"); }), refused);
+  EXPECT_EQ(Slurp("elsewhere/TARGET"), "not the board's");
+  // The run's own link is followed.
+  ASSERT_EQ(::lchown("NEWS.BBS", 0, 0), 0);
+  Save("NEWS.BBS", "new");
+  EXPECT_EQ(Slurp("elsewhere/TARGET"), "new");
 }
 
 TEST_F(Saves, NamesThatAreNotPlainFilesAreRefusedAtOnce) {

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "automatic_support.h"
+#include "kit/files.h"
 #include "render/output.h"
 #include "shell_fixture.h"
 
@@ -313,6 +314,44 @@ TEST_F(CommandLines, KilledSavesLeaveTheOldFileOrTheNewOneAndNoTemporaryFile) {
   std::string where;
   for (const std::string& s : seen) where += " " + s;
   std::cout << "[ kills    ] bulletin/display files seen after the kills:" << where << "\n";
+
+  // A bulletin file with another hard link is written over in place. SIGTERM waits for the
+  // rewrite; what SIGKILL breaks off is finished when the file is next opened.
+  std::string body;
+  while (body.size() < (16u << 20)) body += line + "\r\n";
+  Write(dir_ / "BIG.TXT", body);
+  body.clear();
+  auto layLinked = [&] {
+    fs::remove(dir_ / "LINK.TK");
+    lay();
+    ASSERT_EQ(::link((dir_ / "NEWS.TK").c_str(), (dir_ / "LINK.TK").c_str()), 0);
+  };
+  layLinked();
+  t0 = std::chrono::steady_clock::now();
+  ::waitpid(start(), &status, 0);
+  const long long linkedSpan = std::chrono::duration_cast<std::chrono::microseconds>(
+                                   std::chrono::steady_clock::now() - t0).count();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string newLinked = Read(dir_ / "NEWS.TK");
+  ASSERT_EQ(Read(dir_ / "LINK.TK"), newLinked);
+  for (int run = 0; run < 30; ++run) {
+    layLinked();
+    const int sig = run % 2 ? SIGTERM : SIGKILL;
+    pid_t pid = start();
+    ::usleep(static_cast<useconds_t>(random() % static_cast<unsigned>(linkedSpan * 11 / 10 + 1)));
+    ::kill(pid, sig);
+    ::waitpid(pid, &status, 0);
+    const std::string what = "linked run " + std::to_string(run) + (sig == SIGKILL ? " (SIGKILL)" : " (SIGTERM)");
+    if (sig == SIGKILL) {
+      // The next start opens the file.
+      EXPECT_NO_THROW(tk::InFile((dir_ / "NEWS.TK").string(), 0)) << what;
+    }
+    const std::string tk = Read(dir_ / "NEWS.TK");
+    EXPECT_TRUE(tk == oldBulletin || tk == newLinked) << what << ": NEWS.TK of " << tk.size() << " bytes";
+    EXPECT_TRUE(Read(dir_ / "LINK.TK") == tk) << what;
+    EXPECT_EQ(HiddenFiles(dir_), std::vector<std::string>{}) << what;
+    if (HasFailure()) return;
+  }
 }
 
 // The interactive program and the board's automatic runs in one folder.

@@ -49,11 +49,13 @@ void PrivateBody::Replace(int fd) {
   name_ = kBodyFile;
 }
 
-void PrivateBody::Borrow(int fd, long long offset, bool fromCommandLine, std::string name) {
+void PrivateBody::Borrow(int fd, long long offset, long long size, bool fromCommandLine,
+                         std::string name) {
   ForgetLines();
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
   offset_ = offset;
+  size_ = size;
   own_ = false;
   fromCommandLine_ = fromCommandLine;
   name_ = std::move(name);
@@ -75,29 +77,41 @@ int Duplicate(int fd, const std::string& name, int location) {
   return copy;
 }
 
-// Copies the rest of in into a new body of the run's own.
-void KeepPrivately(Program& program, InFile& in, int location) {
+// A body read to its end from a file another program may change (the /T file, the loaded
+// bulletin file) that was size bytes long when it was opened: a file cut short or grown while
+// it was read would give a part of one text, or two texts, so the read fails.
+void CheckReadWhole(const InFile& in, long long size, const std::string& name, int location) {
+  if (in.Position() != size || in.Size() != size)
+    throw FileError(kErrDeviceIO, location, name, "changed size while it was read");
+}
+
+// Copies the rest of in (size bytes long when it was opened) into a new body of the run's own.
+void KeepPrivately(Program& program, InFile& in, long long size, const std::string& name,
+                   int location) {
   OutFile body = StartBody(program, location);
   const auto buf = std::make_unique_for_overwrite<char[]>(1 << 16);
   while (size_t n = in.Read(buf.get(), 1 << 16)) body.Write(std::string_view(buf.get(), n));
+  CheckReadWhole(in, size, name, location);
   CommitBody(program, body);
 }
 
 }  // namespace
 
 void HoldBody(Program& program, InFile& in, long long offset, std::string name, int location) {
+  const long long size = in.Size();
   if (MayBeRewrittenInPlace(in.Descriptor())) {
-    KeepPrivately(program, in, location);
+    KeepPrivately(program, in, size, name, location);
     return;
   }
-  program.privateBody.Borrow(Duplicate(in.Descriptor(), name, location), offset, false,
+  program.privateBody.Borrow(Duplicate(in.Descriptor(), name, location), offset, size, false,
                              std::move(name));
 }
 
 bool TakeBodyFrom(Program& program, const std::string& from, int location) {
   try {
     InFile in(from, location);
-    program.privateBody.Borrow(Duplicate(in.Descriptor(), from, location), 0, true, from);
+    program.privateBody.Borrow(Duplicate(in.Descriptor(), from, location), 0, in.Size(), true,
+                               from);
     return true;
   } catch (const FileError&) {
     return false;
@@ -115,7 +129,7 @@ InFile OpenBody(Program& program, int location) {
       // Given another name since it was opened: taken in now, before a save can change it.
       InFile held = InFile::Adopt(Duplicate(body.fd(), body.name(), location), body.name(),
                                   location, body.offset());
-      KeepPrivately(program, held, location);
+      KeepPrivately(program, held, body.size(), body.name(), location);
     }
     return InFile::Adopt(Duplicate(body.fd(), body.name(), location), body.name(), location,
                          body.offset());
@@ -150,7 +164,10 @@ CopiedLines CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine
     return copied;
   }
   InFile in = OpenBody(program, readLocation);
-  return CopyLines(in, out, dropEmptyLastLine);
+  const CopiedLines copied = CopyLines(in, out, dropEmptyLastLine);
+  if (program.automatic() && !body.own())
+    CheckReadWhole(in, body.size(), body.name(), readLocation);
+  return copied;
 }
 
 }  // namespace tk

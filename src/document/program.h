@@ -48,8 +48,10 @@ class PrivateBody {
   const std::string& name() const { return name_; }
   // Takes the descriptor of a new body of the run's own, closing the old one.
   void Replace(int fd);
-  // Takes the descriptor of a file that holds the body from offset to its end.
-  void Borrow(int fd, long long offset, bool fromCommandLine, std::string name);
+  // Takes the descriptor of a file that holds the body from offset to its end, size bytes
+  // long when it was opened: a read that finds another size fails.
+  void Borrow(int fd, long long offset, long long size, bool fromCommandLine, std::string name);
+  long long size() const { return size_; }
 
   // The body's lines as a save wrote them (each ending with CR LF, an empty last line left
   // out) kept in a file of the run's: the bytes from offset on, length of them, in the file of
@@ -67,6 +69,7 @@ class PrivateBody {
   void ForgetLines();
   int fd_ = -1;
   long long offset_ = 0;
+  long long size_ = 0;
   bool own_ = true;
   bool fromCommandLine_ = false;
   std::string name_;

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +81,26 @@ std::string NotAFileReason(mode_t mode) {
 
 [[noreturn]] void ThrowNotAFile(int location, const std::string& name, mode_t mode) {
   throw FileError(kErrPathAccess, location, name, NotAFileReason(mode));
+}
+
+// Refuses a link at path (and each link it leads through) that MayFollowLink would not follow.
+void RefuseForeignLink(const std::string& path, int location, const std::string& name) {
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat link, folder;
+    if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return;
+    const size_t slash = at.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : at.substr(0, slash);
+    if (::stat(dir.c_str(), &folder) != 0) return;
+    if (!MayFollowLink(link.st_uid, folder.st_uid, ::geteuid()))
+      throw FileError(kErrPermission, location, name,
+                      "is a symbolic link owned by another user; not followed");
+    std::string target(static_cast<size_t>(link.st_size > 0 ? link.st_size : PATH_MAX) + 1, '\0');
+    const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+    if (n <= 0) return;
+    target.resize(static_cast<size_t>(n));
+    at = target[0] == '/' || slash == std::string::npos ? target : dir + "/" + target;
+  }
 }
 
 // A link that names nothing is refused rather than followed: writing through it would create
@@ -206,6 +228,148 @@ int CreateHidden(const std::string& path, mode_t mode, std::string& name, int& s
   });
 }
 
+// The name under which the new text of a file written over in place waits until the rewrite
+// is done: "dir/.BASE.rewrite". A save's hidden names end in six letters, so none takes it.
+std::string RecoveryName(const std::string& path) { return HiddenPrefix(path) + "rewrite"; }
+
+// Holds every signal that would end or stop the program while a file is written over in
+// place, and lets them through when it goes out of scope; the program's own faults (a bad
+// address, an abort) are not held.
+class HeldSignals {
+ public:
+  HeldSignals() {
+    sigset_t all;
+    ::sigfillset(&all);
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) ::sigdelset(&all, s);
+    held_ = ::pthread_sigmask(SIG_BLOCK, &all, &before_) == 0;
+  }
+  ~HeldSignals() {
+    if (held_) ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t before_;
+  bool held_ = false;
+};
+
+// Reserves the blocks of a text of size bytes for the open file to, its size kept. A file
+// system that cannot reserve says so, and then Overwrite makes the room itself.
+int ReserveRoom(int to, off_t size) {
+  if (size <= 0 || ::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return 0;
+  return Unsupported(errno) || errno == ENOSYS ? 0 : errno;
+}
+
+// Copies bytes [begin, end) of from over the same bytes of to.
+int CopyRange(int from, int to, off_t begin, off_t end, char* buf, size_t size) {
+  for (off_t at = begin; at < end;) {
+    const ssize_t got = ::pread(from, buf, static_cast<size_t>(std::min<off_t>(static_cast<off_t>(size), end - at)), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got < 0 ? errno : EIO;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::pwrite(to, buf + done, static_cast<size_t>(got - done), at + done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return put < 0 ? errno : EIO;
+      done += put;
+    }
+    at += got;
+  }
+  return 0;
+}
+
+// Writes the size bytes of from over the file to and puts it on the disk; beforeSync() is
+// consulted before the sync (the fault seam). The part of the new text past the old end goes
+// first: it makes the room the rest needs where the kernel could not reserve it, and when it
+// fails the file is cut back to its old end, untouched. touched tells whether any old byte
+// was overwritten.
+template <typename BeforeSync>
+int Overwrite(int from, int to, off_t size, bool& touched, BeforeSync beforeSync) {
+  touched = false;
+  struct stat st;
+  if (::fstat(to, &st) != 0) return errno;
+  const off_t old = st.st_size;
+  std::vector<char> buf(kStreamBuffer);
+  if (size > old) {
+    if (int err = CopyRange(from, to, old, size, buf.data(), buf.size())) {
+      if (::ftruncate(to, old) != 0) touched = true;
+      return err;
+    }
+  }
+  touched = true;
+  if (int err = CopyRange(from, to, 0, std::min(old, size), buf.data(), buf.size())) return err;
+  if (size < old && ::ftruncate(to, size) != 0) return errno;
+  if (int err = beforeSync()) return err;
+  return ::fsync(to) == 0 ? 0 : errno;
+}
+
+// Gives the complete, synced temporary file of descriptor fd (or of the hidden name temp, on a
+// file system without unnamed files) the recovery name; false when it cannot have one, and
+// the rewrite then goes on without it. A recovery name left by an earlier run was rolled
+// forward when the file was opened, so one still there is stale and goes.
+bool KeepForRecovery(int fd, const std::string& temp, const std::string& recovery) {
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int err = 0;
+    if (!temp.empty()) {
+      if (::link(temp.c_str(), recovery.c_str()) == 0) return true;
+      err = errno;
+    } else if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, recovery.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return true;
+    } else if ((err = errno) != EEXIST) {
+      // Without /proc, a process allowed to may link the descriptor itself.
+      if (::linkat(fd, "", AT_FDCWD, recovery.c_str(), AT_EMPTY_PATH) == 0) return true;
+      err = errno;
+    }
+    if (err != EEXIST || ::unlink(recovery.c_str()) != 0) return false;
+  }
+  return false;
+}
+
+// Puts the entries of path's folder on the disk, where the file system can.
+void SyncFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+// Finishes a rewrite in place of path (a plain file's own path, no link) that a run killed
+// outright or a power loss broke off: its recovery name holds the whole new text, which is
+// written over the file again. Only a recovery file this user's runs could have left is used:
+// a plain file of the process's user with no other name. Throws when the rewrite fails again.
+void RollForwardRewrite(const std::string& path, int location, const std::string& name) {
+  const std::string recovery = RecoveryName(path);
+  struct stat rs;
+  if (::lstat(recovery.c_str(), &rs) != 0) return;
+  if (!S_ISREG(rs.st_mode) || rs.st_nlink != 1 || rs.st_uid != ::geteuid()) return;
+  const int from = ::open(recovery.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (from < 0) return;
+  const int to = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  int err = to < 0 ? errno : 0;
+  struct stat ts;
+  if (err == 0 && (::fstat(to, &ts) != 0 || !S_ISREG(ts.st_mode))) err = ENXIO;
+  if (err == ENOENT) {
+    // The file itself is gone: there is nothing left to finish.
+    ::unlink(recovery.c_str());
+    err = 0;
+  } else if (err == 0) {
+    err = ReserveRoom(to, rs.st_size);
+    if (err == 0) {
+      const HeldSignals held;
+      bool touched = false;
+      err = Overwrite(from, to, rs.st_size, touched, [] { return 0; });
+      if (err == 0 && ::unlink(recovery.c_str()) == 0) SyncFolderOf(path);
+    }
+  }
+  if (to >= 0) ::close(to);
+  ::close(from);
+  // A name that is not a plain file is refused by the open that follows.
+  if (err != 0 && err != ENXIO) ThrowFileError(location, name, err);
+}
+
 }  // namespace
 
 void RemovePendingTemporaryFiles() noexcept {
@@ -244,6 +408,10 @@ void ThrowFileError(int location, const std::string& file, int err) {
       number = kErrPathNotFound;
   }
   throw FileError(number, location, file, ErrnoText(err));
+}
+
+bool MayFollowLink(unsigned linkOwner, unsigned folderOwner, unsigned follower) {
+  return linkOwner == follower || linkOwner == folderOwner;
 }
 
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
@@ -334,6 +502,23 @@ Resolution Resolve(std::string_view dosName) {
 }  // namespace
 
 std::string ResolveName(std::string_view dosName) { return Resolve(dosName).path; }
+
+namespace {
+
+// The file a resolved name stands for: the name itself, or for a link the file it leads to.
+std::string FileBehind(const Resolution& r) {
+  struct stat st;
+  const bool link = r.found ? S_ISLNK(r.st.st_mode)
+                            : ::lstat(r.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  if (!link) return r.path;
+  char* real = ::realpath(r.path.c_str(), nullptr);
+  if (!real) return r.path;
+  std::string path = real;
+  std::free(real);
+  return path;
+}
+
+}  // namespace
 
 const char* FindLineEnd(const char* p, const char* stop) {
   // The line end is looked for a short window at a time, so a text that uses only one of the
@@ -454,7 +639,10 @@ FileNameParts SplitFileName(std::string_view path) {
 // ---------------------------------------------------------------- InFile
 
 InFile::InFile(std::string_view name, int location) : name_(name), location_(location) {
-  path_ = ResolveName(name);
+  const Resolution r = Resolve(name);
+  path_ = r.path;
+  RefuseForeignLink(path_, location, name_);
+  RollForwardRewrite(FileBehind(r), location, name_);
   if (int err = InjectedFault(FileOp::Open, path_)) ThrowFileError(location, name_, err);
   const int fd = OpenPlainFile(path_, O_RDONLY, location, name_);
   f_ = ::fdopen(fd, "rb");
@@ -572,6 +760,11 @@ bool InFile::ReadLine(std::string& line) {
 
 int InFile::Descriptor() const { return f_ ? fileno(f_) : -1; }
 
+long long InFile::Position() const {
+  if (!f_) return 0;
+  return static_cast<long long>(::ftello(f_)) - static_cast<long long>(end_ - pos_);
+}
+
 long long InFile::Size() const {
   if (!f_) return 0;
   struct stat st;
@@ -583,21 +776,20 @@ long long InFile::Size() const {
 
 OutFile::OutFile(std::string_view name, Mode mode, int location)
     : mode_(mode), name_(name), location_(location) {
-  path_ = ResolveName(name);
   if (mode_ == Mode::Private) {
+    path_ = ResolveName(name);
     OpenPrivate();
     buffer_ = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
     return;
   }
+  const Resolution r = Resolve(name);
+  path_ = r.path;
+  RefuseForeignLink(path_, location_, name_);
   RefuseDanglingLink(path_, location_, name_);
   // A save replaces the file a link names, never the link itself: the board's link stays.
-  struct stat st;
-  if (mode_ == Mode::Replace && ::lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(path_.c_str(), nullptr)) {
-      path_ = real;
-      std::free(real);
-    }
-  }
+  const std::string behind = FileBehind(r);
+  if (mode_ == Mode::Replace) path_ = behind;
+  RollForwardRewrite(behind, location_, name_);
   if (int err = InjectedFault(FileOp::Open, path_)) ThrowFileError(location_, name_, err);
   if (mode_ == Mode::Append) {
     fd_ = OpenPlainFile(path_, O_WRONLY | O_APPEND | O_CREAT, location_, name_);
@@ -828,38 +1020,33 @@ int OutFile::DuplicateDescriptor() const {
 }
 
 // Writes the complete, synced temporary file over the target in place, for a target with
-// other hard links: the links keep one file, and every one of them sees the new text.
+// other hard links: the links keep one file, and every one of them sees the new text. The
+// room is reserved before the first old byte is overwritten, so a full disk fails the save with
+// the old text whole; catchable signals wait until the rewrite is done; and the new text keeps
+// a name of its own (the recovery name) until then, so that a run killed outright or a power
+// loss is rolled forward when the file is next opened (RollForwardRewrite).
 int OutFile::RewriteTarget() {
-  const int from = fd_;
   struct stat st;
-  if (::fstat(from, &st) != 0) return errno;
+  if (::fstat(fd_, &st) != 0) return errno;
   const int to = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (to < 0) return errno;
   int err = 0;
   struct stat target;
   if (::fstat(to, &target) != 0) err = errno;
   else if (!S_ISREG(target.st_mode)) err = ENXIO;  // replaced by something else meanwhile
-  std::vector<char> buf(kStreamBuffer);
-  for (off_t at = 0; err == 0 && at < st.st_size;) {
-    if ((err = InjectedFault(FileOp::Write, path_)) != 0) break;
-    const ssize_t got = ::pread(from, buf.data(), buf.size(), at);
-    if (got <= 0) {
-      err = got < 0 ? errno : EIO;
-      break;
-    }
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::pwrite(to, buf.data() + done, static_cast<size_t>(got - done), at + done);
-      if (put < 0) {
-        err = errno;
-        break;
-      }
-      done += put;
-    }
-    at += got;
+  if (err == 0) err = InjectedFault(FileOp::Write, path_);
+  if (err == 0) err = ReserveRoom(to, st.st_size);
+  if (err == 0) {
+    const HeldSignals held;
+    const std::string recovery = RecoveryName(path_);
+    const bool kept = KeepForRecovery(fd_, temp_, recovery);
+    if (kept) (void)SyncFolder();
+    bool touched = false;
+    err = Overwrite(fd_, to, st.st_size, touched, [&] { return InjectedFault(FileOp::Sync, path_); });
+    // A rewrite that broke off after its first byte is finished at the next open; else the
+    // recovery name has served.
+    if (kept && (err == 0 || !touched) && ::unlink(recovery.c_str()) == 0) SyncFolderOf(path_);
   }
-  if (err == 0 && ::ftruncate(to, st.st_size) != 0) err = errno;
-  if (err == 0) err = InjectedFault(FileOp::Sync, path_);
-  if (err == 0 && ::fsync(to) != 0) err = errno;
   if (::close(to) != 0 && err == 0) err = errno;
   return err;
 }

@@ -62,6 +62,11 @@ std::string ResolveName(std::string_view dosName);
 // failed write. Only write(2) is called, so a signal handler may use it too.
 int WriteAll(int fd, const char* p, size_t n);
 
+// The kernel's rule for links in sticky folders, applied to every link under one of the
+// program's names: a link is followed when it belongs to the user who follows it or to the
+// owner of the folder it is in. Any other could have been put there to turn a write elsewhere.
+bool MayFollowLink(unsigned linkOwner, unsigned folderOwner, unsigned follower);
+
 bool FileExists(std::string_view name);
 // The first CR or LF of [p, stop), or stop when there is none.
 const char* FindLineEnd(const char* p, const char* stop);
@@ -120,6 +125,8 @@ class InFile {
   // where it was), or throws kErrPastEnd: a record of a large file without the bytes before it.
   void ReadExactAt(char* buf, size_t n, long long offset);
   long long Size() const;
+  // The byte offset in the file just past what was handed out so far.
+  long long Position() const;
   // The open file's descriptor (still the InFile's own), -1 when none is open. Only meaningful
   // before the first Read or ReadLine: the stream reads ahead of what it handed out.
   int Descriptor() const;
