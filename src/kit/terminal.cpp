@@ -545,8 +545,8 @@ void TerminalBackend::Suspend() {
   SetMouseDrag(false);
   def_prog_mode();
   endwin();
-  // The outside program has the terminal now: what it leaves there is none of the handler's work.
-  ClearTerminalRestore();
+  // The restore stays registered: an end signal while an outside program has the terminal ends
+  // that program first and then puts back the modes found at start, whatever it left there.
   suspended_ = true;
   leftDown_ = false;
 }

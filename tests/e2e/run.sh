@@ -409,6 +409,28 @@ test_end_signals_leave_a_sane_terminal() {
   done
 }
 
+# A terminate signal while the editor has the terminal ends the editor too, and the shell gets
+# its terminal back as it was, not in the editor's raw modes on its other screen.
+test_end_signal_during_the_editor() {
+  start_in_shell signal-editor
+  printf '#!/bin/sh\necho $$ >editor.pid\nstty -icanon -echo\nprintf "\\033[?1049h\\033[?1000h"\necho EDITOR-RAW\nsleep 30\n' >"$dir/raw.sh"
+  chmod +x "$dir/raw.sh"
+  started
+  keys Escape
+  set_editor "./raw.sh"
+  keys F8
+  expect "EDITOR-RAW"
+  kill -TERM "$(cat "$dir/tk.pid")"
+  expect "[exit 143]" 10
+  kill -0 "$(cat "$dir/editor.pid")" 2>/dev/null && fail "the editor still runs after SIGTERM"
+  local flags
+  flags=$(T display -p -t tk '#{alternate_on} #{mouse_any_flag}')
+  [ "$flags" = "0 0" ] || fail "after SIGTERM in the editor alternate screen, mouse flags are $flags, not 0 0"
+  type_text "echo \"[modes \$(stty -a | tr ' ;' '\n\n' | grep -Ex -- '-?(icanon|echo)' | paste -sd ' ')]\""
+  keys Enter
+  expect "[modes icanon echo]"
+}
+
 # Ctrl+C and Ctrl+\ typed into the editor end the editor, not the program; Ctrl+C in the OS shell
 # stays with the shell.
 test_outside_programs_keep_ctrl_c() {
@@ -541,7 +563,8 @@ test_too_small_terminal() {
 
 tests="test_startup_and_menus_by_keyboard test_menus_by_mouse test_every_form_and_save
   test_file_picker_loads_a_bulletin test_editor_round_trip test_save_as_and_os_shell
-  test_end_signals_leave_a_sane_terminal test_outside_programs_keep_ctrl_c
+  test_end_signals_leave_a_sane_terminal test_end_signal_during_the_editor
+  test_outside_programs_keep_ctrl_c
   test_editor_fallback_and_failure test_help
   test_large_terminal test_standard_terminal
   test_too_small_terminal"
