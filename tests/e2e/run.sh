@@ -549,6 +549,42 @@ test_standard_terminal() {
   leave
 }
 
+# Unsaved work at the request: F10 or Esc asks first, any key but Q goes back to waiting, and the
+# work is there once the terminal is large again; Q quits without saving, as the exit question's
+# Yes does, and nothing is said about a body work file that never was.
+test_unsaved_work_at_the_enlarge_request() {
+  local request="Please enlarge the terminal to at least 80 x 25 (now 80 x 24). F10 or Esc quits."
+  local question="Unsaved changes: Q quit without saving, any other key waits"
+  start_in_shell unsaved-enlarge
+  started
+  keys Escape
+  keys F4
+  expect "Header Text"
+  type_text "News of the week"
+  keys F10
+  expect_gone "Header Text"
+  T resize-window -t tk -x 80 -y 24
+  expect "$request"
+  keys Escape
+  expect "$question"
+  keys x
+  expect "$request"
+  T resize-window -t tk -x 80 -y 25
+  expect_gone "$request"
+  keys F4
+  expect "News of the week"
+  keys F10
+  expect_gone "Header Text"
+  T resize-window -t tk -x 80 -y 24
+  expect "$request"
+  keys F10
+  expect "$question"
+  keys q
+  expect "[exit 0]"
+  expect "goodbye!"
+  screen | grep -qF "TESSERA2.DTA" && fail "a body work file is named that is not there"
+}
+
 test_too_small_terminal() {
   start small 60 20
   # The short request fits the 60 columns: the terminal breaks no line of it.
@@ -566,7 +602,7 @@ tests="test_startup_and_menus_by_keyboard test_menus_by_mouse test_every_form_an
   test_end_signals_leave_a_sane_terminal test_end_signal_during_the_editor
   test_outside_programs_keep_ctrl_c
   test_editor_fallback_and_failure test_help
-  test_large_terminal test_standard_terminal
+  test_large_terminal test_standard_terminal test_unsaved_work_at_the_enlarge_request
   test_too_small_terminal"
 [ $# -ge 2 ] && tests=${*:2}
 started_at=$(date +%s)
