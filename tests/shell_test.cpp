@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "kit/terminal.h"
 #include "screen_rows.h"
 #include "shell_fixture.h"
 
@@ -154,6 +155,45 @@ TEST_F(ShellTest, ExitAsksFirstWhenTheBulletinWasModified) {
   EXPECT_EQ(Run(""), 0);
   EXPECT_EQ(program.finalOutput.size(), 1u);
   EXPECT_EQ(screen.Pending(), 0u);
+}
+
+// The quit at the request to enlarge the terminal, with a header line typed and not saved. The
+// terminal backend asks about the unsaved changes before F10 or Esc quits (status 0); Ctrl+C
+// (130) ends as the interrupt would. What is printed afterwards must be true.
+TEST_F(ShellTest, QuitAtTheEnlargeRequestWithUnsavedChangesSaysWhatIsLeft) {
+  struct Case {
+    const char* what;
+    int status;
+    const char* body;  // the body work file at the quit, or nothing
+    std::vector<std::string> said;
+    bool bodyStays;
+  };
+  const Case cases[] = {
+      {"Q to the question", 0, "a body line\r\n", {"Tesserak 2.19"}, false},
+      {"Ctrl+C, no body work file", 130, nullptr, {"Unsaved changes were not saved."}, false},
+      {"Ctrl+C, a body in the work file", 130, "a body line\r\n",
+       {"Unsaved changes were not saved; the body stays in TESSERA2.DTA and the next start keeps "
+        "it as TESSERA2.SAV."},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("TESSERA2.DTA");
+    std::filesystem::remove("TESSERA2.SAV");
+    program.finalOutput.clear();
+    screen.Push(keys::Esc()).Push(keys::F(4)).Type("News of the week").Push(keys::F(10));
+    screen.onExhausted = [&] {
+      ASSERT_EQ(program.bulletin.Modified, 1);
+      if (c.body) Write("TESSERA2.DTA", c.body);
+      throw QuitAtEnlargeRequest{{}, c.status};
+    };
+    EXPECT_EQ(Run(""), c.status);
+    screen.onExhausted = nullptr;
+    ASSERT_EQ(program.finalOutput.size(), c.said.size());
+    for (size_t i = 0; i < c.said.size(); ++i)
+      EXPECT_EQ(program.finalOutput[i].rfind(c.said[i], 0), 0u) << program.finalOutput[i];
+    EXPECT_EQ(std::filesystem::exists("TESSERA2.DTA"), c.bodyStays);
+  }
 }
 
 TEST_F(ShellTest, HotKeysDispatchToTheirCommands) {

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,11 +174,6 @@ TEST_P(EndSignals, LeaveTheTerminalAsFoundAndEndWith128PlusTheSignal) {
   EXPECT_EQ(WEXITSTATUS(status), 128 + sc.signal);
   EXPECT_TRUE(Sane(run.Modes()));
   std::string after = run.output().substr(mark);
-  if (sc.duringOutsideProgram) {
-    // The outside command has the terminal in its normal state; nothing is written into it.
-    EXPECT_EQ(after.find("\x1b[?1049l"), std::string::npos) << after;
-    return;
-  }
   for (const char* seq : {"\x1b[?1049l", "\x1b[?1000l", "\x1b[?1002l", "\x1b[?1006l",
                           "\x1b[?25h", "\x1b[0m", "\x1b[?1l\x1b>"})
     EXPECT_NE(after.find(seq), std::string::npos) << "missing " << seq + 1 << " in: " << after;
@@ -192,14 +188,102 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndSignals,
                                            SignalCase{SIGHUP, "HUP_during_outside", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A process that has ended: none of that number, or one only its parent has still to reap.
+bool Gone(pid_t pid) {
+  if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  size_t paren = line.rfind(')');
+  return paren != std::string::npos && line.size() > paren + 2 && line[paren + 2] == 'Z';
+}
+
+pid_t PidIn(const fs::path& file) {
+  std::ifstream in(file);
+  pid_t pid = 0;
+  in >> pid;
+  return pid;
+}
+
+void CopyDataFiles(const fs::path& dir) {
+  for (const char* name : {"TESSERA2.API", "TESSERA2.HLP", "TESSERA2.TDL"})
+    fs::copy_file(fs::path(TK_DATA_DIR) / name, dir / name);
+}
+
+struct EditorCase {
+  int signal;
+  const char* name;
+  bool editorIgnoresIt;  // only SIGKILL ends the editor then
+};
+
+void PrintTo(const EditorCase& c, std::ostream* os) { *os << c.name; }
+
+class EndSignalsDuringEditor : public ::testing::TestWithParam<EditorCase> {};
+
+// An end signal while the editor has the terminal ends the editor and what it started too, and
+// the terminal is left as the program found it, not in the editor's modes.
+TEST_P(EndSignalsDuringEditor, EndTheEditorAndPutTheTerminalBack) {
+  const EditorCase& ec = GetParam();
+  TempFolder dir;
+  ASSERT_FALSE(dir.path().empty());
+  CopyDataFiles(dir.path());
+  {
+    // An editor as a full-screen one leaves the terminal: raw, the other screen, the mouse on.
+    std::ofstream editor(dir.path() / "editor.sh");
+    editor << "#!/bin/sh\n"
+           << (ec.editorIgnoresIt ? "trap '' HUP TERM\n" : "")
+           << "echo $$ >editor.pid\n"
+              "stty -icanon -echo\n"
+              "printf '\\033[?1049h\\033[?1000h'\n"
+              "sleep 30 &\n"
+              "echo $! >helper.pid\n"
+              "echo EDITOR-RUNNING\n"
+              "while :; do wait; done\n";
+  }
+  fs::permissions(dir.path() / "editor.sh", fs::perms::owner_all);
+  PtyRun run({TK_PROGRAM}, dir.path(), false, {"EDITOR=./editor.sh", "VISUAL="});
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.ReadUntil("Tesserak")) << run.output();
+  run.Type("\x1b");
+  run.Type("\x1b[19~");  // F8
+  ASSERT_TRUE(run.ReadUntil("EDITOR-RUNNING")) << run.output();
+  const pid_t editor = PidIn(dir.path() / "editor.pid");
+  const pid_t helper = PidIn(dir.path() / "helper.pid");
+  ASSERT_GT(editor, 0);
+  ASSERT_GT(helper, 0);
+  ASSERT_FALSE(Sane(run.Modes())) << "the editor runs the terminal raw";
+  size_t mark = run.output().size();
+  ASSERT_EQ(kill(run.pid(), ec.signal), 0);
+  int status = run.WaitEnd(10);
+  ASSERT_NE(status, -1) << "the program did not end";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 128 + ec.signal);
+  EXPECT_TRUE(Sane(run.Modes()));
+  std::string after = run.output().substr(mark);
+  for (const char* seq : {"\x1b[?1049l", "\x1b[?1000l", "\x1b[?1l\x1b>"})
+    EXPECT_NE(after.find(seq), std::string::npos) << "missing " << seq + 1 << " in: " << after;
+  // An orphan is reaped by whoever adopts it; give that a moment.
+  auto deadline = Clock::now() + std::chrono::seconds(2);
+  while (!(Gone(editor) && Gone(helper)) && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(Gone(editor)) << "the editor still runs";
+  EXPECT_TRUE(Gone(helper)) << "what the editor started still runs";
+  if (!Gone(editor)) kill(editor, SIGKILL);
+  if (!Gone(helper)) kill(helper, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalsDuringEditor,
+                         ::testing::Values(EditorCase{SIGTERM, "TERM", false},
+                                           EditorCase{SIGHUP, "HUP_ignored_by_the_editor", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A terminal whose input goes away without a hangup signal reaching the program (a wrapper that
 // ignores it): the program ends in order, with the status of a hangup, and keeps the body work
 // file for the next start.
 TEST(EndOfInput, EndsTheProgramWithTheHangupStatus) {
   TempFolder dir;
   ASSERT_FALSE(dir.path().empty());
-  for (const char* name : {"TESSERA2.API", "TESSERA2.HLP", "TESSERA2.TDL"})
-    fs::copy_file(fs::path(TK_DATA_DIR) / name, dir.path() / name);
+  CopyDataFiles(dir.path());
   PtyRun run({TK_PROGRAM}, dir.path(), true);
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.ReadUntil("Tesserak")) << run.output();

@@ -303,7 +303,17 @@ TEST(EnlargeRequest, FitsEveryWidthAndSaysHowToQuit) {
     if (cols >= 3) {
       EXPECT_NE(all.find("F10"), std::string::npos) << cols;
     }
+    // So does the question about unsaved changes, and it always names the key that quits.
+    std::string asked;
+    for (const std::string& line : tk::UnsavedQuestionLines(cols)) {
+      EXPECT_LE(line.size(), static_cast<size_t>(cols)) << line;
+      asked += line;
+    }
+    EXPECT_NE(asked.find("Q"), std::string::npos) << cols;
   }
+  EXPECT_EQ(tk::UnsavedQuestionLines(80),
+            std::vector<std::string>{"Unsaved changes: Q quit without saving, any other key waits"});
+  EXPECT_EQ(tk::UnsavedQuestionLines(40), std::vector<std::string>{"Unsaved! Q quits, other keys wait"});
 }
 
 TEST_F(TerminalTest, AsksForABiggerWindowUntilItIsLargeEnough) {

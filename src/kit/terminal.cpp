@@ -133,19 +133,14 @@ InputEvent KeyEvent(Key k) {
 
 }  // namespace
 
-std::vector<std::string> EnlargeRequestLines(int needRows, int needCols, int rows, int cols) {
-  auto size = [](int w, int h, const char* by) {
-    return std::to_string(w) + by + std::to_string(h);
-  };
+namespace {
+
+// The widest text that fits width, else brief word by word, a word wider than the terminal cut
+// into pieces, so that the terminal never breaks a line itself.
+std::vector<std::string> FitLines(const std::string& full, const std::string& brief, int cols) {
   size_t width = static_cast<size_t>(std::max(cols, 1));
-  std::string full = "Please enlarge the terminal to at least " + size(needCols, needRows, " x ") +
-                     " (now " + size(cols, rows, " x ") + "). F10 or Esc quits.";
   if (full.size() <= width) return {full};
-  std::string brief = "Enlarge to " + size(needCols, needRows, "x") + " (now " +
-                      size(cols, rows, "x") + "). F10 quits.";
   if (brief.size() <= width) return {brief};
-  // Narrower still: the short form word by word, a word wider than the terminal cut into pieces,
-  // so that the terminal never breaks a line itself.
   std::vector<std::string> lines;
   std::string line;
   for (size_t at = 0; at < brief.size();) {
@@ -164,6 +159,26 @@ std::vector<std::string> EnlargeRequestLines(int needRows, int needCols, int row
   if (!line.empty()) lines.push_back(line);
   return lines;
 }
+
+}  // namespace
+
+std::vector<std::string> EnlargeRequestLines(int needRows, int needCols, int rows, int cols) {
+  auto size = [](int w, int h, const char* by) {
+    return std::to_string(w) + by + std::to_string(h);
+  };
+  return FitLines("Please enlarge the terminal to at least " + size(needCols, needRows, " x ") +
+                      " (now " + size(cols, rows, " x ") + "). F10 or Esc quits.",
+                  "Enlarge to " + size(needCols, needRows, "x") + " (now " + size(cols, rows, "x") +
+                      "). F10 quits.",
+                  cols);
+}
+
+std::vector<std::string> UnsavedQuestionLines(int cols) {
+  return FitLines("Unsaved changes: Q quit without saving, any other key waits",
+                  "Unsaved! Q quits, other keys wait", cols);
+}
+
+void TerminalBackend::SetUnsavedCheck(std::function<bool()> unsaved) { unsaved_ = std::move(unsaved); }
 
 bool TerminalBackend::TerminalAvailable() {
   const char* term = std::getenv("TERM");
@@ -320,9 +335,11 @@ void TerminalBackend::PlaceCursor() {
 
 void TerminalBackend::Relayout() {
   small_ = TooSmall();
+  if (!small_) asking_ = false;
   erase();
   if (small_) {
-    std::vector<std::string> lines = EnlargeRequestLines(rows_, cols_, LINES, COLS);
+    std::vector<std::string> lines =
+        asking_ ? UnsavedQuestionLines(COLS) : EnlargeRequestLines(rows_, cols_, LINES, COLS);
     attrset(A_NORMAL);
     for (int i = 0; i < LINES && i < static_cast<int>(lines.size()); ++i) {
       const std::string& line = lines[static_cast<size_t>(i)];
@@ -414,10 +431,21 @@ bool TerminalBackend::Poll(InputEvent& event, int timeoutMs) {
       return true;
     }
     // While the enlarge request shows, other input is read and dropped: it was not meant for
-    // the screen the caller cannot see. The keys the request names end the program.
+    // the screen the caller cannot see. The keys the request names end the program; with
+    // unsaved changes the quit asks first, and any key but Q goes back to waiting.
     if (e.type != InputEvent::Type::Key) continue;
-    if (e.key == keys::F(10) || e.key == keys::Esc()) throw QuitAtEnlargeRequest{{}, 0};
     if (e.key == keys::Ctrl('C')) throw QuitAtEnlargeRequest{{}, 128 + SIGINT};
+    if (asking_) {
+      asking_ = false;
+      if (e.key == keys::Ascii('q') || e.key == keys::Ascii('Q')) throw QuitAtEnlargeRequest{{}, 0};
+      Relayout();
+      continue;
+    }
+    if (e.key == keys::F(10) || e.key == keys::Esc()) {
+      if (!unsaved_ || !unsaved_()) throw QuitAtEnlargeRequest{{}, 0};
+      asking_ = true;
+      Relayout();
+    }
   }
 }
 
@@ -545,8 +573,8 @@ void TerminalBackend::Suspend() {
   SetMouseDrag(false);
   def_prog_mode();
   endwin();
-  // The outside program has the terminal now: what it leaves there is none of the handler's work.
-  ClearTerminalRestore();
+  // The restore stays registered: an end signal while an outside program has the terminal ends
+  // that program first and then puts back the modes found at start, whatever it left there.
   suspended_ = true;
   leftDown_ = false;
 }

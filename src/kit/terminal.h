@@ -1,6 +1,7 @@
 // The terminal backend: draws the virtual screen with ncursesw and turns terminal input into kit events.
 #pragma once
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,8 +11,9 @@
 namespace tk {
 
 // Thrown by Poll when the sysop quits at the enlarge request, where the kit's own exit question
-// cannot be shown: F10 and Esc end with status 0, Ctrl+C with 130 (128 + SIGINT), as the
-// interrupt the key stands for would.
+// cannot be shown: F10 and Esc end with status 0 (with unsaved changes only once the one-line
+// question has been answered with Q), Ctrl+C with 130 (128 + SIGINT), as the interrupt the key
+// stands for would.
 struct QuitAtEnlargeRequest : InputStopped {
   int status = 0;
 };
@@ -20,6 +22,9 @@ struct QuitAtEnlargeRequest : InputStopped {
 // that fit that width, one line, or more where even the short form is too wide, each at most
 // cols characters.
 std::vector<std::string> EnlargeRequestLines(int needRows, int needCols, int rows, int cols);
+// The question F10 or Esc asks at the enlarge request while changes are unsaved, fitted to cols
+// as the request is.
+std::vector<std::string> UnsavedQuestionLines(int cols);
 
 class TerminalBackend : public Backend {
  public:
@@ -44,6 +49,8 @@ class TerminalBackend : public Backend {
   static bool TerminalAvailable();
   // Clears the plain screen the program gives back, for the words printed after it ends.
   static void ClearPlainScreen();
+  // Says whether anything is unsaved, for the quit at the enlarge request; none set: nothing is.
+  void SetUnsavedCheck(std::function<bool()> unsaved);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -77,6 +84,8 @@ class TerminalBackend : public Backend {
   int cursorRow_ = 0, cursorCol_ = 0;
   bool cursorVisible_ = false;
   bool small_ = false;
+  bool asking_ = false;  // the enlarge request shows the unsaved-changes question
+  std::function<bool()> unsaved_;
   bool suspended_ = false;
   bool leftDown_ = false;
   bool mouse_ = false;

@@ -1,4 +1,6 @@
 // The orderly exit and the error trap of automatic mode.
+#include <sys/stat.h>
+
 #include "shell/shell.h"
 
 namespace tk {
@@ -15,6 +17,12 @@ void ExitProgram(Program& p) {
 }
 
 namespace {
+// The body work file is there and holds a body.
+bool BodyKept() {
+  struct stat st {};
+  return ::stat(ResolveName(kBodyFile).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
 void PushBanner(Program& p) {
   p.finalOutput.push_back(std::string("Tesserak ") + kVersion +
                           "  bulletin composer for bulletin-board sysops - goodbye!");
@@ -34,11 +42,15 @@ void EndSession(Program& p) {
 }
 
 int EndAtEnlargeRequest(Program& p, int status) {
-  if (p.bulletin.Modified == 1) {
-    // The exit question cannot be shown on a terminal too small for it, and the sysop asked to
-    // go: the body work file stays, and the next start keeps it as TESSERA2.SAV.
-    p.finalOutput.push_back(std::string("Unsaved changes were not saved; the body stays in ") +
-                            kBodyFile + " and the next start keeps it as TESSERA2.SAV.");
+  // F10 or Esc with unsaved changes came only after the one-line question was answered Q: the
+  // sysop chose to quit without saving, as with Yes to the exit question. Ctrl+C is the
+  // interrupt: the body work file stays, as after the signal.
+  if (status != 0 && p.bulletin.Modified == 1) {
+    std::string said = "Unsaved changes were not saved";
+    if (BodyKept())
+      said += std::string("; the body stays in ") + kBodyFile + " and the next start keeps it as " +
+              "TESSERA2.SAV";
+    p.finalOutput.push_back(said + ".");
     return status;
   }
   try {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kit/signals.h"
 #include "shell/shell.h"
 
 namespace tk {
@@ -90,24 +91,39 @@ void DrawStatusLineImpl(Program& p) {
   kit.SetClock(0, row, 2, MakeAttr(0, 7), true);
 }
 
+// The terminal on standard input when the program has its foreground, else -1.
+int ForegroundTerminal() {
+  if (!::isatty(STDIN_FILENO)) return -1;
+  return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp() ? STDIN_FILENO : -1;
+}
+
 // Runs command through /bin/sh (an empty command starts the user's shell) and waits for it.
-// As system(3) does, Ctrl+C and Ctrl+\ belong to the outside program while it runs: the program
-// ignores them until the child has ended. A hangup or terminate signal still ends the program.
+// The outside program runs in a process group of its own that has the terminal's foreground
+// while it runs, as a shell runs a job: Ctrl+C, Ctrl+\ and Ctrl+Z typed there are its alone,
+// and an end signal that reaches the program is passed on to the whole group (the end signal
+// handler ends it before it puts the terminal back). A program that stops itself (Ctrl+Z) is
+// continued: the program waiting for it has no job control to offer.
 int RunCommand(const std::string& command) {
   struct sigaction ignore {}, oldInt {}, oldQuit {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &oldInt);
   sigaction(SIGQUIT, &ignore, &oldQuit);
-  // The end signals wait until the child has its own dispositions: the program's handler must not
-  // run in the child, where it would remove the program's temporary files.
-  sigset_t ends, oldMask;
-  sigemptyset(&ends);
-  sigaddset(&ends, SIGHUP);
-  sigaddset(&ends, SIGTERM);
-  sigprocmask(SIG_BLOCK, &ends, &oldMask);
+  // The end signals wait until the child has its own dispositions (the program's handler must not
+  // run in the child, where it would remove the program's temporary files) and until the handler
+  // knows the child. SIGTTOU waits too: the terminal's foreground changes hands from whichever
+  // side is in the background at the time.
+  sigset_t held, oldMask;
+  sigemptyset(&held);
+  sigaddset(&held, SIGHUP);
+  sigaddset(&held, SIGTERM);
+  sigaddset(&held, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &held, &oldMask);
+  const int terminal = ForegroundTerminal();
   pid_t pid = ::fork();
   if (pid == 0) {
+    ::setpgid(0, 0);
+    if (terminal >= 0) ::tcsetpgrp(terminal, ::getpgrp());
     // What the program caught becomes the default again; what its starter ignored stays ignored.
     const int signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
     for (int sig : signals) {
@@ -129,9 +145,32 @@ int RunCommand(const std::string& command) {
     }
     ::_exit(127);
   }
-  sigprocmask(SIG_SETMASK, &oldMask, nullptr);
   int status = -1;
   if (pid > 0) {
+    // Both sides set the group and the foreground, so neither depends on which runs first.
+    ::setpgid(pid, pid);
+    if (terminal >= 0) ::tcsetpgrp(terminal, pid);
+    RegisterOutsideProgram(pid, terminal);
+    sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+    // The child is waited for without being reaped, so its group cannot pass to another process
+    // while the signal handler may still send to it.
+    // Stops matter only to a child that has the terminal; one without it that stops to read
+    // would only stop again.
+    const int wanted = WEXITED | WNOWAIT | (terminal >= 0 ? WSTOPPED : 0);
+    for (;;) {
+      siginfo_t info{};
+      if (::waitid(P_PID, static_cast<id_t>(pid), &info, wanted) != 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (info.si_code != CLD_STOPPED) break;
+      int stopped = 0;
+      ::waitpid(pid, &stopped, WUNTRACED | WNOHANG);
+      ::kill(-pid, SIGCONT);
+    }
+    sigprocmask(SIG_BLOCK, &held, nullptr);
+    ClearOutsideProgram();
+    if (terminal >= 0) ::tcsetpgrp(terminal, ::getpgrp());
     while (::waitpid(pid, &status, 0) < 0) {
       if (errno != EINTR) {
         status = -1;
@@ -139,6 +178,7 @@ int RunCommand(const std::string& command) {
       }
     }
   }
+  sigprocmask(SIG_SETMASK, &oldMask, nullptr);
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
   return status;

@@ -352,9 +352,11 @@ int RunProgram(int argc, char** argv) {
   int status = 0;
   {
     std::unique_ptr<Backend> backend;
+    TerminalBackend* terminalBackend = nullptr;
     if (terminal) {
       try {
         backend = std::make_unique<TerminalBackend>();
+        terminalBackend = static_cast<TerminalBackend*>(backend.get());
       } catch (const std::exception& e) {
         std::fprintf(stderr, "tesserak: %s\n", e.what());
         return 2;
@@ -364,7 +366,10 @@ int RunProgram(int argc, char** argv) {
     }
     Kit kit(*backend);
     Program program(kit);
+    if (terminalBackend)
+      terminalBackend->SetUnsavedCheck([&program] { return program.bulletin.Modified == 1; });
     status = RunShell(program, words);
+    if (terminalBackend) terminalBackend->SetUnsavedCheck(nullptr);
     output = program.finalOutput;
     errors = program.errorOutput;
   }

@@ -409,6 +409,28 @@ test_end_signals_leave_a_sane_terminal() {
   done
 }
 
+# A terminate signal while the editor has the terminal ends the editor too, and the shell gets
+# its terminal back as it was, not in the editor's raw modes on its other screen.
+test_end_signal_during_the_editor() {
+  start_in_shell signal-editor
+  printf '#!/bin/sh\necho $$ >editor.pid\nstty -icanon -echo\nprintf "\\033[?1049h\\033[?1000h"\necho EDITOR-RAW\nsleep 30\n' >"$dir/raw.sh"
+  chmod +x "$dir/raw.sh"
+  started
+  keys Escape
+  set_editor "./raw.sh"
+  keys F8
+  expect "EDITOR-RAW"
+  kill -TERM "$(cat "$dir/tk.pid")"
+  expect "[exit 143]" 10
+  kill -0 "$(cat "$dir/editor.pid")" 2>/dev/null && fail "the editor still runs after SIGTERM"
+  local flags
+  flags=$(T display -p -t tk '#{alternate_on} #{mouse_any_flag}')
+  [ "$flags" = "0 0" ] || fail "after SIGTERM in the editor alternate screen, mouse flags are $flags, not 0 0"
+  type_text "echo \"[modes \$(stty -a | tr ' ;' '\n\n' | grep -Ex -- '-?(icanon|echo)' | paste -sd ' ')]\""
+  keys Enter
+  expect "[modes icanon echo]"
+}
+
 # Ctrl+C and Ctrl+\ typed into the editor end the editor, not the program; Ctrl+C in the OS shell
 # stays with the shell.
 test_outside_programs_keep_ctrl_c() {
@@ -527,6 +549,42 @@ test_standard_terminal() {
   leave
 }
 
+# Unsaved work at the request: F10 or Esc asks first, any key but Q goes back to waiting, and the
+# work is there once the terminal is large again; Q quits without saving, as the exit question's
+# Yes does, and nothing is said about a body work file that never was.
+test_unsaved_work_at_the_enlarge_request() {
+  local request="Please enlarge the terminal to at least 80 x 25 (now 80 x 24). F10 or Esc quits."
+  local question="Unsaved changes: Q quit without saving, any other key waits"
+  start_in_shell unsaved-enlarge
+  started
+  keys Escape
+  keys F4
+  expect "Header Text"
+  type_text "News of the week"
+  keys F10
+  expect_gone "Header Text"
+  T resize-window -t tk -x 80 -y 24
+  expect "$request"
+  keys Escape
+  expect "$question"
+  keys x
+  expect "$request"
+  T resize-window -t tk -x 80 -y 25
+  expect_gone "$request"
+  keys F4
+  expect "News of the week"
+  keys F10
+  expect_gone "Header Text"
+  T resize-window -t tk -x 80 -y 24
+  expect "$request"
+  keys F10
+  expect "$question"
+  keys q
+  expect "[exit 0]"
+  expect "goodbye!"
+  screen | grep -qF "TESSERA2.DTA" && fail "a body work file is named that is not there"
+}
+
 test_too_small_terminal() {
   start small 60 20
   # The short request fits the 60 columns: the terminal breaks no line of it.
@@ -541,9 +599,10 @@ test_too_small_terminal() {
 
 tests="test_startup_and_menus_by_keyboard test_menus_by_mouse test_every_form_and_save
   test_file_picker_loads_a_bulletin test_editor_round_trip test_save_as_and_os_shell
-  test_end_signals_leave_a_sane_terminal test_outside_programs_keep_ctrl_c
+  test_end_signals_leave_a_sane_terminal test_end_signal_during_the_editor
+  test_outside_programs_keep_ctrl_c
   test_editor_fallback_and_failure test_help
-  test_large_terminal test_standard_terminal
+  test_large_terminal test_standard_terminal test_unsaved_work_at_the_enlarge_request
   test_too_small_terminal"
 [ $# -ge 2 ] && tests=${*:2}
 started_at=$(date +%s)
