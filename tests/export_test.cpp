@@ -161,7 +161,7 @@ class Export : public testing::InTempFolder {
 
 TEST_F(Export, PageShowsThePreviewsCellsForEveryColourPairAndBlink) {
   WriteBytes(kBodyFile, AllPairsBody());
-  const CellGrid grid = ReadAnsiCells(BulletinAnsi(program));
+  const CellGrid grid = BulletinCells(program);
   const Rows page = ReadPage(HtmlPage(grid, program.bulletin.Name));
   EXPECT_EQ(page, RowsOf(grid)) << "the page holds the grid's cells";
 
@@ -186,7 +186,7 @@ TEST_F(Export, PageShowsThePreviewsCellsForEveryColourPairAndBlink) {
 
 TEST_F(Export, PageIsSelfContainedWithTheSixteenColoursAndQuietBlink) {
   WriteBytes(kBodyFile, AllPairsBody());
-  const std::string page = HtmlPage(ReadAnsiCells(BulletinAnsi(program)), "A<B>");
+  const std::string page = HtmlPage(BulletinCells(program), "A<B>");
   const char* expected[] = {
       "<meta charset=\"utf-8\">", "<title>A&lt;B&gt;</title>", ".f6 { color: #aa5500; }",
       ".f12 { color: #ff5555; }", ".b1 { background: #0000aa; }", "@keyframes tk-blink",
@@ -199,7 +199,7 @@ TEST_F(Export, PageIsSelfContainedWithTheSixteenColoursAndQuietBlink) {
 TEST_F(Export, PlainBulletinKeepsItsBodyAsTyped) {
   program.bulletin.ColorMode = 'N';
   WriteBytes(kBodyFile, "@1E@typed\r\n");
-  const CellGrid grid = ReadAnsiCells(BulletinAnsi(program));
+  const CellGrid grid = BulletinCells(program);
   ASSERT_GE(grid.rows(), 4u);
   EXPECT_EQ(grid.at(3, 0).ch, '@');
   for (const Cell& c : grid.cells) EXPECT_EQ(c.attr, 7);
