@@ -6,6 +6,7 @@
 #include <cstring>
 #include <regex>
 #include <set>
+#include <variant>
 #include <vector>
 
 #include "automatic_support.h"
@@ -122,6 +123,39 @@ TEST(CellReader, PlacesCharactersAndColoursAsAnEightyColumnScreen) {
   EXPECT_NE(CutMessage({"X.png", cut.rows(), cut.neededRows}).find("30 rows"), std::string::npos);
 }
 
+// Text arrives in pieces (the box renderer puts a character at a time) between colours set by
+// attribute: the cells are those of the pieces written one after another with the colours'
+// ANSI codes between them, a repeated colour writing no code.
+TEST(CellWriter, PiecesAndColoursDrawAsTheDisplayTextWould) {
+  struct Case {
+    const char* what;
+    std::vector<std::variant<std::string, int>> steps;  // text, or a colour set
+    std::string cells;                                   // row 1's characters
+    std::vector<uint8_t> attrs;                          // their attributes
+  } cases[] = {
+      {"a sequence runs on into the next piece", {std::string("\x1b"), std::string("[3"), std::string("1ma")}, "a", {0x04}},
+      {"a colour ends an unfinished sequence", {std::string("\x1b[1"), 0x1E, std::string("b")}, "\x1b[1b", {7, 7, 7, 0x1E}},
+      {"the end shows an unfinished one", {std::string("c\x1b[")}, "c\x1b[", {7, 7, 7}},
+      {"a repeated colour keeps what the text set", {0x1E, std::string("\x1b[31md"), 0x1E, std::string("e"), 0x07, std::string("f")},
+       "def", {0x1C, 0x1C, 0x07}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CellWriter writer;
+    for (const auto& step : c.steps) {
+      if (const auto* text = std::get_if<std::string>(&step)) writer.Text(*text);
+      else writer.SetAttr(std::get<int>(step));
+    }
+    const CellGrid grid = writer.Take();
+    ASSERT_EQ(grid.rows(), 1u);
+    for (size_t i = 0; i < c.cells.size(); ++i) {
+      EXPECT_EQ(grid.at(0, static_cast<int>(i)).ch, static_cast<uint8_t>(c.cells[i])) << i;
+      EXPECT_EQ(grid.at(0, static_cast<int>(i)).attr, c.attrs[i]) << i;
+    }
+    EXPECT_EQ(grid.at(0, static_cast<int>(c.cells.size())), Cell{});
+  }
+}
+
 class Export : public testing::InTempFolder {
  protected:
   // A framed two-row header (record 1) and a one-row footer (record 2).
@@ -161,7 +195,7 @@ class Export : public testing::InTempFolder {
 
 TEST_F(Export, PageShowsThePreviewsCellsForEveryColourPairAndBlink) {
   WriteBytes(kBodyFile, AllPairsBody());
-  const CellGrid grid = ReadAnsiCells(BulletinAnsi(program));
+  const CellGrid grid = BulletinCells(program);
   const Rows page = ReadPage(HtmlPage(grid, program.bulletin.Name));
   EXPECT_EQ(page, RowsOf(grid)) << "the page holds the grid's cells";
 
@@ -186,7 +220,7 @@ TEST_F(Export, PageShowsThePreviewsCellsForEveryColourPairAndBlink) {
 
 TEST_F(Export, PageIsSelfContainedWithTheSixteenColoursAndQuietBlink) {
   WriteBytes(kBodyFile, AllPairsBody());
-  const std::string page = HtmlPage(ReadAnsiCells(BulletinAnsi(program)), "A<B>");
+  const std::string page = HtmlPage(BulletinCells(program), "A<B>");
   const char* expected[] = {
       "<meta charset=\"utf-8\">", "<title>A&lt;B&gt;</title>", ".f6 { color: #aa5500; }",
       ".f12 { color: #ff5555; }", ".b1 { background: #0000aa; }", "@keyframes tk-blink",
@@ -199,7 +233,7 @@ TEST_F(Export, PageIsSelfContainedWithTheSixteenColoursAndQuietBlink) {
 TEST_F(Export, PlainBulletinKeepsItsBodyAsTyped) {
   program.bulletin.ColorMode = 'N';
   WriteBytes(kBodyFile, "@1E@typed\r\n");
-  const CellGrid grid = ReadAnsiCells(BulletinAnsi(program));
+  const CellGrid grid = BulletinCells(program);
   ASSERT_GE(grid.rows(), 4u);
   EXPECT_EQ(grid.at(3, 0).ch, '@');
   for (const Cell& c : grid.cells) EXPECT_EQ(c.attr, 7);

@@ -25,6 +25,17 @@ void WindowSink::EndLine() {
   kit_.SetWindowColor(7, 0);
   kit_.NewLine();
 }
+void WindowSink::NewLine() { kit_.NewLine(); }
+
+void CellSink::SetColor(int fg, int bg) {
+  if (!plain_) cells_.SetAttr(MakeAttr(fg, bg));
+}
+void CellSink::Put(std::string_view text) { cells_.Text(text); }
+void CellSink::EndLine() {
+  SetColor(7, 0);
+  cells_.Text("\r\n");
+}
+void CellSink::NewLine() { cells_.Text("\r\n"); }
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "document/designlib.h"
 #include "document/program.h"
+#include "render/cellgrid.h"
 
 namespace tk {
 
@@ -26,6 +27,13 @@ class BoxSink {
   virtual bool PerCharacterColors() const { return false; }
 };
 
+// A sink the whole bulletin is drawn into: its body's lines end without a change of colour,
+// which carries from one line to the next.
+class BulletinSink : public BoxSink {
+ public:
+  virtual void NewLine() = 0;
+};
+
 // Writes into a display file; colour changes become colour codes.
 class FileSink : public BoxSink {
  public:
@@ -40,16 +48,32 @@ class FileSink : public BoxSink {
 };
 
 // Draws into the kit's current window.
-class WindowSink : public BoxSink {
+class WindowSink : public BulletinSink {
  public:
   explicit WindowSink(Kit& kit) : kit_(kit) {}
   void SetColor(int fg, int bg) override;
   void Put(std::string_view text) override;
   void EndLine() override;
+  void NewLine() override;
   bool PerCharacterColors() const override { return true; }
 
  private:
   Kit& kit_;
+};
+
+// Draws into cells the way the display file's codes draw on a terminal: a colour is set where
+// it changes, not for every character of a field, and a plain bulletin shows no colours.
+class CellSink : public BulletinSink {
+ public:
+  CellSink(CellWriter& cells, bool plain) : cells_(cells), plain_(plain) {}
+  void SetColor(int fg, int bg) override;
+  void Put(std::string_view text) override;
+  void EndLine() override;
+  void NewLine() override;
+
+ private:
+  CellWriter& cells_;
+  bool plain_;
 };
 
 // Fill fields are aligned by bulletin.Header.Alignment, bracketed fields by

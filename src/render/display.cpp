@@ -45,11 +45,6 @@ void FileDisplayOut::WriteBody(Program& program, int readLocation) {
   else DisplayOut::WriteBody(program, readLocation);
 }
 
-void StringDisplayOut::Write(std::string_view bytes) {
-  if (utf8_) text += DisplayUtf8(bytes);
-  else text.append(bytes);
-}
-
 std::string DisplayUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());

@@ -1,4 +1,4 @@
-// The display text of the current bulletin, written to a display file or kept in memory.
+// The display text of the current bulletin, written to a display file.
 #pragma once
 #include <string>
 #include <string_view>
@@ -31,17 +31,6 @@ class FileDisplayOut : public DisplayOut {
 
  private:
   OutFile& out_;
-  bool utf8_;
-};
-
-// Display text in memory (exports); with utf8 as above.
-class StringDisplayOut : public DisplayOut {
- public:
-  explicit StringDisplayOut(bool utf8 = false) : utf8_(utf8) {}
-  void Write(std::string_view bytes) override;
-  std::string text;
-
- private:
   bool utf8_;
 };
 

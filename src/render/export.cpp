@@ -8,53 +8,12 @@
 
 #include "document/body.h"
 #include "kit/cp437.h"
-#include "render/bodycodes.h"
-#include "render/colorcode.h"
-#include "render/display.h"
+#include "render/boxrender.h"
+#include "render/preview.h"
 
 namespace tk {
 
 namespace {
-
-// The body read as the preview reads it, its colours written as ANSI codes.
-class ExportOut : public StringDisplayOut {
- public:
-  ExportOut(int bodyStyle, bool plain) : bodyStyle_(bodyStyle), plain_(plain) {}
-  void WriteBody(Program& program, int readLocation) override {
-    // A plain bulletin's display file holds the body as typed, codes and all.
-    if (plain_) return DisplayOut::WriteBody(program, readLocation);
-    InFile in = OpenBody(program, readLocation);
-    BodyCodeReader reader(bodyStyle_, program.bulletin.BodyColor & 255);
-    std::string line;
-    while (in.ReadLine(line)) {
-      reader.Line(
-          line, [&](std::string_view t) { Write(t); },
-          [&](int attr) {
-            int fg = 0, bg = 0;
-            SplitAttr(attr, fg, bg);
-            Write(ColorCode(program, fg, bg));
-          });
-      Write("\r\n");
-    }
-  }
-
- private:
-  int bodyStyle_;
-  bool plain_;
-};
-
-// Puts the code style, colour mode and colour-code state back however the export ends.
-struct KeepState {
-  Program& p;
-  int16_t style = p.settings.CodeStyle;
-  char mode = p.bulletin.ColorMode;
-  int16_t emitted = p.lastEmittedAttr;
-  ~KeepState() {
-    p.settings.CodeStyle = style;
-    p.bulletin.ColorMode = mode;
-    p.lastEmittedAttr = emitted;
-  }
-};
 
 constexpr const char* kPcColours[16] = {
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
@@ -93,19 +52,18 @@ std::optional<ExportFormat> ParseExportFormat(std::string_view word) {
 
 const char* ExtensionOf(ExportFormat format) { return format == ExportFormat::Html ? "html" : "png"; }
 
-std::string BulletinAnsi(Program& program, int bodyReadLocation) {
-  KeepState keep{program};
+CellGrid BulletinCells(Program& program, size_t maxRows, int bodyReadLocation) {
   Bulletin& b = program.bulletin;
+  // A "B" bulletin shows its coloured file; a plain one its body as typed, codes and all.
   const bool plain = UpperChar(b.ColorMode) == 'N';
-  // A "B" bulletin shows its coloured file.
-  if (!plain) b.ColorMode = 'Y';
-  const int bodyStyle = program.settings.CodeStyle;
-  program.settings.CodeStyle = 3;
   const DesignRecord header = LookupDesign(program.headerList, 'H', b.Header.DesignNumber, 2);
   const DesignRecord footer = LookupDesign(program.footerList, 'F', b.Footer.DesignNumber, 2);
-  ExportOut out(bodyStyle, plain);
-  WriteDisplay(program, header, footer, out, bodyReadLocation);
-  return std::move(out.text);
+  CellWriter cells(maxRows);
+  CellSink sink(cells, plain);
+  DrawBulletin(b, sink, header, footer, plain ? 0 : program.settings.CodeStyle,
+               [&] { return OpenBody(program, bodyReadLocation); });
+  sink.EndLine();
+  return cells.Take();
 }
 
 std::string HtmlPage(const CellGrid& grid, std::string_view title) {
@@ -236,7 +194,7 @@ ExportResult WriteCells(const CellGrid& grid, ExportFormat format, const std::st
 ExportResult ExportBulletin(Program& program, ExportFormat format, const std::string& outName,
                             bool ice) {
   const size_t limit = format == ExportFormat::Png ? kPngMaxRows : static_cast<size_t>(-1);
-  const CellGrid grid = ReadAnsiCells(BulletinAnsi(program), limit);
+  const CellGrid grid = BulletinCells(program, limit);
   return WriteCells(grid, format, outName, TrimRight(program.bulletin.Name), ice);
 }
 

@@ -1,5 +1,4 @@
-// The bulletin as a web page (HTML) and as a picture (PNG), drawn from the cells of its ANSI
-// display text.
+// The bulletin as a web page (HTML) and as a picture (PNG), written row by row from its cells.
 #pragma once
 #include <optional>
 #include <string>
@@ -24,11 +23,13 @@ const char* ExtensionOf(ExportFormat format);  // "html", "png"
 // is cut well below that: 5,000 rows take some 70 MB at the peak (BENCHMARKS.md).
 constexpr size_t kPngMaxRows = 5000;
 
-// The bulletin's display text in ANSI (code style 3) and code page 437, in memory: header box,
-// body, footer box as the display file shows them. The body's codes are read in the code style
-// of the settings, as the preview reads them, and written as ANSI colour codes; a bulletin of
-// colour mode N stays plain. The program's settings and colour state are as they were after.
-std::string BulletinAnsi(Program& program, int bodyReadLocation = kLocExportBody);
+// The bulletin's cells as the preview draws them (header box, body, footer box and the empty
+// row after it), the body's codes read in the code style of the settings, but coloured as its
+// ANSI display file shows them on a terminal of 80 columns: a bulletin of colour mode N stays
+// plain, its body as typed. Rows past maxRows are counted, not kept. The program's settings
+// and colour state are not touched.
+CellGrid BulletinCells(Program& program, size_t maxRows = static_cast<size_t>(-1),
+                       int bodyReadLocation = kLocExportBody);
 
 // A self-contained page showing the cells: UTF-8 text, escaped, the 16 PC colours, blink as a
 // CSS animation that stops for a reader who asked for reduced motion.

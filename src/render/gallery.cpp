@@ -1,27 +1,10 @@
 #include "render/gallery.h"
 
 #include "render/boxrender.h"
-#include "render/colorcode.h"
 
 namespace tk {
 
 namespace {
-
-// The box renderer's sink into ANSI text.
-class AnsiSink : public BoxSink {
- public:
-  AnsiSink(Program& program, std::string& out) : program_(program), out_(out) {}
-  void SetColor(int fg, int bg) override { out_ += ColorCode(program_, fg, bg); }
-  void Put(std::string_view text) override { out_.append(text); }
-  void EndLine() override {
-    out_ += ColorCode(program_, 7, 0);
-    out_ += "\r\n";
-  }
-
- private:
-  Program& program_;
-  std::string& out_;
-};
 
 const std::array<std::string, 5> kSampleLines = {"Sample Line One", "Sample Line Two",
                                                  "Sample Line Three", "Sample Line Four",
@@ -45,38 +28,22 @@ void ReadDesignLists(const std::string& path, std::vector<DesignRecord>& headers
   }
 }
 
-std::string GalleryAnsi(Program& program, const std::vector<DesignRecord>& headers,
-                        const std::vector<DesignRecord>& footers, const std::string& libraryName) {
-  // The gallery is drawn by the same renderer as a bulletin, in ANSI codes; whatever the
-  // program held is put back.
-  const Bulletin savedBulletin = program.bulletin;
-  const int16_t savedStyle = program.settings.CodeStyle;
-  const int16_t savedEmitted = program.lastEmittedAttr;
-  struct Restore {
-    Program& p;
-    const Bulletin& b;
-    int16_t style, emitted;
-    ~Restore() {
-      p.bulletin = b;
-      p.settings.CodeStyle = style;
-      p.lastEmittedAttr = emitted;
-    }
-  } restore{program, savedBulletin, savedStyle, savedEmitted};
-
-  Bulletin& b = program.bulletin;
+CellGrid GalleryCells(const std::vector<DesignRecord>& headers,
+                      const std::vector<DesignRecord>& footers, const std::string& libraryName,
+                      size_t maxRows) {
+  // The designs are drawn by the same renderer as a bulletin, with the default box settings.
+  Bulletin b;
   b.ColorMode = 'Y';
   b.Header = DefaultBoxSettings();
   b.Footer = DefaultBoxSettings();
   b.Header.Lines = kSampleLines;
   b.Footer.Lines = kSampleLines;
-  program.settings.CodeStyle = 3;
-  ResetColorCode(program);
 
-  std::string out;
-  AnsiSink sink(program, out);
+  CellWriter cells(maxRows);
+  CellSink sink(cells, false);
   auto caption = [&](const std::string& text, int fg) {
-    out += ColorCode(program, fg, 0);
-    out += text;
+    sink.SetColor(fg, 0);
+    sink.Put(text);
     sink.EndLine();
   };
   caption("Tesserak design gallery: " + libraryName + " - " + std::to_string(headers.size()) +
@@ -91,8 +58,7 @@ std::string GalleryAnsi(Program& program, const std::vector<DesignRecord>& heade
   };
   drawList(headers, 'H', b.Header);
   drawList(footers, 'F', b.Footer);
-  out += ColorCode(program, 7, 0);
-  return out;
+  return cells.Take();
 }
 
 }  // namespace tk

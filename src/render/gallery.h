@@ -18,10 +18,11 @@ std::string GalleryCaption(char kind, int position, const std::string& descripti
 void ReadDesignLists(const std::string& path, std::vector<DesignRecord>& headers,
                      std::vector<DesignRecord>& footers);
 
-// The ANSI text of the gallery: a title, then every header design and every footer design in
-// list order, each under its caption, drawn with the default box settings (Settings{}) and the
-// sample lines.
-std::string GalleryAnsi(Program& program, const std::vector<DesignRecord>& headers,
-                        const std::vector<DesignRecord>& footers, const std::string& libraryName);
+// The cells of the gallery: a title, then every header design and every footer design in list
+// order, each under its caption, drawn with the default box settings (Settings{}) and the
+// sample lines. Rows past maxRows are counted, not kept.
+CellGrid GalleryCells(const std::vector<DesignRecord>& headers,
+                      const std::vector<DesignRecord>& footers, const std::string& libraryName,
+                      size_t maxRows = static_cast<size_t>(-1));
 
 }  // namespace tk

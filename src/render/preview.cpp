@@ -39,21 +39,6 @@ struct StatusLineRestorer {
   ~StatusLineRestorer() { program.DrawStatusLine(); }
 };
 
-// The body with its colour codes read in the code style of the settings.
-void ShowBody(Program& program, int attr) {
-  Kit& kit = program.kit;
-  CreateBodyIfAbsent();
-  InFile body(kBodyFile, kLocPreviewReadBody);
-  BodyCodeReader reader(program.settings.CodeStyle, attr);
-  std::string line;
-  while (body.ReadLine(line)) {
-    reader.Line(
-        line, [&](std::string_view text) { kit.PrintAtCursor(std::string(text)); },
-        [&](int a) { kit.SetWindowAttr(a); });
-    kit.NewLine();
-  }
-}
-
 void PreviewBox(Program& program, const DesignList& list, char kind, const BoxColors& colors,
                 const std::array<std::string, 5>& lines, int16_t& designNumber, int fillChar) {
   Kit& kit = program.kit;
@@ -85,6 +70,28 @@ void PreviewBox(Program& program, const DesignList& list, char kind, const BoxCo
 
 }  // namespace
 
+void DrawBulletin(const Bulletin& b, BulletinSink& sink, const DesignRecord& header,
+                  const DesignRecord& footer, int bodyStyle, const std::function<InFile()>& openBody) {
+  DrawBox(b, sink, header, ColorsOf(b.Header), b.Header.FillChar, b.Header.Lines);
+  int fg = 7, bg = 0;
+  SplitAttr(b.BodyColor & 255, fg, bg);
+  sink.SetColor(fg, bg);
+  sink.NewLine();
+  InFile body = openBody();
+  BodyCodeReader reader(bodyStyle, b.BodyColor & 255);
+  std::string line;
+  while (body.ReadLine(line)) {
+    reader.Line(
+        line, [&](std::string_view text) { sink.Put(text); },
+        [&](int attr) {
+          SplitAttr(attr, fg, bg);
+          sink.SetColor(fg, bg);
+        });
+    sink.NewLine();
+  }
+  DrawBox(b, sink, footer, ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
+}
+
 void PreviewBulletin(Program& program) {
   Kit& kit = program.kit;
   Bulletin& b = program.bulletin;
@@ -97,13 +104,10 @@ void PreviewBulletin(Program& program) {
   if (!ViewOpened(program, view)) return;
   kit.ShowWindow(view.handle(), 0, 0, kScreenRows, kScreenCols);
   WindowSink sink(kit);
-  DrawBox(b, sink, header, ColorsOf(b.Header), b.Header.FillChar, b.Header.Lines);
-  int fg = 7, bg = 0;
-  SplitAttr(b.BodyColor & 255, fg, bg);
-  kit.SetWindowColor(fg, bg);
-  kit.NewLine();
-  ShowBody(program, b.BodyColor & 255);
-  DrawBox(b, sink, footer, ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
+  DrawBulletin(b, sink, header, footer, program.settings.CodeStyle, [] {
+    CreateBodyIfAbsent();
+    return InFile(kBodyFile, kLocPreviewReadBody);
+  });
   kit.SetWindowColor(14, 0);
   kit.NewLine();
   kit.PrintAtCursor(kBulletinPrompt);

@@ -1,14 +1,23 @@
 // The bulletin preview and the design browsers: read-only views drawn through the window sink.
 #pragma once
 #include <array>
+#include <functional>
 #include <string>
 
+#include "document/designlib.h"
 #include "document/program.h"
+#include "render/boxrender.h"
 
 namespace tk {
 
 // Location numbers of the preview's file work (see the README, "Location numbers").
 constexpr int kLocPreviewReadBody = 260;  // reading the body work file
+
+// The bulletin drawn into a sink as the preview shows it: the header box, an empty line in the
+// body's colour, the body's lines with their colour codes read in bodyStyle (a style of no code
+// set shows them as typed), the footer box. openBody opens the body when it is reached.
+void DrawBulletin(const Bulletin& b, BulletinSink& sink, const DesignRecord& header,
+                  const DesignRecord& footer, int bodyStyle, const std::function<InFile()>& openBody);
 
 // The whole current bulletin as a caller sees it: header, body with the colour codes of the
 // chosen code style applied, footer. An out-of-range design number falls back to position 2, written back.

@@ -8,7 +8,6 @@
 #include "render/export.h"
 #include "render/gallery.h"
 #include "render/output.h"
-#include "shell/headless.h"
 #include "shell/shell.h"
 
 namespace tk {
@@ -144,9 +143,6 @@ int RunGallery(const std::vector<std::string>& args, std::vector<std::string>& e
     return 1;
   }
   try {
-    HeadlessBackend backend;
-    Kit kit(backend);
-    Program program(kit);
     std::vector<DesignRecord> headers, footers;
     ReadDesignLists(library, headers, footers);
     if (headers.empty() && footers.empty()) {
@@ -155,7 +151,7 @@ int RunGallery(const std::vector<std::string>& args, std::vector<std::string>& e
     }
     const std::string title = "Tesserak design gallery - " + library;
     const size_t limit = *format == ExportFormat::Png ? kPngMaxRows : static_cast<size_t>(-1);
-    const CellGrid grid = ReadAnsiCells(GalleryAnsi(program, headers, footers, library), limit);
+    const CellGrid grid = GalleryCells(headers, footers, library, limit);
     const ExportResult result = WriteCells(grid, *format, out, title, ice);
     if (const std::string cut = CutMessage(result); !cut.empty()) errors.push_back("tesserak: " + cut);
   } catch (const FileError& e) {
