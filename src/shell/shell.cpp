@@ -19,6 +19,7 @@
 #include "kit/signals.h"
 #include "kit/terminal.h"
 #include "shell/allbulletins.h"
+#include "shell/bulletinset.h"
 #include "shell/exports.h"
 #include "shell/headless.h"
 #include "document/storage.h"
@@ -307,6 +308,12 @@ int RunProgram(int argc, char** argv) {
                    i + 1, shown.c_str());
       return 2;
     }
+  }
+  if (WantsBulletinSet(words)) {
+    std::vector<std::string> errors;
+    const int status = RunBulletinSet(words, RunAutomaticInChild, errors);
+    for (const auto& l : errors) std::fprintf(stderr, "%s\n", l.c_str());
+    return status;
   }
   for (const std::string& w : words) {
     if (w == "--gallery") {
