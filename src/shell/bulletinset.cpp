@@ -30,8 +30,7 @@ namespace {
 
 constexpr int kMenuWidth = 79;
 constexpr int kDateWidth = 10;
-constexpr const char* kUsageLine =
-    "tesserak: usage: tesserak [/A*] [--menu NAME] [--site DIR [--png] [--ice] [--site-url URL]]";
+constexpr const char* kUsage = "[/A*] [--menu NAME] [--site DIR [--png] [--ice] [--site-url URL]]";
 
 std::string Clean(const std::string& line) {
   std::string s = line;
@@ -226,13 +225,13 @@ bool ParseSetCommand(const std::vector<std::string>& words, SetCommand& c, std::
               " cannot serve them all, so nothing was run";
       return false;
     } else {
-      error = "tesserak: " + w + " cannot go with --menu or --site; nothing was run\n" + kUsageLine;
+      error = "tesserak: " + w + " cannot go with --menu or --site (" + kUsage + "); nothing was run";
       return false;
     }
   }
   if (!siteSeen && (c.png || c.ice || !c.siteUrl.empty())) {
-    error = std::string("tesserak: --png, --ice and --site-url go with --site DIR; nothing was run\n") +
-            kUsageLine;
+    error = std::string("tesserak: --png, --ice and --site-url go with --site DIR (") + kUsage +
+            "); nothing was run";
     return false;
   }
   if (menuSeen && !IsBulletinSetName(c.menu)) {
@@ -328,7 +327,7 @@ MenuLineText MenuLine(size_t number, const MenuEntry& e) {
   const int titleWidth =
       std::max(0, kMenuWidth - static_cast<int>(t.number.size()) - 2 -
                       static_cast<int>(name.size()) - 2 - 2 - kDateWidth);
-  std::string title = e.damaged ? "(cannot be read: " + e.reason + ")" : e.title;
+  std::string title = e.damaged ? "(cannot be read)" : e.title;
   if (title.size() > static_cast<size_t>(titleWidth)) title.resize(static_cast<size_t>(titleWidth));
   const std::string date = e.damaged && e.date == 0 ? std::string(kDateWidth, ' ') : DateText(e.date);
   t.rest = "  " + name + "  " + Padded(title, static_cast<size_t>(titleWidth)) + "  " + date;
@@ -340,13 +339,12 @@ std::vector<std::string> MenuBodyLines(Program& program, const std::vector<MenuE
   int bodyFg = 7, bodyBg = 0, highFg = 15, highBg = 0;
   SplitAttr(body & 255, bodyFg, bodyBg);
   SplitAttr(highlight & 255, highFg, highBg);
-  const bool utf8 = program.settings.CodeStyle == 6;
   ResetColorCode(program);
   std::vector<std::string> lines;
   for (size_t i = 0; i < entries.size(); ++i) {
     const MenuLineText t = MenuLine(i + 1, entries[i]);
     std::string line = ColorCode(program, highFg, highBg) + t.number;
-    line += ColorCode(program, bodyFg, bodyBg) + (utf8 ? Cp437ToUtf8(t.rest) : t.rest);
+    line += ColorCode(program, bodyFg, bodyBg) + t.rest;
     lines.push_back(std::move(line));
   }
   return lines;

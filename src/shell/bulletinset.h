@@ -46,8 +46,8 @@ struct MenuLineText {
 MenuLineText MenuLine(size_t number, const MenuEntry& entry);
 
 // The menu's body lines, in the code style of program.settings, the numbers in highlight and
-// the rest in body (PC attributes), through the colour coder. Text is code page 437; code
-// style 6 gets UTF-8.
+// the rest in body (PC attributes), through the colour coder. The text is code page 437, as
+// every body is stored (a display file of code style 6 shows it as UTF-8).
 std::vector<std::string> MenuBodyLines(Program& program, const std::vector<MenuEntry>& entries,
                                        int body, int highlight);
 
