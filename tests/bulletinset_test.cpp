@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <map>
 #include <random>
 #include <regex>
@@ -228,7 +229,12 @@ TEST_F(BulletinSet, AKilledSiteRunLeavesTheOldSiteOrTheNewOneWhole) {
   for (int i = 1; i <= 4; ++i)
     Write(dir_ / ("N" + std::to_string(i) + ".TK"), TitledBulletin("N" + std::to_string(i), "New", false));
   Write(dir_ / "N5.TK", TitledBulletin("N5", "New", false));
+  const auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(Run("--site " + (dir_ / "new").string()), 0) << Err();
+  // The kills fall anywhere in a run's time and a little past it.
+  const int runMicros = static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                             std::chrono::steady_clock::now() - started)
+                                             .count());
   auto newSite = SiteFiles(dir_ / "new");
   fs::remove_all(dir_ / "new");
 
@@ -239,7 +245,7 @@ TEST_F(BulletinSet, AKilledSiteRunLeavesTheOldSiteOrTheNewOneWhole) {
     pid_t pid = 0;
     const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
     ASSERT_EQ(::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    ::usleep(std::uniform_int_distribution<int>(0, 60000)(random));
+    ::usleep(std::uniform_int_distribution<int>(0, runMicros * 3 / 2)(random));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
