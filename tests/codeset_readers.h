@@ -69,12 +69,39 @@ inline char32_t NextUtf8(std::string_view text, size_t& i) {
   return cp;
 }
 
-// Reads a display file of code style 4 (Ctrl-A), 5 (pipe), 3 or 6 (ANSI; 6 with UTF-8 text).
+// An upper-case hex digit's value, or -1.
+inline int HexValue(char c) {
+  return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+// Past a style-1 word ("@CLS@": "@", two or more capitals, "@") at i, or 0 when none is there.
+inline size_t StyleOneWordEnd(std::string_view file, size_t i) {
+  const size_t end = file.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ", i + 1);
+  return end != std::string_view::npos && end > i + 2 && file[end] == '@' ? end + 1 : 0;
+}
+
+// Reads a display file of code style 1 (@BF@), 2 (@XBF), 4 (Ctrl-A), 5 (pipe), 3 or 6 (ANSI; 6
+// with UTF-8 text). In styles 1 and 2 the first digit is the background (8-F blinking), the
+// second the foreground; style 1's words (@CLS@, @PAUSE@, ...) are skipped.
 inline ReadScreen ReadDisplay(std::string_view file, int style) {
   ReadScreen s;
   for (size_t i = 0; i < file.size();) {
     const char c = file[i];
-    if (c == '\r' && i + 1 < file.size() && file[i + 1] == '\n') {
+    const auto atCode = [&](size_t at) {
+      const int bg = HexValue(file[at]), fg = HexValue(file[at + 1]);
+      s.attr = fg + 16 * (bg & 7) + (bg & 8 ? 128 : 0);
+    };
+    if (style == 1 && c == '@' && i + 3 < file.size() && HexValue(file[i + 1]) >= 0 &&
+        HexValue(file[i + 2]) >= 0 && file[i + 3] == '@') {
+      atCode(i + 1);
+      i += 4;
+    } else if (style == 1 && c == '@' && StyleOneWordEnd(file, i) != 0) {
+      i = StyleOneWordEnd(file, i);
+    } else if (style == 2 && c == '@' && i + 3 < file.size() && file[i + 1] == 'X' &&
+               HexValue(file[i + 2]) >= 0 && HexValue(file[i + 3]) >= 0) {
+      atCode(i + 2);
+      i += 4;
+    } else if (c == '\r' && i + 1 < file.size() && file[i + 1] == '\n') {
       s.NewRow();
       i += 2;
     } else if (c == '\n') {

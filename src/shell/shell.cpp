@@ -19,6 +19,7 @@
 #include "kit/signals.h"
 #include "kit/terminal.h"
 #include "shell/allbulletins.h"
+#include "shell/bulletinset.h"
 #include "shell/exports.h"
 #include "shell/headless.h"
 #include "document/storage.h"
@@ -234,6 +235,7 @@ constexpr const char* kUsage =
     "Usage: tesserak [/S] [/NR] [/Aname [/Tfile] | /A*] [/Eformat[=file]...] [--ice]\n"
     "       tesserak --export FORMAT NAME [OUT] [--ice]\n"
     "       tesserak --gallery OUT.html|OUT.png [LIBRARY] [--ice]\n"
+    "       tesserak [/A*] [--menu NAME] [--site DIR [--png] [--ice] [--site-url URL]]\n"
     "       tesserak --help | --version\n"
     "\n"
     "Composes the bulletins of a bulletin-board system in a full-screen terminal program, and\n"
@@ -254,6 +256,12 @@ constexpr const char* kUsage =
     "  --gallery OUT [LIBRARY]\n"
     "           every design of the library (TESSERA2.TDL here, else the installed one) under\n"
     "           its list position and description, as an HTML page or a PNG picture\n"
+    "  --menu NAME\n"
+    "           make bulletin NAME (created when NAME.TK is missing) a numbered list of the\n"
+    "           folder's other bulletins, then save and generate it; with /A* all first\n"
+    "  --site DIR [--png] [--site-url URL]\n"
+    "           every bulletin's page (and picture), index.html linking them, and with\n"
+    "           --site-url an Atom feed.xml; DIR is replaced whole in one step\n"
     "  /S       snow-free screen writes (accepted; shows SNOW on the status line)\n"
     "  /NR      no saving of screen areas (accepted; no effect)\n"
     "  --help     print this text and exit\n"
@@ -265,15 +273,19 @@ constexpr const char* kUsage =
     "Exit status:\n"
     "  0        all went well (also F10 or Esc at the request to enlarge the terminal)\n"
     "  1        a fatal start-up message (a data file missing, corrupt or empty)\n"
-    "  1        --gallery: the design library is missing, unreadable or empty\n"
+    "  1        --gallery: the design library is missing, unreadable or empty;\n"
+    "           --menu, --site: no (other) bulletin files in the folder\n"
     "  2        the interactive program refused to start (no usable terminal, folder in use),\n"
     "           /A* was given with /T, or an export format (or --export, --gallery line) is\n"
-    "           unknown or incomplete\n"
+    "           unknown or incomplete; --menu/--site: a NAME that is not a bulletin name,\n"
+    "           a DIR that is a file, bulletin files whose names differ only in case\n"
     "  3        the log TESSERA2.LOG cannot be opened or written\n"
     "  4        an automatic run ended by the error trap (see the end of TESSERA2.LOG): for\n"
-    "           --export also NAME.TK missing or OUT not writable; --gallery: OUT not written\n"
+    "           --export also NAME.TK missing or OUT not writable; --gallery: OUT not written;\n"
+    "           --site: DIR not writable (the old site stays); --menu: menu not written\n"
     "  5        an automatic run finished, but a step failed and was logged (a /T copy, an\n"
-    "           /E export after the display files were written)\n"
+    "           /E export after the display files were written); --menu/--site: a bulletin\n"
+    "           file that cannot be read (listed as such)\n"
     "  6        TESSERA2.LOG stayed locked by other runs of the folder for 60 s\n"
     "  128+n    ended by signal n (130 also: Ctrl+C at the request to enlarge the terminal)\n"
     "\n"
@@ -307,6 +319,12 @@ int RunProgram(int argc, char** argv) {
                    i + 1, shown.c_str());
       return 2;
     }
+  }
+  if (WantsBulletinSet(words)) {
+    std::vector<std::string> errors;
+    const int status = RunBulletinSet(words, RunAutomaticInChild, errors);
+    for (const auto& l : errors) std::fprintf(stderr, "%s\n", l.c_str());
+    return status;
   }
   for (const std::string& w : words) {
     if (w == "--gallery") {
