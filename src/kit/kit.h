@@ -149,8 +149,6 @@ class Kit : public InputSource {
   }
 
   // ---- help
-  // Opens stored screen topic of the help file as a new current window; 0 when nothing loaded.
-  int ShowHelp(int topic, const HelpRecord& record);
   // Form number's stored screen of the help file, opened as the current window for as long as
   // the answer lives; the window that was current before is current again afterwards. False
   // when the screen is missing (ErrorValue says why) or every handle is in use.
@@ -162,6 +160,8 @@ class Kit : public InputSource {
  private:
   friend class KitProbe;
   WindowStack& Windows() override { return windows_; }
+  // Opens stored screen topic of the help file as a new current window; 0 when nothing loaded.
+  int ShowHelp(int topic, const HelpRecord& record);
   // A stored screen of the help file as a modal window over the current one.
   ModalWindow OpenStoredScreen(int number, const HelpRecord& record);
 

@@ -45,6 +45,9 @@ class KitProbe {
   void SetListBoxItems(std::vector<std::string> items) {
     kit_.forms_.SetListBoxItems(std::move(items));
   }
+  // Stored screen topic of the help file as a new current window, left open; 0 when nothing
+  // was loaded (ErrorValue says why).
+  int ShowHelp(int topic, const HelpRecord& record) { return kit_.ShowHelp(topic, record); }
   int ShowScreen(const StoredScreen& screen, int mode = 2) {
     return kit_.help_.ShowScreen(screen, mode);
   }
