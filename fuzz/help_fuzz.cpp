@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto screen = tk::ReadStoredScreen(file, topics[t]);
     if (!screen) continue;
     if (!lease) lease.emplace();
-    KitProbe(lease->kit()).ShowScreen(*screen, 2);
+    tk::KitProbe(lease->kit()).ShowScreen(*screen, 2);
   }
-  if (lease) KitProbe(lease->kit()).Composed();
+  if (lease) tk::KitProbe(lease->kit()).Composed();
   return 0;
 }

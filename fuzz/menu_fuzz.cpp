@@ -14,13 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tk::Kit kit(backend);
   kit.LoadMenuRecords(look ? *look : tk::MenuLook{}, *menus);
   kit.MenuBarOn();
-  KitProbe(kit).Composed();
+  tk::KitProbe(kit).Composed();
   for (size_t m = 1; m <= menus->size() && m <= 3; ++m) {
     try {
       kit.MenuBarCommand(static_cast<int>(m) * 100 + 1, "ap");
     } catch (const tk::ScriptExhausted&) {
     }
-    KitProbe(kit).Composed();
+    tk::KitProbe(kit).Composed();
   }
   return 0;
 }
