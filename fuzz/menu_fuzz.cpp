@@ -1,6 +1,7 @@
 // The menu set and the menu bar's appearance record of the form file, loaded into the kit's bar.
 #include "kit/apifile.h"
 #include "kit/kit.h"
+#include "kit/kitprobe.h"
 #include "kit/scripted.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,13 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tk::Kit kit(backend);
   kit.LoadMenuRecords(look ? *look : tk::MenuLook{}, *menus);
   kit.MenuBarOn();
-  kit.Composed();
+  tk::KitProbe(kit).Composed();
   for (size_t m = 1; m <= menus->size() && m <= 3; ++m) {
     try {
       kit.MenuBarCommand(static_cast<int>(m) * 100 + 1, "ap");
     } catch (const tk::ScriptExhausted&) {
     }
-    kit.Composed();
+    tk::KitProbe(kit).Composed();
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "document/config.h"
 #include "document/storage.h"
 #include "forms/bulletincommands.h"
+#include "kit/kitprobe.h"
 
 namespace tk {
 namespace {
@@ -203,7 +204,7 @@ TEST_F(NewBulletinForm, NewsIsCreatedWithAnEmptyBody) {
   expected.ClearScreen = 1;
   expected.NoPause = 1;
   EXPECT_EQ(t.program.bulletin, expected);
-  EXPECT_EQ(t.kit.FreeWindowHandle(), 1) << "the form window is closed";
+  EXPECT_EQ(KitProbe(t.kit).FreeWindowHandle(), 1) << "the form window is closed";
 }
 
 TEST_F(NewBulletinForm, WhatTheFormCanComeTo) {
@@ -264,7 +265,7 @@ TEST_F(NewBulletinForm, WhatTheFormCanComeTo) {
       EXPECT_EQ(t.program.bulletin.Modified, 0);
       EXPECT_FALSE(testing::Exists(kBodyFile));
     }
-    EXPECT_EQ(t.kit.FreeWindowHandle(), 1) << "no window is left open";
+    EXPECT_EQ(KitProbe(t.kit).FreeWindowHandle(), 1) << "no window is left open";
   }
 }
 
@@ -278,7 +279,7 @@ TEST_F(NewBulletinForm, TheShippedFormAndScreen) {
   EXPECT_EQ(t.messages, std::vector<std::string>{"Project NEWS     Created!"});
   EXPECT_EQ(t.program.bulletin.Name, "NEWS    ");
   EXPECT_EQ(t.program.bulletin.OutputDir, 4);
-  EXPECT_EQ(t.kit.FreeWindowHandle(), 1);
+  EXPECT_EQ(KitProbe(t.kit).FreeWindowHandle(), 1);
 }
 
 }  // namespace

@@ -20,7 +20,9 @@
 #include "document/blocks.h"
 #include "kit/apifile.h"
 #include "kit/kit.h"
+#include "kit/kitprobe.h"
 #include "kit/scripted.h"
+#include "tempfolder.h"
 
 namespace tk {
 namespace {
@@ -103,8 +105,8 @@ struct LoadedForm {
     kit.KitInit();
     kit.SetPicture(18, "L");  // as the program sets it at start-up
     std::optional<StoredScreen> s = ReadStoredScreen(Hlp(), n);
-    window = kit.FreeWindowHandle();
-    kit.OpenWindow(window, s ? s->rows : 20, s ? s->cols : 76, 0x1F, 1, 0, 0, 0);
+    window = KitProbe(kit).FreeWindowHandle();
+    KitProbe(kit).OpenWindow(window, s ? s->rows : 20, s ? s->cols : 76, 0x1F, 1, 0, 0, 0);
     kit.ShowWindow(window, 0, 0, s ? s->rows : 20, s ? s->cols : 76);
     kit.BindFormData(window, block.data(), block.size());
     EXPECT_TRUE(kit.LoadForm(std::string(TK_DATA_DIR) + "/TESSERA2.API", n, window).ok()) << "form " << n;
@@ -361,9 +363,8 @@ TEST(DamagedFiles, RandomDamageNeverReadsOutOfBounds) {
 }
 
 TEST(DataSources, DumpAndCompileAgainGiveTheSameBytes) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("tk-datafiles-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const testing::TempFolder folder("tk-datafiles");
+  const std::filesystem::path& dir = folder.path();
   const std::string bin = TK_BINARY_DIR;
   for (auto [name, compiler] : std::vector<std::pair<std::string, std::string>>{{"TESSERA2.API", "tk-apic"},
                                                                                {"TESSERA2.HLP", "tk-hlpc"}}) {
@@ -380,9 +381,8 @@ TEST(DataSources, DumpAndCompileAgainGiveTheSameBytes) {
 TEST(DataSources, TheCompilerRefusesFormsThatMissTheirBlocks) {
   std::ifstream in(std::string(TK_SOURCE_DIR) + "/data/forms.txt", std::ios::binary);
   const std::string source((std::istreambuf_iterator<char>(in)), {});
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("tk-apic-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const testing::TempFolder folder("tk-apic");
+  const std::filesystem::path& dir = folder.path();
   struct Case {
     const char* from;
     const char* to;

@@ -8,6 +8,7 @@
 #include "document/config.h"
 #include "document/storage.h"
 #include "forms/forms.h"
+#include "kit/kitprobe.h"
 #include "render/preview.h"
 #include "shell_fixture.h"
 
@@ -120,7 +121,7 @@ class Forms : public testing::ShellFixture {
   std::optional<Window> WindowWhenWaiting(const std::function<void()>& run) {
     std::optional<Window> waiting;
     screen.onExhausted = [&] {
-      if (Window* w = kit.GetWindow(kit.CurrentWindow())) waiting = *w;
+      if (Window* w = KitProbe(kit).GetWindow(KitProbe(kit).CurrentWindow())) waiting = *w;
     };
     EXPECT_THROW(run(), ScriptExhausted);
     screen.onExhausted = nullptr;
@@ -171,7 +172,7 @@ TEST_P(BulletinForms, EditAcceptOrCancel) {
   expected.Modified = expected == StartBulletin() ? 0 : 1;
   EXPECT_EQ(Describe(program.bulletin), Describe(expected)) << c.what << " through " << Describe(c.route);
   EXPECT_EQ(Read(kConfigFile), "") << "the bulletin's forms leave the configuration alone";
-  EXPECT_EQ(kit.CurrentWindow(), program.messageWindow) << "the form's window is closed";
+  EXPECT_EQ(KitProbe(kit).CurrentWindow(), program.messageWindow) << "the form's window is closed";
 }
 
 void PrintTo(const BulletinCase& c, std::ostream* os) { *os << c.what; }
@@ -342,7 +343,7 @@ TEST_F(Forms, TheRightButtonPicksForTheClickedField) {
     const std::optional<Window> form = OpenUntilWaiting(c.code, "");
     ASSERT_TRUE(form);
     const FormItem* target = nullptr;
-    for (const FormItem& item : form->items)
+    for (const FormItem& item : form->items())
       if (item.rec.itemNumber == c.field) target = &item;
     ASSERT_NE(target, nullptr);
     const Bulletin before = program.bulletin;
@@ -454,7 +455,7 @@ TEST_F(Forms, ADescriptionThatCannotBeReadIsReportedAndTheProgramGoesOn) {
   EXPECT_EQ(screen.Pending(), 0u);
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), "Error: TESSERA2.TDL - the file ends early");
-  EXPECT_EQ(kit.CurrentWindow(), program.messageWindow) << "no window of the form is left";
+  EXPECT_EQ(KitProbe(kit).CurrentWindow(), program.messageWindow) << "no window of the form is left";
   EXPECT_EQ(Describe(program.bulletin), Describe(before));
 
   Write(kLibraryFile, shipped);
@@ -498,7 +499,7 @@ TEST_P(SettingsForms, EditAcceptOrCancel) {
     EXPECT_EQ(Read(kConfigFile), "") << c.what << ": nothing saved";
   }
   EXPECT_EQ(Describe(program.bulletin), Describe(StartBulletin())) << c.what << ": the bulletin keeps its own values";
-  EXPECT_EQ(kit.CurrentWindow(), program.messageWindow) << "the form's window is closed";
+  EXPECT_EQ(KitProbe(kit).CurrentWindow(), program.messageWindow) << "the form's window is closed";
 }
 
 const std::string kSixty(60, 'D');
@@ -595,7 +596,7 @@ TEST_F(Forms, NewBulletinRefusesABlankNameAndPicksADirectory) {
       ASSERT_FALSE(messages.empty()) << c.keys;
       EXPECT_EQ(messages.back(), c.message) << c.keys;
     }
-    EXPECT_EQ(kit.CurrentWindow(), program.messageWindow) << c.keys;
+    EXPECT_EQ(KitProbe(kit).CurrentWindow(), program.messageWindow) << c.keys;
   }
   Open(Menu(101), "{F10}{Enter}{Esc}");
   ASSERT_FALSE(messages.empty());
@@ -626,7 +627,7 @@ TEST_F(Forms, ARefusalShowsOverTheFormThatStaysOpen) {
     const std::optional<Window> form = OpenUntilWaiting(c.code, c.keys + "{Enter}");
     ASSERT_TRUE(form);
     EXPECT_EQ(form->titles[1], c.title);
-    EXPECT_EQ(form->items[static_cast<size_t>(form->focus)].rec.itemNumber, 1);
+    EXPECT_EQ(form->items()[static_cast<size_t>(form->focus())].rec.itemNumber, 1);
     EXPECT_FALSE(screen.Contains(c.reason)) << "the box is gone";
   }
 }

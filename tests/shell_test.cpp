@@ -3,9 +3,11 @@
 
 #include <set>
 
+#include "kit/kitprobe.h"
 #include "kit/terminal.h"
 #include "screen_rows.h"
 #include "shell_fixture.h"
+#include "tempfolder.h"
 
 namespace tk {
 namespace {
@@ -254,7 +256,7 @@ TEST_F(ShellTest, MessageLineStandsOnEverySecondLineWithATone) {
   EXPECT_EQ(Run(""), -1);
   int beeps = screen.beeps;
   program.MessageLine("Third");
-  EXPECT_EQ(kit.CurrentWindow(), program.messageWindow);
+  EXPECT_EQ(KitProbe(kit).CurrentWindow(), program.messageWindow);
   EXPECT_EQ(screen.beeps, beeps + 1);
   kit.RedrawScreen();
   EXPECT_EQ(screen.Text(14, 11, 6), " Third");
@@ -311,8 +313,8 @@ namespace tk {
 namespace {
 TEST(OutFile, ReplacingFollowsLinksAndNeverReplacesADevice) {
   namespace fs = std::filesystem;
-  char templ[] = "/tmp/tk-out-XXXXXX";
-  fs::path dir = ::mkdtemp(templ);
+  const testing::TempFolder folder("tk-out");
+  const fs::path& dir = folder.path();
   fs::path real = dir / "REAL.BBS", link = dir / "LINK.BBS";
   { std::ofstream(real) << "old"; }
   fs::create_symlink(real, link);
@@ -330,7 +332,6 @@ TEST(OutFile, ReplacingFollowsLinksAndNeverReplacesADevice) {
   EXPECT_THROW(OutFile(pipe.string(), OutFile::Mode::Replace, 0), FileError);
   EXPECT_TRUE(fs::is_fifo(pipe));
   ::close(reader);
-  fs::remove_all(dir);
 }
 }  // namespace
 }  // namespace tk
@@ -347,11 +348,11 @@ TEST_F(ShellHelpTest, F1WithoutATopicShowsTheGeneralPageAndLeavesNoWindowBehind)
   bool helpClosed = false;
   screen.onExhausted = [&] {
     if (helpWindow == 0) {
-      helpWindow = kit.CurrentWindow();
+      helpWindow = KitProbe(kit).CurrentWindow();
       EXPECT_NE(helpWindow, program.messageWindow);  // the help page waits for its reader
       screen.Push(keys::Esc());
     } else {
-      helpClosed = kit.GetWindow(helpWindow) == nullptr;
+      helpClosed = KitProbe(kit).GetWindow(helpWindow) == nullptr;
     }
   };
   EXPECT_EQ(Run(""), -1);
@@ -375,7 +376,7 @@ TEST_F(ShellHelpTest, F1AfterAFormShowsTheGeneralPage) {
     screen.Push(keys::F(1));
     int topic = -1;
     screen.onExhausted = [&] {
-      if (topic < 0 && kit.CurrentWindow() != program.messageWindow) {
+      if (topic < 0 && KitProbe(kit).CurrentWindow() != program.messageWindow) {
         topic = kit.CurrentHelpTopic();
         screen.Push(keys::Esc());
       }

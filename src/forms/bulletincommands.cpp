@@ -193,7 +193,8 @@ void ImportBody(Program& program) {
   Kit& kit = program.kit;
   std::string text(46, ' ');
   {
-    ModalWindow prompt(kit, 4, 60, MakeAttr(0, 7), 1, 1, 1, wopt::CloseBoxCloses);
+    ModalWindow prompt(kit, {.rows = 4, .cols = 60, .attr = MakeAttr(0, 7), .border = 1, .shadow = 1,
+                             .effect = 1, .options = wopt::CloseBoxCloses});
     if (!prompt) return;
     kit.SelectWindow(prompt.handle());
     kit.PrintAtWindowColor(1, 2, "Enter filename to import ");

@@ -13,6 +13,11 @@ namespace tk {
 char UpperChar(char c);
 inline uint8_t UpperByte(uint8_t c) { return static_cast<uint8_t>(UpperChar(static_cast<char>(c))); }
 std::string UpperCase(std::string_view text);
+// Capitals A-Z to small letters; other bytes unchanged.
+char LowerChar(char c);
+std::string LowerCase(std::string_view text);
+// An ASCII letter, a-z or A-Z (c an unsigned byte or a key code).
+inline bool IsAsciiLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 
 // Blanks (only ' ') removed at both ends, or at the right end.

@@ -53,18 +53,18 @@ bool PictureFits(char p, uint8_t& c) {
 // ---- the bound block, little-endian, every access checked against its size
 
 bool InBlock(const Window& w, int offset, int bytes) {
-  return w.block && offset >= 0 && bytes >= 0 &&
-         static_cast<size_t>(offset) + static_cast<size_t>(bytes) <= w.blockSize;
+  return w.block() && offset >= 0 && bytes >= 0 &&
+         static_cast<size_t>(offset) + static_cast<size_t>(bytes) <= w.blockSize();
 }
 uint64_t ReadLE(const Window& w, int offset, int bytes) {
   uint64_t v = 0;
   if (!InBlock(w, offset, bytes)) return 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | w.block[offset + i];
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | w.block()[offset + i];
   return v;
 }
 void WriteLE(Window& w, int offset, int bytes, uint64_t v) {
   if (!InBlock(w, offset, bytes)) return;
-  for (int i = 0; i < bytes; ++i, v >>= 8) w.block[offset + i] = static_cast<uint8_t>(v & 255);
+  for (int i = 0; i < bytes; ++i, v >>= 8) w.block()[offset + i] = static_cast<uint8_t>(v & 255);
 }
 int16_t ReadInt16(const Window& w, int offset) {
   return static_cast<int16_t>(static_cast<uint16_t>(ReadLE(w, offset, 2)));
@@ -191,8 +191,8 @@ std::string ValueText(const Window& w, const FormItemRecord& r, const FieldView&
   if (IsNumber(r.dataType)) return FormatNumber(r, ReadNumber(w, r));
   std::string s(static_cast<size_t>(width), ' ');
   for (int i = 0; i < width && i < r.length; ++i)
-    if (InBlock(w, r.offset + i, 1) && w.block[r.offset + i] != 0)
-      s[static_cast<size_t>(i)] = static_cast<char>(w.block[r.offset + i]);
+    if (InBlock(w, r.offset + i, 1) && w.block()[r.offset + i] != 0)
+      s[static_cast<size_t>(i)] = static_cast<char>(w.block()[r.offset + i]);
   // Fixed literals of a picture always show.
   for (int i = 0; i < width; ++i)
     if (!Editable(view.picture[static_cast<size_t>(i)])) s[static_cast<size_t>(i)] = view.picture[static_cast<size_t>(i)];
@@ -254,8 +254,8 @@ void FormEngine::Tone() { screen_.backend().Beep(); }
 bool FormEngine::LoadRecords(int window, const std::vector<FormItemRecord>& records) {
   Window* w = windows_.Get(window);
   if (!w) return false;
-  w->items.clear();
-  w->focus = -1;
+  w->items_.clear();
+  w->focus_ = -1;
   for (const auto& r : records)
     if (!ValidDataType(r.dataType)) {
       typeError_ = true;
@@ -266,14 +266,14 @@ bool FormEngine::LoadRecords(int window, const std::vector<FormItemRecord>& reco
     item.rec = r;
     item.rec.window = static_cast<int16_t>(window);
     item.rec.redisplay = 0;
-    w->items.push_back(std::move(item));
+    w->items_.push_back(std::move(item));
   }
-  std::stable_sort(w->items.begin(), w->items.end(), [](const FormItem& a, const FormItem& b) {
+  std::stable_sort(w->items_.begin(), w->items_.end(), [](const FormItem& a, const FormItem& b) {
     return a.rec.itemNumber < b.rec.itemNumber;
   });
   // Runs of the same nonzero group are numbered 1, 2, 3...; list boxes keep out of the runs.
   int group = 0, number = 0;
-  for (auto& item : w->items) {
+  for (auto& item : w->items_) {
     if (item.rec.kind == kListBox) continue;
     if (item.rec.group == 0) {
       group = 0;
@@ -284,8 +284,8 @@ bool FormEngine::LoadRecords(int window, const std::vector<FormItemRecord>& reco
     group = item.rec.group;
     item.groupIndex = number;
   }
-  for (size_t i = 0; i < w->items.size(); ++i)
-    if (w->items[i].rec.state > 0) {
+  for (size_t i = 0; i < w->items_.size(); ++i)
+    if (w->items_[i].rec.state > 0) {
       SetFocus(*w, static_cast<int>(i));
       break;
     }
@@ -295,8 +295,8 @@ bool FormEngine::LoadRecords(int window, const std::vector<FormItemRecord>& reco
 Result<> FormEngine::Load(const std::string& file, int form, int window) {
   Window* w = windows_.Get(window);
   if (w) {
-    w->items.clear();
-    w->focus = -1;
+    w->items_.clear();
+    w->focus_ = -1;
   }
   std::vector<uint8_t> data = ReadKitFile(file);
   if (data.empty())
@@ -320,8 +320,8 @@ Result<> FormEngine::Load(const std::string& file, int form, int window) {
 
 void FormEngine::Bind(int window, void* block, size_t size) {
   if (Window* w = windows_.Get(window)) {
-    w->block = static_cast<uint8_t*>(block);
-    w->blockSize = block ? size : 0;
+    w->block_ = static_cast<uint8_t*>(block);
+    w->blockSize_ = block ? size : 0;
   }
 }
 
@@ -346,7 +346,7 @@ void FormEngine::StoreField(Window& w, FormItem& item) {
     int width = FieldWidth(r);
     for (int i = 0; i < r.length && i < width; ++i) {
       if (!InBlock(w, r.offset + i, 1)) break;
-      w.block[r.offset + i] =
+      w.block_[r.offset + i] =
           static_cast<uint8_t>(i < static_cast<int>(text.size()) ? text[static_cast<size_t>(i)] : ' ');
     }
   }
@@ -355,21 +355,21 @@ void FormEngine::StoreField(Window& w, FormItem& item) {
 
 void FormEngine::Flush() {
   Window* w = windows_.Get(windows_.Current());
-  if (!w || w->focus < 0 || w->focus >= static_cast<int>(w->items.size())) return;
-  StoreField(*w, w->items[static_cast<size_t>(w->focus)]);
+  if (!w || w->focus_ < 0 || w->focus_ >= static_cast<int>(w->items_.size())) return;
+  StoreField(*w, w->items_[static_cast<size_t>(w->focus_)]);
 }
 
 void FormEngine::SetFocus(Window& w, int index) {
-  if (w.focus >= 0 && w.focus < static_cast<int>(w.items.size())) {
-    FormItem& old = w.items[static_cast<size_t>(w.focus)];
+  if (w.focus_ >= 0 && w.focus_ < static_cast<int>(w.items_.size())) {
+    FormItem& old = w.items_[static_cast<size_t>(w.focus_)];
     StoreField(w, old);
   }
-  w.focus = index;
-  if (index < 0 || index >= static_cast<int>(w.items.size())) {
-    w.focus = -1;
+  w.focus_ = index;
+  if (index < 0 || index >= static_cast<int>(w.items_.size())) {
+    w.focus_ = -1;
     return;
   }
-  FormItem& item = w.items[static_cast<size_t>(index)];
+  FormItem& item = w.items_[static_cast<size_t>(index)];
   FieldView view = ViewOf(item.rec, pictures_);
   item.edit = ValueText(w, item.rec, view);
   item.cursor = NextEditable(view, 0);
@@ -380,12 +380,12 @@ void FormEngine::SetFocus(Window& w, int index) {
 namespace {
 // The next item after from (step +1 or -1, with wrap) that can take the focus; -1 none.
 int NextFocusable(const Window& w, int from, int step) {
-  int n = static_cast<int>(w.items.size());
+  int n = static_cast<int>(w.items().size());
   if (n == 0) return -1;
   int i = from;
   for (int tries = 0; tries < n; ++tries) {
     i = ((i + step) % n + n) % n;
-    if (w.items[static_cast<size_t>(i)].rec.state > 0) return i;
+    if (w.items()[static_cast<size_t>(i)].rec.state > 0) return i;
   }
   return -1;
 }
@@ -394,9 +394,9 @@ int NextFocusable(const Window& w, int from, int step) {
 void FormEngine::GotoField(int number) {
   Window* w = windows_.Get(windows_.Current());
   if (!w) return;
-  for (size_t i = 0; i < w->items.size(); ++i)
-    if (w->items[i].rec.itemNumber == number) {
-      int target = w->items[i].rec.state > 0 ? static_cast<int>(i)
+  for (size_t i = 0; i < w->items_.size(); ++i)
+    if (w->items_[i].rec.itemNumber == number) {
+      int target = w->items_[i].rec.state > 0 ? static_cast<int>(i)
                                              : NextFocusable(*w, static_cast<int>(i), 1);
       if (target >= 0) SetFocus(*w, target);
       return;
@@ -404,8 +404,8 @@ void FormEngine::GotoField(int number) {
 }
 
 void FormEngine::RefreshFocused() {
-  if (Window* w = windows_.Get(windows_.Current()); w && w->focus >= 0) {
-    FormItem& item = w->items[static_cast<size_t>(w->focus)];
+  if (Window* w = windows_.Get(windows_.Current()); w && w->focus_ >= 0) {
+    FormItem& item = w->items_[static_cast<size_t>(w->focus_)];
     FieldView view = ViewOf(item.rec, pictures_);
     item.edit = ValueText(*w, item.rec, view);
     // The field is as the focus found it on arrival: a number is replaced by the first key
@@ -419,8 +419,8 @@ void FormEngine::RefreshFocused() {
 
 int FormEngine::CurrentField() const {
   const Window* w = windows_.Get(windows_.Current());
-  if (!w || w->focus < 0 || w->focus >= static_cast<int>(w->items.size())) return 0;
-  return w->items[static_cast<size_t>(w->focus)].rec.itemNumber;
+  if (!w || w->focus_ < 0 || w->focus_ >= static_cast<int>(w->items_.size())) return 0;
+  return w->items_[static_cast<size_t>(w->focus_)].rec.itemNumber;
 }
 
 int FormEngine::ActivateItem(Window& w, FormItem& item) {
@@ -442,20 +442,20 @@ int FormEngine::ActivateItem(Window& w, FormItem& item) {
 // ------------------------------------------------------------------ keyboard
 
 int FormEngine::MoveFocus(Window& w, int step) {
-  int next = NextFocusable(w, w.focus, step);
+  int next = NextFocusable(w, w.focus_, step);
   if (next >= 0) SetFocus(w, next);
   return 0;
 }
 
 int FormEngine::HandleKey(Window& w, const Key& k) {
-  if (w.focus < 0 || w.focus >= static_cast<int>(w.items.size())) return -1;
-  const int focus = w.focus;
-  FormItem& item = w.items[static_cast<size_t>(focus)];
+  if (w.focus_ < 0 || w.focus_ >= static_cast<int>(w.items_.size())) return -1;
+  const int focus = w.focus_;
+  FormItem& item = w.items_[static_cast<size_t>(focus)];
   const bool fresh = item.fresh;
   item.fresh = false;
   const int r = ItemKey(w, item, k, fresh);
   // A key the form does not take (F1, Esc, a window move) typed nothing into the field.
-  if (r < 0 && w.focus == focus) item.fresh = fresh;
+  if (r < 0 && w.focus_ == focus) item.fresh = fresh;
   return r;
 }
 
@@ -469,8 +469,8 @@ int FormEngine::ItemKey(Window& w, FormItem& item, const Key& k, bool fresh) {
   else if (r.kind != kField && k.ascii > ' ')
     letter = UpperByte(k.ascii);
   if (letter) {
-    for (size_t i = 0; i < w.items.size(); ++i) {
-      FormItem& other = w.items[i];
+    for (size_t i = 0; i < w.items_.size(); ++i) {
+      FormItem& other = w.items_[i];
       if (other.rec.state > 0 && other.rec.hot && UpperByte(other.rec.hot) == letter) {
         SetFocus(w, static_cast<int>(i));
         return IsActivated(other.rec.kind) ? ActivateItem(w, other) : 0;
@@ -647,14 +647,14 @@ int FormEngine::HandleMouse(Window& w, const InputEvent& e) {
   if (e.type != InputEvent::Type::MouseLeft && !right) return -1;
   int b = w.bordered() ? 1 : 0;
   int br = e.row - w.row - b + w.topRow, bc = e.col - w.col - b + w.leftCol;
-  for (size_t i = 0; i < w.items.size(); ++i) {
-    FormItem& item = w.items[i];
+  for (size_t i = 0; i < w.items_.size(); ++i) {
+    FormItem& item = w.items_[i];
     const FormItemRecord& r = item.rec;
     if (r.state <= 0) continue;
     int rows, cols;
     ItemArea(r, rows, cols);
     if (br < r.row || br >= r.row + rows || bc < r.col || bc >= r.col + cols) continue;
-    if (w.focus != static_cast<int>(i)) SetFocus(w, static_cast<int>(i));
+    if (w.focus_ != static_cast<int>(i)) SetFocus(w, static_cast<int>(i));
     if (right) return 0;  // the focus only: the program acts on the focused item
     if (IsActivated(r.kind)) return ActivateItem(w, item);
     if (r.kind == kField) {
@@ -694,11 +694,11 @@ void FormEngine::Draw(Window& w) {
   };
   bool current = windows_.Get(windows_.Current()) == &w;
   int b = w.bordered() ? 1 : 0;
-  for (size_t i = 0; i < w.items.size(); ++i) {
-    FormItem& item = w.items[i];
+  for (size_t i = 0; i < w.items_.size(); ++i) {
+    FormItem& item = w.items_[i];
     const FormItemRecord& r = item.rec;
     if (r.state < 0) continue;
-    bool focused = static_cast<int>(i) == w.focus;
+    bool focused = static_cast<int>(i) == w.focus_;
     int normal = r.attr ? r.attr : w.attr;
     int attr = focused ? (r.focusAttr ? r.focusAttr : normal) : normal;
     std::string cap = TrimRight(r.caption);

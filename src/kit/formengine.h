@@ -18,7 +18,7 @@ namespace tk {
 class Compositor;
 class WindowStack;
 struct FormItem;
-struct Window;
+class Window;
 
 // A form item of a data type the kit does not know: the program prints "TYPE Error" and ends.
 class FormTypeError : public std::exception {

@@ -47,11 +47,6 @@ void Kit::ClearScreen(int attr) {
   events_.Redraw();
 }
 
-const std::vector<Cell>& Kit::Composed() {
-  events_.Compose();
-  return screen_.Cells();
-}
-
 bool Kit::LoadMenu(const std::string& file, int set, int part) {
   const Result<> loaded = menus_.Load(file, set, part);
   errorValue_ = loaded.errorNumber();
@@ -67,6 +62,22 @@ int Kit::ShowHelp(int topic, const HelpRecord& record) {
   const Result<int> shown = help_.Show(topic, record);
   errorValue_ = shown.errorNumber();
   return shown.ok() ? shown.value() : 0;
+}
+
+ModalWindow Kit::OpenStoredScreen(int number, const HelpRecord& record) {
+  const int before = windows_.Current();
+  const int opened = ShowHelp(number, record);
+  // Nothing opened: no window of its own to take over, least of all the one current before.
+  if (opened == 0 || opened == before) return ModalWindow(*this, {});
+  return ModalWindow(*this, {.adopt = opened, .previous = before});
+}
+
+ModalWindow Kit::OpenForm(int number, const HelpRecord& record) {
+  return OpenStoredScreen(number, record);
+}
+
+ModalWindow Kit::OpenHelpPage(int topic, const HelpRecord& record) {
+  return OpenStoredScreen(topic, record);
 }
 
 }  // namespace tk

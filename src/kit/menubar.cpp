@@ -2,7 +2,6 @@
 #include "kit/menubar.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "kit/bytes.h"
 #include "kit/compositor.h"
@@ -168,8 +167,7 @@ void MenuBar::Off() {
 }
 
 void MenuBar::Command(int code, const std::string& cmd) {
-  std::string c;
-  for (char ch : cmd) c += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const std::string c = LowerCase(cmd);
   int menu = code / 100, entry = code % 100;
   if (c == "ap") {
     OpenMenu(menu, 1);
