@@ -208,7 +208,7 @@ class EndSignalsDuringEditor : public ::testing::TestWithParam<EditorCase> {};
 // the terminal is left as the program found it, not in the editor's modes.
 TEST_P(EndSignalsDuringEditor, EndTheEditorAndPutTheTerminalBack) {
   const EditorCase& ec = GetParam();
-  TempFolder dir;
+  tk::testing::TempFolder dir{"tk-signals"};
   ASSERT_FALSE(dir.path().empty());
   CopyDataFiles(dir.path());
   {
@@ -259,7 +259,7 @@ TEST_P(EndSignalsDuringEditor, EndTheEditorAndPutTheTerminalBack) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignalsDuringEditor,
                          ::testing::Values(EditorCase{SIGTERM, "TERM", false},
                                            EditorCase{SIGHUP, "HUP_ignored_by_the_editor", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // A terminal whose input goes away without a hangup signal reaching the program (a wrapper that
 // ignores it): the program ends in order, with the status of a hangup, and keeps the body work
