@@ -107,7 +107,7 @@ struct FormOnScreen : Started {
       r.length = 70;
       items.push_back(r);
     }
-    kit.LoadFormRecords(window, items);
+    static_cast<void>(kit.LoadFormRecords(window, items));
     kit.BindFormData(window, block.data(), block.size());
     kit.SetFormEnterExits(0);
     kit.GotoField(1);

@@ -21,15 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<tk::fuzz::KitLease> lease;
   tk::Kit* kit = nullptr;
   for (int form = 1; form <= 3; ++form) {
-    tk::ApiError error = tk::ApiError::None;
-    bool typeError = false;
-    auto rec = tk::ReadFormEntry(file, form, error, typeError);
-    if (!rec || typeError) continue;
+    const tk::Result<tk::FormRecord> rec = tk::ReadFormEntry(file, form);
+    if (!rec.ok()) continue;
     if (!kit) kit = &lease.emplace().kit();
     int h = kit->FreeWindowHandle();
     kit->OpenWindow(h, 20, 70, 7, 1, 1, 0, 0);
     kit->BindFormData(h, block.data(), block.size());
-    kit->LoadFormRecords(h, rec->items);
+    static_cast<void>(kit->LoadFormRecords(h, rec.value().items));
     kit->ShowWindow(h, form, form, 20, 70);
     kit->SelectWindow(h);
     kit->forms().RefreshFocused();

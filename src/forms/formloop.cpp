@@ -7,7 +7,8 @@ namespace tk {
 void ShowFieldHelp(Program& program) {
   Kit& kit = program.kit;
   const int form = kit.CurrentWindow();
-  if (kit.ShowHelp(kit.CurrentHelpTopic(), program.helpRecord) == 0) return;
+  const Result<int> shown = kit.ShowHelp(kit.CurrentHelpTopic(), program.helpRecord);
+  if (!shown.ok() || shown.value() == 0) return;
   // The help page closes itself; one that was left open must not stay over the form.
   ModalWindow help(kit, ModalWindow::Adopted{kit.CurrentWindow(), form});
   kit.ContextHelp();
@@ -18,11 +19,11 @@ bool RunForm(Program& program, const FormPlan& plan, FormBlock& block) {
   // The block's layout names the form: form n of TESSERA2.API over stored screen n.
   const int number = block.layout().form;
   const int before = kit.CurrentWindow();
-  const int opened = kit.ShowHelp(number, program.helpRecord);
+  const Result<int> opened = kit.ShowHelp(number, program.helpRecord);
   const int window = kit.CurrentWindow();
   // Without its stored screen the form has no window of its own; binding and closing
   // whatever window happens to be current would take the message window with it.
-  if (opened == 0 || window == 0 || window == before) {
+  if (!opened.ok() || opened.value() == 0 || window == 0 || window == before) {
     program.MessageLine("Form Screen " + std::to_string(number) + " Not Found in " +
                         program.helpRecord.file + "!");
     return false;
@@ -33,6 +34,11 @@ bool RunForm(Program& program, const FormPlan& plan, FormBlock& block) {
   // A form without its items would show an empty window whose acceptance saves what it never
   // showed: it is refused, with the reason.
   if (const Result<> loaded = kit.LoadForm(kFormFile, number, window); !loaded.ok()) {
+    // A form file with an item of an unknown data type cannot be worked with.
+    if (loaded.errorNumber() == kErrTypeMismatch) {
+      program.finalOutput.push_back(loaded.errorMessage());
+      throw ProgramEnd{1};
+    }
     program.MessageLine(loaded.errorMessage());
     return false;
   }

@@ -52,10 +52,8 @@ const std::vector<Cell>& Kit::Composed() {
   return screen_.Cells();
 }
 
-bool Kit::LoadMenu(const std::string& file, int set, int part) {
-  const Result<> loaded = menus_.Load(file, set, part);
-  errorValue_ = loaded.errorNumber();
-  return loaded.ok();
+Result<> Kit::LoadMenu(const std::string& file, int set, int part) {
+  return menus_.Load(file, set, part);
 }
 
 void Kit::ShowFormFields() {
@@ -63,10 +61,6 @@ void Kit::ShowFormFields() {
   events_.Redraw();
 }
 
-int Kit::ShowHelp(int topic, const HelpRecord& record) {
-  const Result<int> shown = help_.Show(topic, record);
-  errorValue_ = shown.errorNumber();
-  return shown.ok() ? shown.value() : 0;
-}
+Result<int> Kit::ShowHelp(int topic, const HelpRecord& record) { return help_.Show(topic, record); }
 
 }  // namespace tk

@@ -110,7 +110,9 @@ class Kit : public InputSource {
   const std::vector<Cell>& Composed();
 
   // ---- menus
-  bool LoadMenu(const std::string& file, int set, int part);
+  // Loads menu set of file (part -1: the bar's appearance record); a failure (kErrFileNotFound
+  // for the file, kErrBadRecord for the entry) leaves the menus as they were.
+  Result<> LoadMenu(const std::string& file, int set, int part);
   void LoadMenuRecords(const MenuLook& look, const std::vector<MenuRecord>& menus) {
     menus_.LoadRecords(look, menus);
   }
@@ -132,10 +134,9 @@ class Kit : public InputSource {
   Result<> LoadForm(const std::string& file, int form, int window) {
     return forms_.Load(file, form, window);
   }
-  bool LoadFormRecords(int window, const std::vector<FormItemRecord>& items) {
+  Result<> LoadFormRecords(int window, const std::vector<FormItemRecord>& items) {
     return forms_.LoadRecords(window, items);
   }
-  bool TypeError() const { return forms_.TypeError(); }
   void BindFormData(int window, void* block, size_t size) { forms_.Bind(window, block, size); }
   void SetFormEnterExits(int on) { forms_.SetEnterExits(on); }
   void GotoField(int item) { forms_.GotoField(item); }
@@ -147,8 +148,6 @@ class Kit : public InputSource {
   void SetListBoxItems(std::vector<std::string> items) {
     forms_.SetListBoxItems(std::move(items));
   }
-  // Why the last LoadMenu or ShowHelp failed (ApiError: 53 file, 63 entry); 0 none.
-  int ErrorValue() const { return errorValue_; }
 
   // ---- dialogs
   int MessageBox(int row, int col, int attr, int hotAttr, const std::string& text,
@@ -178,8 +177,9 @@ class Kit : public InputSource {
   }
 
   // ---- help
-  // Opens stored screen topic of the help file as a new current window; 0 when nothing loaded.
-  int ShowHelp(int topic, const HelpRecord& record);
+  // Opens stored screen topic of the help file as a new current window: its handle, 0 when
+  // every handle is in use; the failure when nothing was read.
+  Result<int> ShowHelp(int topic, const HelpRecord& record);
   int ShowScreen(const StoredScreen& screen, int mode = 2) {
     return help_.ShowScreen(screen, mode);
   }
@@ -197,7 +197,6 @@ class Kit : public InputSource {
   Dispatcher events_;
   Dialogs dialogs_;
   int snowCheck_ = 0;
-  int errorValue_ = 0;
 };
 
 }  // namespace tk

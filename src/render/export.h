@@ -10,10 +10,6 @@
 
 namespace tk {
 
-// Location numbers of the exports' file work.
-constexpr int kLocExportWrite = 180;  // writing the page or the picture
-constexpr int kLocExportBody = 181;   // reading the body
-
 enum class ExportFormat { Html, Png };
 // "html" or "png" in any letter case.
 std::optional<ExportFormat> ParseExportFormat(std::string_view word);
@@ -28,7 +24,7 @@ constexpr size_t kPngMaxRows = 5000;
 // body, footer box as the display file shows them. The body's codes are read in the code style
 // of the settings, as the preview reads them, and written as ANSI colour codes; a bulletin of
 // colour mode N stays plain. The program's settings and colour state are as they were after.
-std::string BulletinAnsi(Program& program, int bodyReadLocation = kLocExportBody);
+std::string BulletinAnsi(Program& program, int bodyReadLocation = loc::kExportBody);
 
 // A self-contained page showing the cells: UTF-8 text, escaped, the 16 PC colours, blink as a
 // CSS animation that stops for a reader who asked for reduced motion.

@@ -62,7 +62,7 @@ void GenerateOnce(Program& program, char storedMode, std::vector<std::filesystem
   const auto display = std::filesystem::weakly_canonical(ResolveName(fileName), ec);
   const auto bulletin = std::filesystem::weakly_canonical(ResolveName(BulletinFileName(program)), ec);
   if (!ec && display == bulletin)
-    throw FileError(kErrFileExists, kLocOutputWrite, fileName,
+    throw FileError(kErrFileExists, loc::kOutputWrite, fileName,
                     "the display file would replace the bulletin file; choose another extension");
   OutFile::Mode mode = OutFile::Mode::Replace;
   const bool ownFile = !ec && std::find(written.begin(), written.end(), display) != written.end();
@@ -74,9 +74,9 @@ void GenerateOnce(Program& program, char storedMode, std::vector<std::filesystem
     if (answer == 2) mode = OutFile::Mode::Append;
     else if (answer != 1) return;
   }
-  OutFile out(fileName, mode, kLocOutputWrite);
+  OutFile out(fileName, mode, loc::kOutputWrite);
   FileDisplayOut text(out, program.settings.CodeStyle == 6);
-  WriteDisplay(program, header, footer, text, kLocOutputBody);
+  WriteDisplay(program, header, footer, text, loc::kOutputBody);
   out.Commit();
   if (!ec) written.push_back(display);
   // The log of automatic mode keeps its lines; the sysop is told where the file went.

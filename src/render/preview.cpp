@@ -43,7 +43,7 @@ struct StatusLineRestorer {
 void ShowBody(Program& program, int attr) {
   Kit& kit = program.kit;
   CreateBodyIfAbsent();
-  InFile body(kBodyFile, kLocPreviewReadBody);
+  InFile body(kBodyFile, loc::kPreviewBody);
   BodyCodeReader reader(program.settings.CodeStyle, attr);
   std::string line;
   while (body.ReadLine(line)) {

@@ -7,9 +7,6 @@
 
 namespace tk {
 
-// Location numbers of the preview's file work (see the README, "Location numbers").
-constexpr int kLocPreviewReadBody = 260;  // reading the body work file
-
 // The whole current bulletin as a caller sees it: header, body with the colour codes of the
 // chosen code style applied, footer. An out-of-range design number falls back to position 2, written back.
 void PreviewBulletin(Program& program);
