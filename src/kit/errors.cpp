@@ -8,7 +8,8 @@ namespace tk {
 namespace {
 
 constexpr NumberedSentence kErrors[] = {
-    {kErrBadValue, "a value the program cannot use: an unknown bulletin version, a corrupt data file"},
+    {kErrBadValue,
+     "a value the program cannot use (an unknown bulletin version, a corrupt data file), or another failure"},
     {kErrOutOfMemory, "out of memory"},
     {kErrIndex, "a value out of range"},
     {kErrTypeMismatch, "a form item of a data type the program does not know (\"TYPE Error\")"},
