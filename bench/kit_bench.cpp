@@ -108,7 +108,7 @@ struct FormOnScreen : Started {
       r.length = 70;
       items.push_back(r);
     }
-    tk::KitProbe(kit).LoadFormRecords(window, items);
+    static_cast<void>(tk::KitProbe(kit).LoadFormRecords(window, items));
     kit.BindFormData(window, block.data(), block.size());
     kit.SetFormEnterExits(0);
     kit.GotoField(1);

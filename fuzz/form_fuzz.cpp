@@ -22,15 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<tk::fuzz::KitLease> lease;
   tk::Kit* kit = nullptr;
   for (int form = 1; form <= 3; ++form) {
-    tk::ApiError error = tk::ApiError::None;
-    bool typeError = false;
-    auto rec = tk::ReadFormEntry(file, form, error, typeError);
-    if (!rec || typeError) continue;
+    const tk::Result<tk::FormRecord> rec = tk::ReadFormEntry(file, form);
+    if (!rec.ok()) continue;
     if (!kit) kit = &lease.emplace().kit();
     int h = tk::KitProbe(*kit).FreeWindowHandle();
     tk::KitProbe(*kit).OpenWindow(h, 20, 70, 7, 1, 1, 0, 0);
     kit->BindFormData(h, block.data(), block.size());
-    tk::KitProbe(*kit).LoadFormRecords(h, rec->items);
+    static_cast<void>(tk::KitProbe(*kit).LoadFormRecords(h, rec.value().items));
     kit->ShowWindow(h, form, form, 20, 70);
     kit->SelectWindow(h);
     tk::KitProbe(*kit).forms().RefreshFocused();

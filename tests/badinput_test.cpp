@@ -382,11 +382,9 @@ TEST_F(BadInput, FormFilesPointingOutside) {
   }
   for (const Case& c : cases) {
     for (int form : {-1, 0, 1, 2, 32767}) {
-      ApiError error = ApiError::None;
-      bool typeError = false;
-      auto rec = ReadFormEntry(c.file, form, error, typeError);
-      if (rec) {
-        EXPECT_LE(rec->items.size() * 55, c.file.size()) << c.what;
+      const Result<FormRecord> rec = ReadFormEntry(c.file, form);
+      if (rec.ok()) {
+        EXPECT_LE(rec.value().items.size() * 55, c.file.size()) << c.what;
       }
       for (int s : {-1, 0, 1, 5, 6}) {
         if (auto pos = FindApiEntry(c.file, s, form)) {
@@ -394,13 +392,12 @@ TEST_F(BadInput, FormFilesPointingOutside) {
         }
       }
     }
-    ApiError error = ApiError::None;
-    if (auto menus = ReadMenuSet(c.file, 1, error)) {
+    if (const Result<std::vector<MenuRecord>> menus = ReadMenuSet(c.file, 1); menus.ok()) {
       size_t entries = 0;
-      for (const auto& m : *menus) entries += m.entries.size() + 1;
+      for (const auto& m : menus.value()) entries += m.entries.size() + 1;
       EXPECT_LE(entries * 6, c.file.size()) << c.what;
     }
-    ReadMenuLook(c.file, error);
+    static_cast<void>(ReadMenuLook(c.file));
   }
 }
 
@@ -483,7 +480,7 @@ TEST_F(BadInput, HugeListBoxDrawsOnlyInsideItsWindow) {
   const int h = KitProbe(kit).FreeWindowHandle();
   KitProbe(kit).OpenWindow(h, 10, 40, 7, 1, 0, 0, 0);
   kit.BindFormData(h, block, sizeof block);
-  ASSERT_TRUE(KitProbe(kit).LoadFormRecords(h, {box}));
+  ASSERT_TRUE(KitProbe(kit).LoadFormRecords(h, {box}).ok());
   kit.ShowWindow(h, 5, 5, 10, 40);
   kit.SelectWindow(h);
   kit.ShowFormFields();

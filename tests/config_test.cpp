@@ -103,8 +103,7 @@ TEST_F(Config, ShortAndLongFilesKeepTheDefaultsOfWhatTheyDoNotHold) {
     SaveSettings(t.program);
     full = Slurp(kConfigFile);
   }
-  Settings sample;
-  ParseSettings(full, sample);
+  const Settings sample = ParseSettings(full).value();
   Settings defaults;
   struct Case {
     size_t size;
@@ -158,7 +157,7 @@ TEST_F(Config, AFailedSaveLeavesTheOldFileWhole) {
       ADD_FAILURE() << "no error";
     } catch (const FileError& e) {
       EXPECT_EQ(e.number, kErrDiskFull);
-      EXPECT_EQ(e.location, kLocConfigWrite);
+      EXPECT_EQ(e.location, loc::kConfigWrite);
     }
     SetFaultHook(nullptr);
     EXPECT_EQ(Slurp(kConfigFile), before);

@@ -42,11 +42,9 @@ const std::vector<uint8_t>& Hlp() {
 }
 
 FormRecord Form(int n) {
-  ApiError error;
-  bool typeError;
-  std::optional<FormRecord> f = ReadFormEntry(Api(), n, error, typeError);
-  EXPECT_TRUE(f) << "form " << n;
-  return f.value_or(FormRecord{});
+  const Result<FormRecord> f = ReadFormEntry(Api(), n);
+  EXPECT_TRUE(f.ok()) << "form " << n << ": " << f.errorMessage();
+  return f.ok() ? f.value() : FormRecord{};
 }
 
 bool IsButton(int kind) { return kind == item::Button || kind == item::FramedButton || kind == item::ShadowButton; }
@@ -215,9 +213,9 @@ TEST(FormFile, TheMenuBarOffersExactlyTheShellsCommands) {
                                   302, 303, 305, 401, 402, 404, 501, 601, 602, 603, 605, 606};
   // Rows that keep the numbering but run nothing.
   const std::set<int> quiet = {107, 204, 304, 403, 604};
-  ApiError error;
-  std::optional<std::vector<MenuRecord>> set = ReadMenuSet(Api(), 1, error);
-  ASSERT_TRUE(set);
+  const Result<std::vector<MenuRecord>> read = ReadMenuSet(Api(), 1);
+  ASSERT_TRUE(read.ok()) << read.errorMessage();
+  const std::vector<MenuRecord>* set = &read.value();
   ASSERT_EQ(set->size(), 6u);
   std::set<int> offered, others;
   std::set<char> titleHots;
@@ -251,8 +249,9 @@ TEST(FormFile, TheMenuBarOffersExactlyTheShellsCommands) {
   EXPECT_EQ(offered, commands);
   EXPECT_EQ(others, quiet);
 
-  std::optional<MenuLook> look = ReadMenuLook(Api(), error);
-  ASSERT_TRUE(look);
+  const Result<MenuLook> readLook = ReadMenuLook(Api());
+  ASSERT_TRUE(readLook.ok()) << readLook.errorMessage();
+  const MenuLook* look = &readLook.value();
   EXPECT_NE(look->barAttr(), look->selectedTitleAttr());
   EXPECT_NE(look->pullDownAttr(), look->highlightAttr());
   EXPECT_NE(look->pickListAttr(), look->pickListHighlightAttr());
@@ -283,13 +282,15 @@ struct Everything {
   std::optional<std::vector<MenuRecord>> menus;
   std::optional<MenuLook> look;
 };
+template <typename T>
+std::optional<T> Got(const Result<T>& read) {
+  return read.ok() ? std::optional<T>(read.value()) : std::nullopt;
+}
 Everything ReadAll(const std::vector<uint8_t>& file) {
   Everything e;
-  ApiError error;
-  bool typeError;
-  for (int n = 1; n <= 8; ++n) e.forms.push_back(ReadFormEntry(file, n, error, typeError));
-  e.menus = ReadMenuSet(file, 1, error);
-  e.look = ReadMenuLook(file, error);
+  for (int n = 1; n <= 8; ++n) e.forms.push_back(Got(ReadFormEntry(file, n)));
+  e.menus = Got(ReadMenuSet(file, 1));
+  e.look = Got(ReadMenuLook(file));
   return e;
 }
 

@@ -50,7 +50,7 @@ struct FormFixture : ::testing::Test {
     kit.BindFormData(window, block.data(), block.size());
   }
   void Load(const std::vector<FormItemRecord>& items) {
-    ASSERT_TRUE(KitProbe(kit).LoadFormRecords(window, items));
+    ASSERT_TRUE(KitProbe(kit).LoadFormRecords(window, items).ok());
     kit.SetFormEnterExits(0);
     kit.GotoField(1);
     kit.ShowFormFields();
@@ -307,10 +307,13 @@ TEST_F(FormFixture, ReloadingReplacesTheItems) {
 TEST_F(FormFixture, AnUnknownDataTypeIsATypeError) {
   Load({Field(1, 1, 5, 1, 0, 5)});
   auto bad = Field(1, 1, 5, 10, 0, 5);
-  EXPECT_THROW(KitProbe(kit).LoadFormRecords(window, {bad}), FormTypeError);
-  EXPECT_TRUE(kit.TypeError());
-  bad.dataType = 33;
-  EXPECT_THROW(KitProbe(kit).LoadFormRecords(window, {bad}), FormTypeError);
+  for (int16_t type : {10, 33}) {
+    bad.dataType = type;
+    const Result<> loaded = KitProbe(kit).LoadFormRecords(window, {bad});
+    EXPECT_EQ(loaded.errorNumber(), kErrTypeMismatch) << type;
+    EXPECT_EQ(loaded.errorMessage(), "TYPE Error") << type;
+    EXPECT_TRUE(KitProbe(kit).GetWindow(window)->items().empty()) << type;
+  }
 }
 
 TEST_F(FormFixture, ListBoxShowsTheKitListAndScrolls) {

@@ -197,20 +197,20 @@ TEST_F(HelpFixture, TheRunLengthPlanesDecodeIntoTheWindow) {
   const Case cases[] = {{0, 4, 6, "Hi" + std::string(38, ' ')}, {1, 11, 11, "abc"}, {2, 4, 6, "Hi"}, {-1, 4, 6, "Hi"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.topic);
-    int h = KitProbe(kit).ShowHelp(c.topic, record);
+    int h = KitProbe(kit).ShowHelp(c.topic, record).value();
     ASSERT_GT(h, 0);
     EXPECT_EQ(KitProbe(kit).CurrentWindow(), h);
     kit.RedrawScreen();
     EXPECT_EQ(screen.Text(c.row, c.col, static_cast<int>(c.text.size())), c.text);
     KitProbe(kit).CloseWindow(h);
   }
-  int h = KitProbe(kit).ShowHelp(0, record);
+  int h = KitProbe(kit).ShowHelp(0, record).value();
   kit.RedrawScreen();
   EXPECT_EQ(screen.At(5, 45).attr, 31);  // the run covers both rows
   EXPECT_EQ(screen.Text(3, 23, 6), " Help ");
   EXPECT_TRUE(KitProbe(kit).GetWindow(h)->options & wopt::HelpWindow);
   KitProbe(kit).CloseWindow(h);
-  h = KitProbe(kit).ShowHelp(1, record);
+  h = KitProbe(kit).ShowHelp(1, record).value();
   kit.RedrawScreen();
   EXPECT_EQ(screen.Text(12, 11, 3), "--!");
   EXPECT_EQ(screen.At(11, 13).attr, 0x1E);
@@ -225,12 +225,11 @@ TEST_F(HelpFixture, TheHelpFileIsFoundThroughTheRecord) {
   Screen page{1, 0x1F, 3, 5, 1, 4, 1, 4, "", {136, 31, 4, 0}, {'P', 'a', 'g', 'e'}};
   folder.Write("pages/TESSERA2.HLP", HelpFile({page}));
   HelpRecord record;
-  EXPECT_EQ(KitProbe(kit).ShowHelp(0, record), 0);  // not in the current folder
-  EXPECT_EQ(kit.ErrorValue(), 53);
+  EXPECT_EQ(KitProbe(kit).ShowHelp(0, record).errorNumber(), 53);  // not in the current folder
   EXPECT_EQ(KitProbe(kit).CurrentWindow(), 0);
   record.directory = "pages" + std::string(47, ' ');
   record.file = "TESSERA2.HLP";
-  EXPECT_GT(KitProbe(kit).ShowHelp(0, record), 0);
+  EXPECT_GT(KitProbe(kit).ShowHelp(0, record).value(), 0);
   kit.RedrawScreen();
   EXPECT_EQ(screen.Text(4, 6, 4), "Page");
   // One file a topic: the file starts with the screen's header.
@@ -238,14 +237,12 @@ TEST_F(HelpFixture, TheHelpFileIsFoundThroughTheRecord) {
   own.erase(own.begin(), own.begin() + 86);
   folder.Write("pages/7.TK2", own);
   record.perTopicFiles = 1;
-  EXPECT_GT(KitProbe(kit).ShowHelp(7, record), 0);
-  EXPECT_EQ(KitProbe(kit).ShowHelp(8, record), 0);
-  EXPECT_EQ(kit.ErrorValue(), 53);
+  EXPECT_GT(KitProbe(kit).ShowHelp(7, record).value(), 0);
+  EXPECT_EQ(KitProbe(kit).ShowHelp(8, record).errorNumber(), 53);
   record.perTopicFiles = 0;
   folder.Write("TESSERA2.HLP", {1, 2, 3});  // too short to hold its count
   record.directory.clear();
-  EXPECT_EQ(KitProbe(kit).ShowHelp(0, record), 0);
-  EXPECT_EQ(kit.ErrorValue(), 63);
+  EXPECT_EQ(KitProbe(kit).ShowHelp(0, record).errorNumber(), 63);
 }
 
 }  // namespace

@@ -218,9 +218,8 @@ TEST(MenuFile, LoadMenuReadsTheFormFile) {
   const std::string file = std::string(TK_DATA_DIR) + "/TESSERA2.API";
   ScriptedBackend s;
   Kit k(s);
-  EXPECT_TRUE(k.LoadMenu(file, 1, -1));
-  EXPECT_TRUE(k.LoadMenu(file, 1, 0));
-  EXPECT_EQ(k.ErrorValue(), 0);
+  EXPECT_TRUE(k.LoadMenu(file, 1, -1).ok());
+  EXPECT_EQ(k.LoadMenu(file, 1, 0).errorNumber(), 0);
   k.MenuBarOn();
   k.MenuBarCommand(100, "ap");
   k.RedrawScreen();
@@ -233,8 +232,7 @@ TEST(MenuFile, LoadMenuReadsTheFormFile) {
   const Case failures[] = {{"NOSUCH.API", 1, 0, 53}, {file, 9, 0, 63}};
   for (const Case& c : failures) {
     SCOPED_TRACE(c.file);
-    EXPECT_FALSE(k.LoadMenu(c.file, c.set, c.part));
-    EXPECT_EQ(k.ErrorValue(), c.error);
+    EXPECT_EQ(k.LoadMenu(c.file, c.set, c.part).errorNumber(), c.error);
   }
   k.RedrawScreen();
   EXPECT_NE(s.At(1, 3).ch, ' ');  // a failed load leaves the menus as they were

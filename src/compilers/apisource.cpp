@@ -651,16 +651,23 @@ std::vector<uint8_t> EncodeApi(const ApiSource& src) {
   return w.b;
 }
 
+namespace {
+// An entry that cannot be read is a gap in the source.
+template <typename T>
+std::optional<T> Entry(Result<T> read) {
+  if (!read.ok()) return std::nullopt;
+  return std::move(read.value());
+}
+}  // namespace
+
 ApiSource DecodeApi(const std::vector<uint8_t>& file) {
   ApiSource src;
   src.signature = ReadSignature(file, 82);
   std::vector<int> counts = ApiSectionCounts(file);
   counts.resize(5, 0);
-  ApiError error;
-  bool typeError;
-  for (int f = 1; f <= counts[0]; ++f) src.forms.push_back(ReadFormEntry(file, f, error, typeError));
-  for (int s = 1; s <= counts[1]; ++s) src.menuSets.push_back(ReadMenuSet(file, s, error));
-  for (int k = 1; k <= counts[4]; ++k) src.looks.push_back(ReadMenuLook(file, error, k));
+  for (int f = 1; f <= counts[0]; ++f) src.forms.push_back(Entry(ReadFormEntry(file, f)));
+  for (int s = 1; s <= counts[1]; ++s) src.menuSets.push_back(Entry(ReadMenuSet(file, s)));
+  for (int k = 1; k <= counts[4]; ++k) src.looks.push_back(Entry(ReadMenuLook(file, k)));
   while (!src.forms.empty() && !src.forms.back()) src.forms.pop_back();
   while (!src.menuSets.empty() && !src.menuSets.back()) src.menuSets.pop_back();
   while (!src.looks.empty() && !src.looks.back()) src.looks.pop_back();
@@ -942,12 +949,12 @@ int RunDataCompiler(const char* tool, int argc, char** argv,
   }
   const std::string source = argv[1];
   try {
-    InFile in(source, 0);
+    InFile in(source, loc::kNone);
     std::string text;
     char buf[65536];
     for (size_t n; (n = in.Read(buf, sizeof buf)) > 0;) text.append(buf, n);
     std::vector<uint8_t> bytes = compile(text);
-    OutFile out(argv[2], OutFile::Mode::Replace, 0);
+    OutFile out(argv[2], OutFile::Mode::Replace, loc::kNone);
     out.Write(std::string(bytes.begin(), bytes.end()));
     out.Commit();
   } catch (const FileError& e) {

@@ -217,12 +217,12 @@ void ImportFile(Program& program, const std::string& typed) {
     program.MessageLine("File " + name + " Is The Body Itself - Not Imported!");
     return;
   }
-  InFile in(name, kLocImportRead);
+  InFile in(name, loc::kImportRead);
   // The body is rewritten whole beside the old one and put in its place at the end, so a
   // failed import leaves the body exactly as it was.
-  OutFile out(kBodyFile, OutFile::Mode::Replace, kLocImportAppend);
+  OutFile out(kBodyFile, OutFile::Mode::Replace, loc::kImportAppend);
   if (FileExists(kBodyFile)) {
-    InFile old(kBodyFile, kLocImportAppend);
+    InFile old(kBodyFile, loc::kImportAppend);
     std::vector<char> buf(1 << 16);
     while (size_t n = old.Read(buf.data(), buf.size())) out.Write(std::string_view(buf.data(), n));
   }

@@ -30,6 +30,11 @@ bool RunForm(Program& program, const FormPlan& plan, FormBlock& block) {
   // A form without its items would show an empty window whose acceptance saves what it never
   // showed: it is refused, with the reason.
   if (const Result<> loaded = kit.LoadForm(kFormFile, number, window); !loaded.ok()) {
+    // A form file with an item of an unknown data type cannot be worked with.
+    if (loaded.errorNumber() == kErrTypeMismatch) {
+      program.finalOutput.push_back(loaded.errorMessage());
+      throw ProgramEnd{1};
+    }
     program.MessageLine(loaded.errorMessage());
     return false;
   }

@@ -251,16 +251,13 @@ void FormEngine::SetPicture(int type, const std::string& picture) {
 
 void FormEngine::Tone() { screen_.backend().Beep(); }
 
-bool FormEngine::LoadRecords(int window, const std::vector<FormItemRecord>& records) {
+Result<> FormEngine::LoadRecords(int window, const std::vector<FormItemRecord>& records) {
   Window* w = windows_.Get(window);
-  if (!w) return false;
+  if (!w) return Failure{0, "Window " + std::to_string(window) + " Is Not Open"};
   w->items_.clear();
   w->focus_ = -1;
   for (const auto& r : records)
-    if (!ValidDataType(r.dataType)) {
-      typeError_ = true;
-      throw FormTypeError();
-    }
+    if (!ValidDataType(r.dataType)) return UnknownDataType();
   for (const auto& r : records) {
     FormItem item;
     item.rec = r;
@@ -289,7 +286,7 @@ bool FormEngine::LoadRecords(int window, const std::vector<FormItemRecord>& reco
       SetFocus(*w, static_cast<int>(i));
       break;
     }
-  return true;
+  return {};
 }
 
 Result<> FormEngine::Load(const std::string& file, int form, int window) {
@@ -298,24 +295,14 @@ Result<> FormEngine::Load(const std::string& file, int form, int window) {
     w->items_.clear();
     w->focus_ = -1;
   }
-  std::vector<uint8_t> data = ReadKitFile(file);
-  if (data.empty())
-    return Failure{static_cast<int>(ApiError::File), "Form File " + file + " Cannot Be Read!"};
-  ApiError error = ApiError::None;
-  bool typeError = false;
-  auto rec = ReadFormEntry(data, form, error, typeError);
-  if (typeError) {
-    typeError_ = true;
-    throw FormTypeError();
+  const Result<std::vector<uint8_t>> data = ReadKitFile(file);
+  if (!data.ok()) return Failure{kErrFileNotFound, "Form File " + file + " Cannot Be Read!"};
+  const Result<FormRecord> rec = ReadFormEntry(data.value(), form);
+  if (!rec.ok()) {
+    if (rec.errorNumber() == kErrTypeMismatch) return rec.error();
+    return Failure{rec.errorNumber(), "Form " + std::to_string(form) + " Not Found in " + file + "!"};
   }
-  if (!rec)
-    return Failure{static_cast<int>(error == ApiError::None ? ApiError::Entry : error),
-                   "Form " + std::to_string(form) + " Not Found in " + file + "!"};
-  // A window that is not open has no error number of the kit's: the call itself was wrong.
-  if (!LoadRecords(window, rec->items))
-    return Failure{static_cast<int>(ApiError::None),
-                   "Window " + std::to_string(window) + " Is Not Open"};
-  return {};
+  return LoadRecords(window, rec.value().items);
 }
 
 void FormEngine::Bind(int window, void* block, size_t size) {

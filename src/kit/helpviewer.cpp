@@ -41,22 +41,20 @@ int HelpViewer::ShowScreen(const StoredScreen& s, int mode) {
 Result<int> HelpViewer::Show(int topic, const HelpRecord& record) {
   std::string dir = Trim(record.directory);
   if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
-  std::vector<uint8_t> data;
+  Result<std::vector<uint8_t>> data = Failure{};
   if (record.perTopicFiles) {
     data = ReadKitFile(dir + std::to_string(topic) + Trim(record.extension));
-    if (!data.empty()) data = AsOneScreenFile(data);
+    if (data.ok()) data = AsOneScreenFile(data.value());
   } else {
     std::string name = Trim(record.file);
     if (name.find('\\') == std::string::npos && name.find('/') == std::string::npos)
       name = dir + name;
     data = ReadKitFile(name);
   }
-  if (data.empty())
-    return Failure{static_cast<int>(ApiError::File), "Help File Cannot Be Read"};
-  auto screen = ReadStoredScreen(data, record.perTopicFiles ? 0 : topic);
+  if (!data.ok()) return Failure{kErrFileNotFound, "Help File Cannot Be Read"};
+  auto screen = ReadStoredScreen(data.value(), record.perTopicFiles ? 0 : topic);
   if (!screen)
-    return Failure{static_cast<int>(ApiError::Entry),
-                   "Help Screen " + std::to_string(topic) + " Not Found"};
+    return Failure{kErrBadRecord, "Help Screen " + std::to_string(topic) + " Not Found"};
   return ShowScreen(*screen, record.displayMode);
 }
 

@@ -89,7 +89,9 @@ class Kit : public InputSource {
   void ClearScreen(int attr);
 
   // ---- menus
-  bool LoadMenu(const std::string& file, int set, int part);
+  // Loads menu set of file (part -1: the bar's appearance record); a failure (kErrFileNotFound
+  // for the file, kErrBadRecord for the entry) leaves the menus as they were.
+  Result<> LoadMenu(const std::string& file, int set, int part);
   void LoadMenuRecords(const MenuLook& look, const std::vector<MenuRecord>& menus) {
     menus_.LoadRecords(look, menus);
   }
@@ -110,7 +112,6 @@ class Kit : public InputSource {
   Result<> LoadForm(const std::string& file, int form, int window) {
     return forms_.Load(file, form, window);
   }
-  bool TypeError() const { return forms_.TypeError(); }
   void BindFormData(int window, void* block, size_t size) { forms_.Bind(window, block, size); }
   void SetFormEnterExits(int on) { forms_.SetEnterExits(on); }
   void GotoField(int item) { forms_.GotoField(item); }
@@ -118,8 +119,6 @@ class Kit : public InputSource {
   void ShowFormFields();
   int CurrentField() const { return forms_.CurrentField(); }
   void SetPicture(int type, const std::string& picture) { forms_.SetPicture(type, picture); }
-  // Why the last LoadMenu or ShowHelp failed (ApiError: 53 file, 63 entry); 0 none.
-  int ErrorValue() const { return errorValue_; }
 
   // ---- dialogs
   int MessageBox(int row, int col, int attr, int hotAttr, const std::string& text,
@@ -151,7 +150,7 @@ class Kit : public InputSource {
   // ---- help
   // Form number's stored screen of the help file, opened as the current window for as long as
   // the answer lives; the window that was current before is current again afterwards. False
-  // when the screen is missing (ErrorValue says why) or every handle is in use.
+  // when the screen is missing or every handle is in use.
   ModalWindow OpenForm(int number, const HelpRecord& record);
   // The help page of topic, opened the same way; ContextHelp then runs it.
   ModalWindow OpenHelpPage(int topic, const HelpRecord& record);
@@ -160,8 +159,9 @@ class Kit : public InputSource {
  private:
   friend class KitProbe;
   WindowStack& Windows() override { return windows_; }
-  // Opens stored screen topic of the help file as a new current window; 0 when nothing loaded.
-  int ShowHelp(int topic, const HelpRecord& record);
+  // Opens stored screen topic of the help file as a new current window: its handle, 0 when
+  // every handle is in use; the failure when nothing was read.
+  Result<int> ShowHelp(int topic, const HelpRecord& record);
   // A stored screen of the help file as a modal window over the current one.
   ModalWindow OpenStoredScreen(int number, const HelpRecord& record);
 
@@ -176,7 +176,6 @@ class Kit : public InputSource {
   Dispatcher events_;
   Dialogs dialogs_;
   int snowCheck_ = 0;
-  int errorValue_ = 0;
 };
 
 }  // namespace tk

@@ -39,15 +39,15 @@ class KitProbe {
   }
 
   // ---- forms and stored screens from records
-  bool LoadFormRecords(int window, const std::vector<FormItemRecord>& items) {
+  Result<> LoadFormRecords(int window, const std::vector<FormItemRecord>& items) {
     return kit_.forms_.LoadRecords(window, items);
   }
   void SetListBoxItems(std::vector<std::string> items) {
     kit_.forms_.SetListBoxItems(std::move(items));
   }
-  // Stored screen topic of the help file as a new current window, left open; 0 when nothing
-  // was loaded (ErrorValue says why).
-  int ShowHelp(int topic, const HelpRecord& record) { return kit_.ShowHelp(topic, record); }
+  // Stored screen topic of the help file as a new current window, left open: its handle, or
+  // the failure when nothing was read.
+  Result<int> ShowHelp(int topic, const HelpRecord& record) { return kit_.ShowHelp(topic, record); }
   int ShowScreen(const StoredScreen& screen, int mode = 2) {
     return kit_.help_.ShowScreen(screen, mode);
   }

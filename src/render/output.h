@@ -7,10 +7,6 @@
 
 namespace tk {
 
-// Location numbers of the output writer's file work.
-constexpr int kLocOutputWrite = 170;  // creating or writing a display file
-constexpr int kLocOutputBody = 171;   // reading the body work file into it
-
 // The folder prefix of the display files: the cleaned Directories entry of OutputDir 1-9 with
 // a final separator, empty (the current directory) otherwise.
 std::string OutputPrefix(const Program& program);

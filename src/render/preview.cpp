@@ -106,7 +106,7 @@ void PreviewBulletin(Program& program) {
   WindowSink sink(kit);
   DrawBulletin(b, sink, header, footer, program.settings.CodeStyle, [] {
     CreateBodyIfAbsent();
-    return InFile(kBodyFile, kLocPreviewReadBody);
+    return InFile(kBodyFile, loc::kPreviewBody);
   });
   kit.SetWindowColor(14, 0);
   kit.NewLine();

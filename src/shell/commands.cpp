@@ -30,21 +30,17 @@ void Guarded(Program& p, F&& command) {
   } catch (const InputStopped&) {
     // Not a failure of the command: whoever drives the input ends the program.
     throw;
-  } catch (const FormTypeError& e) {
-    // A form file with an item of an unknown data type cannot be worked with.
-    p.finalOutput.push_back(e.what());
-    throw ProgramEnd{1};
   } catch (const FileError& e) {
     if (p.trapArmed) ErrorTrap(p, e.number, e.location);
     p.MessageLine("Error: " + e.file + " - " + e.reason);
   } catch (const std::bad_alloc&) {
-    if (p.trapArmed) ErrorTrap(p, kErrOutOfMemory, 0);
+    if (p.trapArmed) ErrorTrap(p, kErrOutOfMemory, loc::kNone);
     p.MessageLine("Error: out of memory");
   } catch (const std::out_of_range& e) {
-    if (p.trapArmed) ErrorTrap(p, kErrIndex, 0);
+    if (p.trapArmed) ErrorTrap(p, kErrIndex, loc::kNone);
     p.MessageLine(std::string("Error: ") + e.what());
   } catch (const std::exception& e) {
-    if (p.trapArmed) ErrorTrap(p, kErrBadValue, 0);
+    if (p.trapArmed) ErrorTrap(p, kErrBadValue, loc::kNone);
     p.MessageLine(std::string("Error: ") + e.what());
   }
 }

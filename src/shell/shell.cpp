@@ -128,8 +128,9 @@ void StartUp(Program& p) {
 
 void LoadMenuBar(Program& p) {
   Kit& kit = p.kit;
-  kit.LoadMenu(kFormFile, 1, -1);
-  kit.LoadMenu(kFormFile, 1, 0);
+  // The form file was found at start-up; a menu it does not hold leaves the bar as it was.
+  static_cast<void>(kit.LoadMenu(kFormFile, 1, -1));
+  static_cast<void>(kit.LoadMenu(kFormFile, 1, 0));
   kit.SetMenuOptions(1, 0);
   kit.MenuBarOn();
   kit.MenuBarCommand(100, "ap");

@@ -9,17 +9,6 @@
 
 namespace tk {
 
-// Location numbers of the shell's file work (see the README, "Location numbers").
-namespace loc {
-constexpr int kStartupKeepBody = 200;
-constexpr int kLogOpen = 201;
-constexpr int kLogWrite = 202;
-constexpr int kExitDeleteBody = 203;
-constexpr int kExitDeleteBackup = 204;
-constexpr int kAutoCopyBody = 206;
-constexpr int kAutoLoad = 207;
-}  // namespace loc
-
 // Runs the program on the terminal (or headless in automatic mode); the exit status.
 int RunProgram(int argc, char** argv);
 // Start-up and the event loop on the program's kit, with the program's arguments as its words;
