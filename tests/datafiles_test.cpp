@@ -18,6 +18,7 @@
 
 #include "compilers/apisource.h"
 #include "document/blocks.h"
+#include "document/commands.h"
 #include "kit/apifile.h"
 #include "kit/kit.h"
 #include "kit/scripted.h"
@@ -208,16 +209,14 @@ TEST(FormFile, FormsFitTheirBackdrops) {
 }
 
 TEST(FormFile, TheMenuBarOffersExactlyTheShellsCommands) {
-  // The shell's command table: every code here runs a command, no other code does.
-  const std::set<int> commands = {101, 102, 103, 104, 105, 106, 108, 109, 201, 202, 203, 205, 301,
-                                  302, 303, 305, 401, 402, 404, 501, 601, 602, 603, 605, 606};
-  // Rows that keep the numbering but run nothing.
-  const std::set<int> quiet = {107, 204, 304, 403, 604};
+  // The table of commands: every entry that can be chosen runs a command, every other row
+  // (a separator that keeps the numbering) runs nothing, and every command with a place on
+  // the bar is offered there.
   ApiError error;
   std::optional<std::vector<MenuRecord>> set = ReadMenuSet(Api(), 1, error);
   ASSERT_TRUE(set);
   ASSERT_EQ(set->size(), 6u);
-  std::set<int> offered, others;
+  std::set<Command> offered;
   std::set<char> titleHots;
   int column = 3;
   for (size_t m = 0; m < set->size(); ++m) {
@@ -234,20 +233,21 @@ TEST(FormFile, TheMenuBarOffersExactlyTheShellsCommands) {
       const MenuItemRecord& e = menu.entries[i];
       const int code = static_cast<int>(m + 1) * 100 + static_cast<int>(i + 1);
       EXPECT_LE(static_cast<int>(e.text.size()), menu.width) << code;
+      const Command command = CommandOfMenuCode(code);
       if (e.kind == 129 || e.kind == 130) {
-        offered.insert(code);
+        EXPECT_NE(command, Command::None) << code;
+        offered.insert(command);
         EXPECT_TRUE(HasHelpPage(e.helpTopic)) << code;
         std::string upper = e.text;
         for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         EXPECT_NE(upper.find(static_cast<char>(std::toupper(e.hot))), std::string::npos) << code;
         EXPECT_TRUE(hots.insert(static_cast<char>(std::toupper(e.hot))).second) << code << ": hot letter used twice";
       } else {
-        others.insert(code);
+        EXPECT_EQ(command, Command::None) << code;
       }
     }
   }
-  EXPECT_EQ(offered, commands);
-  EXPECT_EQ(others, quiet);
+  for (Command c : AllCommands()) EXPECT_EQ(offered.count(c), MenuCodeOf(c) ? 1u : 0u) << c;
 
   std::optional<MenuLook> look = ReadMenuLook(Api(), error);
   ASSERT_TRUE(look);

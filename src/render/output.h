@@ -14,7 +14,7 @@ constexpr int kLocOutputBody = 171;   // reading the body work file into it
 // a final separator, empty (the current directory) otherwise.
 std::string OutputPrefix(const Program& program);
 
-// Menu code 103 and Ctrl+S: writes the bulletin file, then the display file (both files,
+// SaveAndGenerate (File, Save & generate; Ctrl+S): writes the bulletin file, then the display file (both files,
 // plain first, for a "B" bulletin). An existing display file is put to the operator
 // (Overwrite, Append, Cancel) in interactive use and replaced in automatic mode.
 // A file that cannot be created or written throws FileError.
