@@ -412,5 +412,48 @@ TEST(DataSources, TheCompilerRefusesFormsThatMissTheirBlocks) {
   std::filesystem::remove_all(dir);
 }
 
+// Each menu entry of the source names its command; the stored bar knows an entry only by its
+// place, so a name that is not a command, or not the command of the entry's place, is refused
+// with the file, the line and the name.
+TEST(DataSources, TheCompilerRefusesMenuEntriesThatMisnameTheirCommand) {
+  std::ifstream in(std::string(TK_SOURCE_DIR) + "/data/forms.txt", std::ios::binary);
+  const std::string source((std::istreambuf_iterator<char>(in)), {});
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tk-apic-commands-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path src = dir / "forms.txt", err = dir / "err.txt", out = dir / "OUT.API";
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* fault;  // after "FILE: line N: "
+  };
+  for (const Case& c : std::vector<Case>{
+           {"command NewBulletin", "command NewBuletin", "unknown command 'NewBuletin'"},
+           {"command EditBody", "command editbody", "unknown command 'editbody'"},
+           {"command Bell hot", "hot", "entry 6 of menu 1 runs Bell: name it with 'command Bell'"},
+           {"\"Save as...\" command SaveBulletinAs", "\"Save as...\" command ExportBulletin",
+            "entry 4 of menu 1 runs SaveBulletinAs, not ExportBulletin"},
+           // an entry put in before another would give every later one another's place
+           {"    entry \"Save as...\"", "    entry \"Print...\" command ExportBulletin hot \"P\" help 29\n    entry \"Save as...\"",
+            "entry 4 of menu 1 runs SaveBulletinAs, not ExportBulletin"},
+       }) {
+    SCOPED_TRACE(c.to);
+    std::string mutated = source;
+    const size_t at = mutated.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    mutated.replace(at, std::string(c.from).size(), c.to);
+    const int line = static_cast<int>(std::count(mutated.begin(), mutated.begin() + static_cast<long>(at), '\n')) + 1;
+    std::ofstream(src, std::ios::binary) << mutated;
+    const std::string command =
+        std::string(TK_BINARY_DIR) + "/tk-apic " + src.string() + " " + out.string() + " 2> " + err.string();
+    EXPECT_NE(std::system(command.c_str()), 0);
+    std::ifstream e(err);
+    const std::string message((std::istreambuf_iterator<char>(e)), {});
+    EXPECT_EQ(message, src.string() + ": line " + std::to_string(line) + ": " + c.fault + "\n");
+    EXPECT_FALSE(std::filesystem::exists(out)) << "nothing is written";
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace tk
