@@ -425,24 +425,29 @@ TEST(DataSources, TheCompilerRefusesMenuEntriesThatMisnameTheirCommand) {
   struct Case {
     const char* from;
     const char* to;
+    int below;          // the faulty line, counted from the first line of to
     const char* fault;  // after "FILE: line N: "
   };
   for (const Case& c : std::vector<Case>{
-           {"command NewBulletin", "command NewBuletin", "unknown command 'NewBuletin'"},
-           {"command EditBody", "command editbody", "unknown command 'editbody'"},
-           {"command Bell hot", "hot", "entry 6 of menu 1 runs Bell: name it with 'command Bell'"},
-           {"\"Save as...\" command SaveBulletinAs", "\"Save as...\" command ExportBulletin",
+           {"command NewBulletin", "command NewBuletin", 0, "unknown command 'NewBuletin'"},
+           {"command EditBody", "command editbody", 0, "unknown command 'editbody'"},
+           {"command Bell hot", "hot", 0, "entry 6 of menu 1 runs Bell: name it with 'command Bell'"},
+           {"\"Save as...\" command SaveBulletinAs", "\"Save as...\" command ExportBulletin", 0,
             "entry 4 of menu 1 runs SaveBulletinAs, not ExportBulletin"},
            // an entry put in before another would give every later one another's place
-           {"    entry \"Save as...\"", "    entry \"Print...\" command ExportBulletin hot \"P\" help 29\n    entry \"Save as...\"",
+           {"    entry \"Save as...\"", "    entry \"Print...\" command ExportBulletin hot \"P\" help 29\n    entry \"Save as...\"", 0,
             "entry 4 of menu 1 runs SaveBulletinAs, not ExportBulletin"},
+           {"command EditOutputSettings hot \"O\" help 51", "command EditOutputSettings hot \"O\" help 51\n    entry \"Colors...\" hot \"C\" help 41", 1,
+            "entry 7 of menu 6 names no command"},
+           {"command EditOutputSettings hot \"O\" help 51", "command EditOutputSettings hot \"O\" help 51\n    entry \"Colors...\" command EditTextColors hot \"C\" help 41", 1,
+            "entry 7 of menu 6 runs no command, not EditTextColors"},
        }) {
     SCOPED_TRACE(c.to);
     std::string mutated = source;
     const size_t at = mutated.find(c.from);
     ASSERT_NE(at, std::string::npos) << c.from;
     mutated.replace(at, std::string(c.from).size(), c.to);
-    const int line = static_cast<int>(std::count(mutated.begin(), mutated.begin() + static_cast<long>(at), '\n')) + 1;
+    const int line = static_cast<int>(std::count(mutated.begin(), mutated.begin() + static_cast<long>(at), '\n')) + 1 + c.below;
     std::ofstream(src, std::ios::binary) << mutated;
     const std::string command =
         std::string(TK_BINARY_DIR) + "/tk-apic " + src.string() + " " + out.string() + " 2> " + err.string();

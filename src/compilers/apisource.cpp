@@ -369,8 +369,9 @@ constexpr std::array<MenuKindName, 6> kMenuKinds{{{"entry", 129},
                                                   {"blank", ' '}}};
 
 // An entry of a pull-down. The stored menu bar reports an entry by its place, menu * 100 +
-// entry, so the command an entry names must be the one its place runs: an entry put in
-// before another, or a misspelled name, is refused here instead of running another command.
+// entry, so an entry that can be chosen names its command, and that must be the one its place
+// runs: an entry put in before another, one without a command, or a misspelled name, is
+// refused here instead of running another command or none.
 MenuItemRecord ParseMenuItem(Args& a, uint8_t kind, int menu, int entry) {
   MenuItemRecord m;
   m.kind = kind;
@@ -394,7 +395,8 @@ MenuItemRecord ParseMenuItem(Args& a, uint8_t kind, int menu, int entry) {
                                       (placed == Command::None ? std::string("no command")
                                                                : std::string(CommandName(placed))) +
                                       ", not " + *named);
-  } else if (placed != Command::None && Selectable(m.kind)) {
+  } else if (Selectable(m.kind)) {
+    if (placed == Command::None) throw SourceError(a.line(), where + " names no command");
     throw SourceError(a.line(), where + " runs " + std::string(CommandName(placed)) + ": name it with 'command " +
                                     std::string(CommandName(placed)) + "'");
   }
