@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tk::KitProbe(kit).Composed();
   for (size_t m = 1; m <= menus.value().size() && m <= 3; ++m) {
     try {
-      kit.MenuBarCommand(static_cast<int>(m) * 100 + 1, "ap");
+      kit.MenuBarCommand(static_cast<int>(m) * 100 + 1, tk::MenuVerb::Open);
     } catch (const tk::ScriptExhausted&) {
     }
     tk::KitProbe(kit).Composed();

@@ -355,7 +355,7 @@ class SaveAs : public testing::InTempDir {
   void SetUp() override {
     InTempDir::SetUp();
     testing::WriteBulletinFormFixture();
-    t.kit.BindKey(10, keys::F(10).str());
+    t.kit.BindKey(BoundCodeOf(Command::ExitProgram), keys::F(10).str());
     t.program.bulletin.Name = "NEWS";
     t.program.bulletin.OutputDir = 2;
     t.program.bulletin.Modified = 1;

@@ -176,7 +176,7 @@ class NewBulletinForm : public testing::InTempDir {
   void SetUp() override {
     InTempDir::SetUp();
     testing::WriteBulletinFormFixture();
-    t.kit.BindKey(10, keys::F(10).str());
+    t.kit.BindKey(BoundCodeOf(Command::ExitProgram), keys::F(10).str());
     Bulletin& b = t.program.bulletin;
     b.Name = "OLD";
     b.ColorMode = 'B';

@@ -18,6 +18,7 @@
 
 #include "compilers/apisource.h"
 #include "document/blocks.h"
+#include "document/commands.h"
 #include "kit/apifile.h"
 #include "kit/kit.h"
 #include "kit/kitprobe.h"
@@ -208,16 +209,14 @@ TEST(FormFile, FormsFitTheirBackdrops) {
 }
 
 TEST(FormFile, TheMenuBarOffersExactlyTheShellsCommands) {
-  // The shell's command table: every code here runs a command, no other code does.
-  const std::set<int> commands = {101, 102, 103, 104, 105, 106, 108, 109, 201, 202, 203, 205, 301,
-                                  302, 303, 305, 401, 402, 404, 501, 601, 602, 603, 605, 606};
-  // Rows that keep the numbering but run nothing.
-  const std::set<int> quiet = {107, 204, 304, 403, 604};
+  // The table of commands: every entry that can be chosen runs a command, every other row
+  // (a separator that keeps the numbering) runs nothing, and every command with a place on
+  // the bar is offered there.
   const Result<std::vector<MenuRecord>> read = ReadMenuSet(Api(), 1);
   ASSERT_TRUE(read.ok()) << read.errorMessage();
   const std::vector<MenuRecord>* set = &read.value();
   ASSERT_EQ(set->size(), 6u);
-  std::set<int> offered, others;
+  std::set<Command> offered;
   std::set<char> titleHots;
   int column = 3;
   for (size_t m = 0; m < set->size(); ++m) {
@@ -234,20 +233,21 @@ TEST(FormFile, TheMenuBarOffersExactlyTheShellsCommands) {
       const MenuItemRecord& e = menu.entries[i];
       const int code = static_cast<int>(m + 1) * 100 + static_cast<int>(i + 1);
       EXPECT_LE(static_cast<int>(e.text.size()), menu.width) << code;
+      const Command command = CommandOfMenuCode(code);
       if (e.kind == 129 || e.kind == 130) {
-        offered.insert(code);
+        EXPECT_NE(command, Command::None) << code;
+        offered.insert(command);
         EXPECT_TRUE(HasHelpPage(e.helpTopic)) << code;
         std::string upper = e.text;
         for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         EXPECT_NE(upper.find(static_cast<char>(std::toupper(e.hot))), std::string::npos) << code;
         EXPECT_TRUE(hots.insert(static_cast<char>(std::toupper(e.hot))).second) << code << ": hot letter used twice";
       } else {
-        others.insert(code);
+        EXPECT_EQ(command, Command::None) << code;
       }
     }
   }
-  EXPECT_EQ(offered, commands);
-  EXPECT_EQ(others, quiet);
+  for (Command c : AllCommands()) EXPECT_EQ(offered.count(c), MenuCodeOf(c) ? 1u : 0u) << c;
 
   const Result<MenuLook> readLook = ReadMenuLook(Api());
   ASSERT_TRUE(readLook.ok()) << readLook.errorMessage();
@@ -409,6 +409,54 @@ TEST(DataSources, TheCompilerRefusesFormsThatMissTheirBlocks) {
     const std::string message((std::istreambuf_iterator<char>(e)), {});
     EXPECT_NE(message.find(c.fault), std::string::npos) << message;
     EXPECT_FALSE(std::filesystem::exists(dir / "OUT.API")) << "nothing is written";
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Each menu entry of the source names its command; the stored bar knows an entry only by its
+// place, so a name that is not a command, or not the command of the entry's place, is refused
+// with the file, the line and the name.
+TEST(DataSources, TheCompilerRefusesMenuEntriesThatMisnameTheirCommand) {
+  std::ifstream in(std::string(TK_SOURCE_DIR) + "/data/forms.txt", std::ios::binary);
+  const std::string source((std::istreambuf_iterator<char>(in)), {});
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tk-apic-commands-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path src = dir / "forms.txt", err = dir / "err.txt", out = dir / "OUT.API";
+  struct Case {
+    const char* from;
+    const char* to;
+    int below;          // the faulty line, counted from the first line of to
+    const char* fault;  // after "FILE: line N: "
+  };
+  for (const Case& c : std::vector<Case>{
+           {"command NewBulletin", "command NewBuletin", 0, "unknown command 'NewBuletin'"},
+           {"command EditBody", "command editbody", 0, "unknown command 'editbody'"},
+           {"command Bell hot", "hot", 0, "entry 6 of menu 1 runs Bell: name it with 'command Bell'"},
+           {"\"Save as...\" command SaveBulletinAs", "\"Save as...\" command ExportBulletin", 0,
+            "entry 4 of menu 1 runs SaveBulletinAs, not ExportBulletin"},
+           // an entry put in before another would give every later one another's place
+           {"    entry \"Save as...\"", "    entry \"Print...\" command ExportBulletin hot \"P\" help 29\n    entry \"Save as...\"", 0,
+            "entry 4 of menu 1 runs SaveBulletinAs, not ExportBulletin"},
+           {"command EditOutputSettings hot \"O\" help 51", "command EditOutputSettings hot \"O\" help 51\n    entry \"Colors...\" hot \"C\" help 41", 1,
+            "entry 7 of menu 6 names no command"},
+           {"command EditOutputSettings hot \"O\" help 51", "command EditOutputSettings hot \"O\" help 51\n    entry \"Colors...\" command EditTextColors hot \"C\" help 41", 1,
+            "entry 7 of menu 6 runs no command, not EditTextColors"},
+       }) {
+    SCOPED_TRACE(c.to);
+    std::string mutated = source;
+    const size_t at = mutated.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    mutated.replace(at, std::string(c.from).size(), c.to);
+    const int line = static_cast<int>(std::count(mutated.begin(), mutated.begin() + static_cast<long>(at), '\n')) + 1 + c.below;
+    std::ofstream(src, std::ios::binary) << mutated;
+    const std::string command =
+        std::string(TK_BINARY_DIR) + "/tk-apic " + src.string() + " " + out.string() + " 2> " + err.string();
+    EXPECT_NE(std::system(command.c_str()), 0);
+    std::ifstream e(err);
+    const std::string message((std::istreambuf_iterator<char>(e)), {});
+    EXPECT_EQ(message, src.string() + ": line " + std::to_string(line) + ": " + c.fault + "\n");
+    EXPECT_FALSE(std::filesystem::exists(out)) << "nothing is written";
   }
   std::filesystem::remove_all(dir);
 }

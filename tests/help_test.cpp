@@ -101,7 +101,7 @@ TEST_F(HelpFixture, APageStandsInFrontOfAnOpenPullDown) {
   m.entries.assign(8, MenuItemRecord{129, 0, 0, "Entry"});
   kit.LoadMenuRecords(MenuLook{}, {m});
   kit.MenuBarOn();
-  kit.MenuBarCommand(100, "ap");
+  kit.MenuBarCommand(100, MenuVerb::Open);
   KitProbe(kit).ShowScreen(Page(10, 4, true), 2);  // frame from row 4, column 10
   screen.Push(keys::Esc());
   kit.ContextHelp();

@@ -1,5 +1,6 @@
 #include "forms/formloop.h"
 
+#include "document/commands.h"
 #include "kit/modal.h"
 
 namespace tk {
@@ -80,7 +81,8 @@ bool RunForm(Program& program, const FormPlan& plan, FormBlock& block) {
           case ev::F1:
           case ev::RightButton: block.SetStatus(c.action); break;
           case ev::Bound:
-            if (kit.BoundCode() == 10) block.SetStatus(c.accept);
+            // The key that ends the program at the menu bar accepts a form.
+            if (CommandOfBoundCode(kit.BoundCode()) == Command::ExitProgram) block.SetStatus(c.accept);
             break;
           case ev::Enter:
             if (plan.enterAccepts) block.SetStatus(c.accept);

@@ -97,7 +97,7 @@ class Kit : public InputSource {
   }
   void MenuBarOn() { menus_.On(); }
   void MenuBarOff() { menus_.Off(); }
-  void MenuBarCommand(int code, const std::string& cmd) { menus_.Command(code, cmd); }
+  void MenuBarCommand(int code, MenuVerb verb) { menus_.Command(code, verb); }
   int LastMenuCode() const { return menus_.LastCode(); }
   int CurrentHelpTopic() const { return help_.Topic(); }
   void SetCurrentHelpTopic(int topic) { help_.SetTopic(topic); }

@@ -163,12 +163,11 @@ void MenuBar::Off() {
   ClosePullDown();
 }
 
-void MenuBar::Command(int code, const std::string& cmd) {
-  const std::string c = LowerCase(cmd);
+void MenuBar::Command(int code, MenuVerb verb) {
   int menu = code / 100, entry = code % 100;
-  if (c == "ap") {
+  if (verb == MenuVerb::Open) {
     OpenMenu(menu, 1);
-  } else if (c == "move") {
+  } else {
     if (open_ != menu) OpenMenu(menu, 1);
     if (open_ != menu) return;
     const MenuRecord& m = menus_[static_cast<size_t>(menu - 1)];

@@ -17,7 +17,7 @@ std::string OutputPrefix(const Program& program);
 // null when the wait ran out. A log that cannot be opened or locked throws FileError.
 std::unique_ptr<OutFile> TakeFolderTurn(int waitMs, int location);
 
-// Menu code 103 and Ctrl+S: writes the bulletin file, then the display file (both files,
+// SaveAndGenerate (File, Save & generate; Ctrl+S): writes the bulletin file, then the display file (both files,
 // plain first, for a "B" bulletin). An existing display file is put to the operator
 // (Overwrite, Append, Cancel) in interactive use and replaced in automatic mode.
 // A file that cannot be created or written throws FileError. Outside automatic mode the save
