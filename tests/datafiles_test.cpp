@@ -94,6 +94,59 @@ TEST(FormFile, FormsEditExactlyTheProgramsBlocks) {
   }
 }
 
+// Every field the code names is the stored form's item of that number, at its layout's offset,
+// with the data type its name says the code uses it as; no field of the layout goes unnamed.
+template <class F>
+void CheckNamedFields() {
+  const int n = FieldsOf<F>::form;
+  const FormRecord form = Form(n);
+  const BlockLayout& block = LayoutOf(n);
+  std::set<int> numbers;
+  for (const NamedField<F>& named : FieldsOf<F>::fields) {
+    const int number = static_cast<int>(named.field);
+    SCOPED_TRACE("form " + std::to_string(n) + " field " + std::to_string(number));
+    EXPECT_TRUE(numbers.insert(number).second) << "named twice";
+    ASSERT_TRUE(number >= 1 && static_cast<size_t>(number) <= block.fields.size());
+    const BlockField& f = block.fields[static_cast<size_t>(number - 1)];
+    auto it = std::find_if(form.items.begin(), form.items.end(),
+                           [&](const FormItemRecord& r) { return r.itemNumber == number; });
+    ASSERT_NE(it, form.items.end()) << "no item " << number;
+    EXPECT_FALSE(IsButton(it->kind)) << f.name;
+    EXPECT_EQ(it->offset, f.offset) << f.name;
+    if (named.type == BlockField::Type::Int16) {
+      EXPECT_EQ(it->dataType, dtype::Int16) << f.name;
+    } else {
+      EXPECT_TRUE(it->dataType == dtype::Text || it->dataType == dtype::Upper ||
+                  (it->dataType >= dtype::FirstPicture && it->dataType <= dtype::LastPicture))
+          << f.name;
+      EXPECT_EQ(it->length, f.size) << f.name;
+    }
+  }
+  EXPECT_EQ(numbers.size(), block.fields.size()) << "form " << n << ": a field without a name";
+}
+
+TEST(FormFile, EveryNamedFieldIsTheStoredFormsItem) {
+  CheckNamedFields<NameField>();
+  CheckNamedFields<ColorField>();
+  CheckNamedFields<StyleField>();
+  CheckNamedFields<BoxTextField>();
+  CheckNamedFields<TextColorField>();
+  CheckNamedFields<DefaultsField>();
+  CheckNamedFields<DirectoryField>();
+  CheckNamedFields<OutputField>();
+}
+
+TEST(FormFile, ABlockTakesOnlyItsLayoutsFieldsAsTheirNamesSay) {
+  FormBlock b(FieldsOf<ColorField>::form);
+  EXPECT_THROW(b.Int(TextColorField::Text), std::logic_error);  // another layout's field
+  EXPECT_THROW(b.Text(ColorField::Text), std::logic_error);     // an attribute read as text
+  EXPECT_THROW(b.Int(FieldAfter(ColorField::Shadow, 1)), std::logic_error);  // past the names
+  b.SetInt(ColorField::Shadow, -7);
+  EXPECT_EQ(b.Int(ColorField::Shadow), -7);
+  FormBlock lines(FieldsOf<BoxTextField>::form);
+  EXPECT_THROW(lines.SetInt(BoxTextField::Line2, 1), std::logic_error);
+}
+
 // A form of the built file loaded by the kit into a window shaped like its backdrop.
 struct LoadedForm {
   ScriptedBackend screen;
@@ -172,12 +225,12 @@ TEST(FormFile, ItemsTheProgramActsOnStandWhereItLooks) {
 
 TEST(FormFile, TheBulletinNameTakesOnlyFileNameCharacters) {
   LoadedForm f(1);
-  f.block.SetText(1, "");
+  f.block.SetText(NameField::Name, "");
   f.kit.ShowFormFields();
   f.screen.Type("ab/.\\:c").Push(keys::Tab()).Type("y").Push(keys::Tab());
   f.Run();
-  EXPECT_EQ(f.block.Text(1), "abc     ");
-  EXPECT_EQ(f.block.Text(2), "Y") << "the colour mode is one letter, in capitals";
+  EXPECT_EQ(f.block.Text(NameField::Name), "abc     ");
+  EXPECT_EQ(f.block.Text(NameField::ColorMode), "Y") << "the colour mode is one letter, in capitals";
 }
 
 TEST(FormFile, FormsFitTheirBackdrops) {

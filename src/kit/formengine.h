@@ -21,6 +21,8 @@ class Window;
 
 class FormEngine {
  public:
+  // The pictures by data type; only data types 11-32 have one.
+  using Pictures = std::array<std::string, dtype::LastPicture + 1>;
   // The compositor gets the focused field's cursor; typing is the insert mode the line editors
   // share. The help viewer reads the focused item's topic from its window.
   FormEngine(Compositor& screen, WindowStack& windows, lineedit::Mode& typing);
@@ -71,7 +73,7 @@ class FormEngine {
   Compositor& screen_;
   WindowStack& windows_;
   lineedit::Mode& typing_;
-  std::array<std::string, 33> pictures_;  // data types 11-32
+  Pictures pictures_;  // data types 11-32
   std::vector<std::string> listBoxItems_;
   int enterExits_ = 0;
 };
