@@ -2,8 +2,8 @@
 
 namespace tk::bench {
 
-void MakeTypicalBulletin(Program& program, const std::string& name) {
-  Bulletin& b = program.bulletin;
+void MakeTypicalBulletin(App& program, const std::string& name) {
+  Bulletin& b = program.doc.bulletin;
   b.Name = name;
   b.ColorMode = 'Y';
   b.ClearScreen = 1;

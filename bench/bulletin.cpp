@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     }
     tk::ScriptedBackend screen;
     tk::Kit kit(screen);
-    tk::Program program(kit);
+    tk::App program(kit);
     tk::bench::MakeTypicalBulletin(program, argv[1]);
     {
       tk::OutFile body(tk::kBodyFile, tk::OutFile::Mode::Replace, 0);

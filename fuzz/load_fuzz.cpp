@@ -22,16 +22,16 @@ std::string ReadAll(tk::InFile in) {
   return text;
 }
 
-void LoadOnce(tk::Program& program, std::string_view bytes, std::string_view name) {
-  program.bulletin = tk::Bulletin{};
-  program.bulletin.Name = "BEFORE";
-  const tk::Bulletin before = program.bulletin;
+void LoadOnce(tk::App& program, std::string_view bytes, std::string_view name) {
+  program.doc.bulletin = tk::Bulletin{};
+  program.doc.bulletin.Name = "BEFORE";
+  const tk::Bulletin before = program.doc.bulletin;
   tk::Result<tk::LoadedBulletin> loaded = tk::LoadBulletinFile(program, std::string(name));
   if (!loaded.ok()) {
-    if (!(program.bulletin == before)) std::abort();
+    if (!(program.doc.bulletin == before)) std::abort();
     return;
   }
-  for (char c : program.bulletin.Name)
+  for (char c : program.doc.bulletin.Name)
     if (!tk::IsFileNameChar(c)) std::abort();
   const size_t fixed = tk::FixedPartSize(loaded.value().version);
   if (fixed > bytes.size()) std::abort();
@@ -41,8 +41,8 @@ void LoadOnce(tk::Program& program, std::string_view bytes, std::string_view nam
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static tk::Program* session = nullptr;
-  static tk::Program* automatic = nullptr;
+  static tk::App* session = nullptr;
+  static tk::App* automatic = nullptr;
   if (!session) {
     tk::fuzz::EnterPrivateFolder();
     // A load never touches the kit: the programs only need one to belong to.
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session = new tk::Program(kit);
     automatic = new tk::Program(kit);
     // What makes a run automatic is its log; the load never writes to it.
-    automatic->logChannel =
+    automatic->run.logChannel =
         std::make_unique<tk::OutFile>("TESSERA2.LOG", tk::OutFile::Mode::Append, 0);
   }
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
