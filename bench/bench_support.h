@@ -2,12 +2,12 @@
 #pragma once
 #include <string>
 
-#include "render/session.h"
+#include "document/program.h"
 
 namespace tk::bench {
 
 // Fills the current bulletin with the settings of a typical weekly news bulletin.
-void MakeTypicalBulletin(App& program, const std::string& name);
+void MakeTypicalBulletin(Program& program, const std::string& name);
 // A typical body of about `bytes` bytes: CR LF lines of text with a few at-sign colour codes.
 std::string TypicalBody(size_t bytes);
 

@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // a file of its own for each input cost more than drawing into it.
   static tk::OutFile out("FUZZ.BBS", tk::OutFile::Mode::Append, 0);
   tk::fuzz::Cursor c{std::string_view(reinterpret_cast<const char*>(data), size)};
-  // The index, the lookup and the display file do not use the kit; it is taken (and reset
-  // after the input) only for the window.
-  tk::App program(tk::fuzz::KitHarness::Get().kit);
+  // The index, the lookup and the display file use the document's state alone; the kit is
+  // taken (and reset after the input) only for the window.
+  tk::Program program;
   program.doc.bulletin.Header = TakeBox(c);
   program.doc.bulletin.Footer = TakeBox(c);
   program.doc.settings.CodeStyle = static_cast<int16_t>(c.Byte() % 5);

@@ -11,7 +11,6 @@
 #include "document/bulletinfile.h"
 #include "document/storage.h"
 #include "fuzz_support.h"
-#include "kit_harness.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ std::string ReadAll(tk::InFile in) {
   return text;
 }
 
-void LoadOnce(tk::App& program, std::string_view bytes, std::string_view name) {
+void LoadOnce(tk::Program& program, std::string_view bytes, std::string_view name) {
   program.doc.bulletin = tk::Bulletin{};
   program.doc.bulletin.Name = "BEFORE";
   const tk::Bulletin before = program.doc.bulletin;
@@ -41,14 +40,13 @@ void LoadOnce(tk::App& program, std::string_view bytes, std::string_view name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static tk::App* session = nullptr;
-  static tk::App* automatic = nullptr;
+  static tk::Program* session = nullptr;
+  static tk::Program* automatic = nullptr;
   if (!session) {
     tk::fuzz::EnterPrivateFolder();
-    // A load never touches the kit: the programs only need one to belong to.
-    tk::Kit& kit = tk::fuzz::KitHarness::Get().kit;
-    session = new tk::Program(kit);
-    automatic = new tk::Program(kit);
+    // A load never touches a screen: the document's state alone.
+    session = new tk::Program();
+    automatic = new tk::Program();
     // What makes a run automatic is its log; the load never writes to it.
     automatic->run.logChannel =
         std::make_unique<tk::OutFile>("TESSERA2.LOG", tk::OutFile::Mode::Append, 0);
