@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> file(data, data + size);
   for (int section : {0, 1, 2, 5, 40000})
-    for (int entry : {-1, 0, 1, 2, 65535}) tk::FindApiEntry(file, section, entry);
+    for (int entry : {-1, 0, 1, 2, 65535}) (void)tk::FindApiEntry(file, section, entry);
   static std::array<uint8_t, 64> block;
   block.fill(0);
   // The kit is taken only once a form was read (most inputs are refused before).

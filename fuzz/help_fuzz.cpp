@@ -13,21 +13,22 @@
 #include "kit_harness.h"
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> file(data, data + size);
-  auto count = tk::HelpScreenCount(file);
-  if (!count) return 0;
-  const std::array<int, 6> topics{0, 1, 2, *count, -1, 32767};
+  const tk::Result<int> count = tk::HelpScreenCount(file);
+  if (!count.ok()) return 0;
+  const std::array<int, 6> topics{0, 1, 2, count.value(), -1, 32767};
   std::array<std::optional<uint32_t>, 6> places;
   std::optional<tk::fuzz::KitLease> lease;
   for (size_t t = 0; t < topics.size(); ++t) {
-    places[t] = tk::HelpScreenPosition(file, topics[t]);
-    if (!places[t]) continue;
+    const tk::Result<uint32_t> place = tk::HelpScreenPosition(file, topics[t]);
+    if (!place.ok()) continue;
+    places[t] = place.value();
     bool named = false;
     for (size_t u = 0; u < t; ++u) named = named || places[u] == places[t];
     if (named) continue;
-    auto screen = tk::ReadStoredScreen(file, topics[t]);
-    if (!screen) continue;
+    const tk::Result<tk::StoredScreen> screen = tk::ReadStoredScreen(file, topics[t]);
+    if (!screen.ok()) continue;
     if (!lease) lease.emplace();
-    tk::KitProbe(lease->kit()).ShowScreen(*screen, 2);
+    tk::KitProbe(lease->kit()).ShowScreen(screen.value(), 2);
   }
   if (lease) tk::KitProbe(lease->kit()).Composed();
   return 0;

@@ -91,8 +91,9 @@ TEST(StoredScreen, DecodesRunLengthPlanes) {
   for (const PlaneCase& c : cases) {
     std::vector<uint8_t> file =
         HelpFile([&](Bytes& f) { AddScreen(f, c.rows, c.cols, c.attr, c.attrPlane, c.charPlane); });
-    std::optional<StoredScreen> s = ReadStoredScreen(file, 0);
-    ASSERT_TRUE(s) << c.what;
+    const Result<StoredScreen> read = ReadStoredScreen(file, 0);
+    ASSERT_TRUE(read.ok()) << c.what;
+    const StoredScreen* s = &read.value();
     ASSERT_EQ(s->cells.size(), c.chars.size()) << c.what;
     for (size_t i = 0; i < s->cells.size(); ++i) {
       EXPECT_EQ(s->cells[i].ch, static_cast<uint8_t>(c.chars[i])) << c.what << " cell " << i;
@@ -103,8 +104,9 @@ TEST(StoredScreen, DecodesRunLengthPlanes) {
 
 TEST(StoredScreen, ReadsTheHeaderFields) {
   std::vector<uint8_t> file = HelpFile([](Bytes& f) { AddScreen(f, 2, 3, 31, {}, {}, "Hi"); });
-  std::optional<StoredScreen> s = ReadStoredScreen(file, 0);
-  ASSERT_TRUE(s);
+  const Result<StoredScreen> read = ReadStoredScreen(file, 0);
+  ASSERT_TRUE(read.ok());
+  const StoredScreen* s = &read.value();
   EXPECT_EQ(s->border(), 3);
   EXPECT_EQ(s->shadow(), 1);
   EXPECT_TRUE(s->helpPage());
@@ -122,38 +124,39 @@ TEST(StoredScreen, ReadsTheHeaderFields) {
 TEST(StoredScreen, ATopicWithoutAScreenShowsScreenZero) {
   std::vector<uint8_t> file = HelpFile([](Bytes& f) { AddScreen(f, 1, 1, 7, {}, {}, "zero"); },
                                        [](Bytes& f) { AddScreen(f, 1, 1, 7, {}, {}, "one"); });
-  EXPECT_EQ(HelpScreenCount(file), 2);
+  EXPECT_EQ(HelpScreenCount(file).value(), 2);
   for (auto [topic, title] : std::vector<std::pair<int, std::string>>{
            {0, "zero"}, {1, "one"}, {2, "zero"}, {99, "zero"}, {-1, "zero"}}) {
-    std::optional<StoredScreen> s = ReadStoredScreen(file, topic);
-    ASSERT_TRUE(s) << topic;
-    EXPECT_EQ(s->title, title) << topic;
+    const Result<StoredScreen> s = ReadStoredScreen(file, topic);
+    ASSERT_TRUE(s.ok()) << topic;
+    EXPECT_EQ(s.value().title, title) << topic;
   }
 }
 
 TEST(StoredScreen, DamagedFilesLoadNothing) {
   const std::vector<uint8_t> good = HelpFile([](Bytes& f) { AddScreen(f, 1, 4, 7, {136, 1, 4, 0}, {'a', 'b'}, "T"); });
-  ASSERT_TRUE(ReadStoredScreen(good, 0));
+  ASSERT_TRUE(ReadStoredScreen(good, 0).ok());
   struct Damage {
     const char* what;
     size_t at;
     int value;
+    int number;  // the failure's: a header that cannot be read, or no such screen
   };
   const size_t screen = 82 + 4;
-  for (const Damage& d : std::vector<Damage>{{"no screens", 80, 0},
-                                             {"a count past the table", 80, 500},
-                                             {"a negative count", 81, 0x80},
-                                             {"position 0", 82, 0},
-                                             {"a position past the end", 83, 0x7F},
-                                             {"an attribute plane past the end", screen + 12, 200},
-                                             {"a character plane past the end", screen + 14, 200},
-                                             {"a title past the end", screen + 19, 200}}) {
+  for (const Damage& d : std::vector<Damage>{{"no screens", 80, 0, kErrBadRecord},
+                                             {"a count past the table", 80, 500, kErrFileNotFound},
+                                             {"a negative count", 81, 0x80, kErrFileNotFound},
+                                             {"position 0", 82, 0, kErrBadRecord},
+                                             {"a position past the end", 83, 0x7F, kErrBadRecord},
+                                             {"an attribute plane past the end", screen + 12, 200, kErrBadRecord},
+                                             {"a character plane past the end", screen + 14, 200, kErrBadRecord},
+                                             {"a title past the end", screen + 19, 200, kErrBadRecord}}) {
     std::vector<uint8_t> bad = good;
     bad[d.at] = static_cast<uint8_t>(d.value);
-    EXPECT_FALSE(ReadStoredScreen(bad, 0)) << d.what;
+    EXPECT_EQ(ReadStoredScreen(bad, 0).errorNumber(), d.number) << d.what;
   }
-  EXPECT_FALSE(ReadStoredScreen({}, 0));
-  EXPECT_FALSE(HelpScreenCount(std::vector<uint8_t>(81, 0)));
+  EXPECT_EQ(ReadStoredScreen({}, 0).errorNumber(), kErrFileNotFound);
+  EXPECT_FALSE(HelpScreenCount(std::vector<uint8_t>(81, 0)).ok());
 }
 
 // ---------------------------------------------------------------- form file
@@ -198,22 +201,61 @@ TEST(ApiEntries, FindsEntriesAndRefusesWhatIsNotThere) {
   ApiFixture fx = TwoSections();
   struct Case {
     int section, entry;
-    std::optional<uint32_t> found;
+    uint32_t found;  // 0: refused as no such entry
   };
   for (const Case& c : std::vector<Case>{{1, 1, fx.form1},
                                          {2, 1, fx.set1},
-                                         {1, 2, std::nullopt},   // position 0
-                                         {1, 3, std::nullopt},   // above the section's count
-                                         {2, 2, std::nullopt},
-                                         {3, 1, std::nullopt},   // section above S
-                                         {1, 0, std::nullopt},   // k < 1
-                                         {1, -1, std::nullopt},
-                                         {0, 1, std::nullopt}})
-    EXPECT_EQ(FindApiEntry(fx.file, c.section, c.entry), c.found) << c.section << "/" << c.entry;
+                                         {1, 2, 0},   // position 0
+                                         {1, 3, 0},   // above the section's count
+                                         {2, 2, 0},
+                                         {3, 1, 0},   // section above S
+                                         {1, 0, 0},   // k < 1
+                                         {1, -1, 0},
+                                         {0, 1, 0}}) {
+    const Result<uint32_t> pos = FindApiEntry(fx.file, c.section, c.entry);
+    if (c.found) {
+      EXPECT_EQ(pos.ok() ? pos.value() : 0, c.found) << c.section << "/" << c.entry;
+    } else {
+      EXPECT_EQ(pos.errorNumber(), kErrBadRecord) << c.section << "/" << c.entry;
+    }
+  }
 
   EXPECT_EQ(ReadFormEntry(fx.file, 2).errorNumber(), kErrBadRecord);
   EXPECT_EQ(ReadFormEntry({}, 1).errorNumber(), kErrFileNotFound);
   EXPECT_EQ(ReadMenuLook(fx.file).errorNumber(), kErrBadRecord);  // section 5 does not exist here
+}
+
+// The four readers below the entries answer with the numbers of the error table: 53 for a file
+// whose header cannot be read, 63 for an entry or screen that is not there.
+TEST(ApiEntries, TheLowReadersFailWithTheTablesNumbers) {
+  const std::vector<uint8_t> api = TwoSections().file;
+  std::vector<uint8_t> cutTable(api.begin(), api.begin() + 86 + 2);  // S = 2, one count of two
+  const std::vector<uint8_t> help = HelpFile([](Bytes& f) { AddScreen(f, 1, 1, 7, {}, {}, "zero"); });
+  const std::vector<uint8_t> noScreens = Bytes().Zeros(80).U16(0).b;
+  struct Case {
+    const char* what;
+    int number;
+    int got;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"form file too short for its header", kErrFileNotFound, FindApiEntry(Bytes().Zeros(85).b, 1, 1).errorNumber()},
+           {"form file: entry missing", kErrBadRecord, FindApiEntry(api, 1, 2).errorNumber()},
+           {"form file: section table cut short", kErrBadRecord, FindApiEntry(cutTable, 1, 1).errorNumber()},
+           {"section counts cut short", kErrFileNotFound, ApiSectionCounts(cutTable).errorNumber()},
+           {"section counts of a whole file", 0, ApiSectionCounts(api).errorNumber()},
+           {"help file too short for its count", kErrFileNotFound, HelpScreenCount(Bytes().Zeros(81).b).errorNumber()},
+           {"help file of no screens: count", 0, HelpScreenCount(noScreens).errorNumber()},
+           {"help file of no screens: position", kErrBadRecord, HelpScreenPosition(noScreens, 0).errorNumber()},
+           {"help file of no screens: screen", kErrBadRecord, ReadStoredScreen(noScreens, 0).errorNumber()},
+           {"help file too short: position", kErrFileNotFound, HelpScreenPosition({}, 0).errorNumber()},
+           // A topic out of range is no failure: it gets screen 0.
+           {"topic out of range: position", 0, HelpScreenPosition(help, 5).errorNumber()},
+           {"topic out of range: screen", 0, ReadStoredScreen(help, -1).errorNumber()},
+       })
+    EXPECT_EQ(c.got, c.number) << c.what;
+  EXPECT_EQ(ApiSectionCounts(api).value(), (std::vector<int>{2, 1}));
+  EXPECT_EQ(ApiSectionCounts(Bytes().Zeros(84).U16(0).b).value(), std::vector<int>{});
+  EXPECT_EQ(HelpScreenPosition(help, 5).value(), HelpScreenPosition(help, 0).value());
 }
 
 TEST(ApiEntries, ReadsFormItemsFieldByField) {

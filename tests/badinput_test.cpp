@@ -387,8 +387,8 @@ TEST_F(BadInput, FormFilesPointingOutside) {
         EXPECT_LE(rec.value().items.size() * 55, c.file.size()) << c.what;
       }
       for (int s : {-1, 0, 1, 5, 6}) {
-        if (auto pos = FindApiEntry(c.file, s, form)) {
-          EXPECT_LE(*pos, c.file.size()) << c.what;
+        if (const Result<uint32_t> pos = FindApiEntry(c.file, s, form); pos.ok()) {
+          EXPECT_LE(pos.value(), c.file.size()) << c.what;
         }
       }
     }
@@ -443,13 +443,14 @@ TEST_F(BadInput, HelpFilesPointingOutside) {
       {"the largest buffer", file(1, {87}, screen(255, 255, 4, 4, runs))},
   };
   for (const Case& c : cases) {
-    HelpScreenCount(c.file);
+    static_cast<void>(HelpScreenCount(c.file));
     for (int topic : {-1, 0, 1, 2, 32767}) {
-      auto s = ReadStoredScreen(c.file, topic);
-      if (!s) continue;
-      EXPECT_EQ(s->cells.size(), static_cast<size_t>(s->rows) * static_cast<size_t>(s->cols)) << c.what;
-      EXPECT_LE(s->title.size(), c.file.size()) << c.what;
-      if (int h = KitProbe(kit).ShowScreen(*s, 2)) KitProbe(kit).CloseWindow(h);
+      const Result<StoredScreen> read = ReadStoredScreen(c.file, topic);
+      if (!read.ok()) continue;
+      const StoredScreen& s = read.value();
+      EXPECT_EQ(s.cells.size(), static_cast<size_t>(s.rows) * static_cast<size_t>(s.cols)) << c.what;
+      EXPECT_LE(s.title.size(), c.file.size()) << c.what;
+      if (int h = KitProbe(kit).ShowScreen(s, 2)) KitProbe(kit).CloseWindow(h);
     }
   }
 }

@@ -57,9 +57,10 @@ std::string Trimmed(std::string s) {
 
 // A topic that has a page of its own: a help page, not the screen-0 stand-in.
 bool HasHelpPage(int topic) {
-  std::optional<uint32_t> pos = HelpScreenPosition(Hlp(), topic);
-  std::optional<StoredScreen> s = ReadStoredScreen(Hlp(), topic);
-  return topic > 0 && pos && pos != HelpScreenPosition(Hlp(), 0) && s && s->helpPage();
+  const Result<uint32_t> pos = HelpScreenPosition(Hlp(), topic), first = HelpScreenPosition(Hlp(), 0);
+  const Result<StoredScreen> s = ReadStoredScreen(Hlp(), topic);
+  return topic > 0 && pos.ok() && (!first.ok() || pos.value() != first.value()) && s.ok() &&
+         s.value().helpPage();
 }
 
 TEST(FormFile, FormsEditExactlyTheProgramsBlocks) {
@@ -156,10 +157,11 @@ struct LoadedForm {
   explicit LoadedForm(int n) : block(n) {
     kit.KitInit();
     kit.SetPicture(18, "L");  // as the program sets it at start-up
-    std::optional<StoredScreen> s = ReadStoredScreen(Hlp(), n);
+    const Result<StoredScreen> s = ReadStoredScreen(Hlp(), n);
+    const int rows = s.ok() ? s.value().rows : 20, cols = s.ok() ? s.value().cols : 76;
     window = KitProbe(kit).FreeWindowHandle();
-    KitProbe(kit).OpenWindow(window, s ? s->rows : 20, s ? s->cols : 76, 0x1F, 1, 0, 0, 0);
-    kit.ShowWindow(window, 0, 0, s ? s->rows : 20, s ? s->cols : 76);
+    KitProbe(kit).OpenWindow(window, rows, cols, 0x1F, 1, 0, 0, 0);
+    kit.ShowWindow(window, 0, 0, rows, cols);
     kit.BindFormData(window, block.data(), block.size());
     EXPECT_TRUE(kit.LoadForm(std::string(TK_DATA_DIR) + "/TESSERA2.API", n, window).ok()) << "form " << n;
     kit.SetFormEnterExits(0);
@@ -235,8 +237,9 @@ TEST(FormFile, TheBulletinNameTakesOnlyFileNameCharacters) {
 
 TEST(FormFile, FormsFitTheirBackdrops) {
   for (int n = 1; n <= 8; ++n) {
-    std::optional<StoredScreen> screen = ReadStoredScreen(Hlp(), n);
-    ASSERT_TRUE(screen) << n;
+    const Result<StoredScreen> read = ReadStoredScreen(Hlp(), n);
+    ASSERT_TRUE(read.ok()) << n << ": " << read.errorMessage();
+    const StoredScreen* screen = &read.value();
     EXPECT_FALSE(screen->helpPage()) << "a form's window must not close like a help page: screen " << n;
     std::vector<int> owner(screen->cells.size(), 0);
     const FormRecord form = Form(n);
@@ -311,13 +314,14 @@ TEST(FormFile, TheMenuBarOffersExactlyTheShellsCommands) {
 }
 
 TEST(HelpFile, PagesAndWindowsFitTheScreen) {
-  std::optional<int> count = HelpScreenCount(Hlp());
-  ASSERT_TRUE(count);
-  EXPECT_GT(*count, 20);
+  const Result<int> count = HelpScreenCount(Hlp());
+  ASSERT_TRUE(count.ok());
+  EXPECT_GT(count.value(), 20);
   EXPECT_TRUE(HasHelpPage(20));
-  for (int t = 0; t < *count; ++t) {
-    std::optional<StoredScreen> s = ReadStoredScreen(Hlp(), t);
-    ASSERT_TRUE(s) << t;
+  for (int t = 0; t < count.value(); ++t) {
+    const Result<StoredScreen> read = ReadStoredScreen(Hlp(), t);
+    ASSERT_TRUE(read.ok()) << t;
+    const StoredScreen* s = &read.value();
     const int frame = s->border() ? 1 : 0;
     EXPECT_GE(s->row, 1) << t;
     EXPECT_GE(s->col, 1) << t;
@@ -370,15 +374,19 @@ TEST(DamagedFiles, ATruncatedFormFileGivesWholeRecordsOrNothing) {
 
 TEST(DamagedFiles, ATruncatedHelpFileGivesWholeScreensOrNothing) {
   const std::vector<uint8_t>& file = Hlp();
-  const int count = HelpScreenCount(file).value_or(0);
+  const Result<int> counted = HelpScreenCount(file);
+  const int count = counted.ok() ? counted.value() : 0;
   ASSERT_GT(count, 0);
   // Where each topic's screen ends in the whole file.
-  std::vector<std::optional<StoredScreen>> whole;
+  std::vector<StoredScreen> whole;
   std::vector<size_t> needs;
   for (int t = 0; t < count; ++t) {
-    whole.push_back(ReadStoredScreen(file, t));
-    ASSERT_TRUE(whole.back());
-    size_t pos = *HelpScreenPosition(file, t) - 1;
+    const Result<StoredScreen> read = ReadStoredScreen(file, t);
+    ASSERT_TRUE(read.ok()) << t;
+    whole.push_back(read.value());
+    const Result<uint32_t> place = HelpScreenPosition(file, t);
+    ASSERT_TRUE(place.ok()) << t;
+    size_t pos = place.value() - 1;
     size_t a = file[pos + 12] | (file[pos + 13] << 8), c = file[pos + 14] | (file[pos + 15] << 8);
     needs.push_back(std::max(82 + 4 * static_cast<size_t>(count), pos + 20 + file[pos + 19] + a + c));
   }
@@ -388,13 +396,15 @@ TEST(DamagedFiles, ATruncatedHelpFileGivesWholeScreensOrNothing) {
     int lastWhole = -1;
     for (int t = 0; t < count; ++t) {
       if (length < needs[static_cast<size_t>(t)]) {
-        EXPECT_FALSE(ReadStoredScreen(cut, t)) << "topic " << t << " at length " << length;
+        EXPECT_FALSE(ReadStoredScreen(cut, t).ok()) << "topic " << t << " at length " << length;
       } else if (lastWhole < 0 || needs[static_cast<size_t>(t)] > needs[static_cast<size_t>(lastWhole)]) {
         lastWhole = t;
       }
     }
     if (lastWhole >= 0) {
-      EXPECT_EQ(ReadStoredScreen(cut, lastWhole), whole[static_cast<size_t>(lastWhole)]) << length;
+      const Result<StoredScreen> read = ReadStoredScreen(cut, lastWhole);
+      ASSERT_TRUE(read.ok()) << length;
+      EXPECT_EQ(read.value(), whole[static_cast<size_t>(lastWhole)]) << length;
     }
   }
 }
@@ -410,8 +420,9 @@ TEST(DamagedFiles, RandomDamageNeverReadsOutOfBounds) {
         bad[random() % limit] = static_cast<uint8_t>(random());
       }
       ReadAll(bad);
-      std::optional<int> count = HelpScreenCount(bad);
-      for (int t = 0; t < std::min(count.value_or(0), 100); ++t) ReadStoredScreen(bad, t);
+      const Result<int> count = HelpScreenCount(bad);
+      for (int t = 0; t < std::min(count.ok() ? count.value() : 0, 100); ++t)
+        static_cast<void>(ReadStoredScreen(bad, t));
     }
   }
 }

@@ -404,9 +404,9 @@ TEST_F(ShellHelpTest, F1AfterAFormShowsTheGeneralPage) {
 TEST_F(ShellHelpTest, AFormItemOfAnUnknownDataTypeEndsTheProgramWithTypeError) {
   std::string api = Read("TESSERA2.API");
   std::vector<uint8_t> bytes(api.begin(), api.end());
-  auto pos = FindApiEntry(bytes, 1, 2);
-  ASSERT_TRUE(pos.has_value());
-  const size_t dataType = *pos - 1 + 4 + 39;  // item 1 of form 2
+  const Result<uint32_t> pos = FindApiEntry(bytes, 1, 2);
+  ASSERT_TRUE(pos.ok());
+  const size_t dataType = pos.value() - 1 + 4 + 39;  // item 1 of form 2
   api[dataType] = 10;
   api[dataType + 1] = 0;
   Write("TESSERA2.API", api);

@@ -35,7 +35,8 @@ std::vector<uint8_t> ReadBytes(const std::string& file) {
 // Prints a form and menu file; entries that cannot be read are left out and reported.
 int DumpForms(const std::string& file) {
   const std::vector<uint8_t> bytes = ReadBytes(file);
-  if (tk::ApiSectionCounts(bytes).empty()) {
+  const tk::Result<std::vector<int>> sections = tk::ApiSectionCounts(bytes);
+  if (!sections.ok() || sections.value().empty()) {
     std::fprintf(stderr, "tk-dump: %s: not a form file (no section table)\n", file.c_str());
     return 1;
   }
@@ -52,7 +53,7 @@ int DumpForms(const std::string& file) {
 // Prints a help file; screens that share screen 0's bytes are left out.
 int DumpHelp(const std::string& file) {
   const std::vector<uint8_t> bytes = ReadBytes(file);
-  if (!tk::HelpScreenPosition(bytes, 0)) {
+  if (!tk::HelpScreenPosition(bytes, 0).ok()) {
     std::fprintf(stderr, "tk-dump: %s: not a help file (no readable screen 0)\n", file.c_str());
     return 1;
   }

@@ -692,7 +692,7 @@ std::optional<T> Entry(Result<T> read) {
 ApiSource DecodeApi(const std::vector<uint8_t>& file) {
   ApiSource src;
   src.signature = ReadSignature(file, 82);
-  std::vector<int> counts = ApiSectionCounts(file);
+  std::vector<int> counts = Entry(ApiSectionCounts(file)).value_or(std::vector<int>{});
   counts.resize(5, 0);
   for (int f = 1; f <= counts[0]; ++f) src.forms.push_back(Entry(ReadFormEntry(file, f)));
   for (int s = 1; s <= counts[1]; ++s) src.menuSets.push_back(Entry(ReadMenuSet(file, s)));
@@ -957,15 +957,15 @@ std::vector<uint8_t> EncodeHelp(const HelpSource& src) {
 HelpSource DecodeHelp(const std::vector<uint8_t>& file) {
   HelpSource src;
   src.signature = ReadSignature(file, 80);
-  std::optional<int> n = HelpScreenCount(file);
-  if (!n) return src;
-  std::optional<uint32_t> first = HelpScreenPosition(file, 0);
-  for (int t = 0; t < *n; ++t) {
-    if (t > 0 && first && HelpScreenPosition(file, t) == first) {
+  const Result<int> n = HelpScreenCount(file);
+  if (!n.ok()) return src;
+  const std::optional<uint32_t> first = Entry(HelpScreenPosition(file, 0));
+  for (int t = 0; t < n.value(); ++t) {
+    if (t > 0 && first && Entry(HelpScreenPosition(file, t)) == first) {
       src.screens.emplace_back();
       continue;
     }
-    src.screens.push_back(ReadStoredScreen(file, t));
+    src.screens.push_back(Entry(ReadStoredScreen(file, t)));
   }
   return src;
 }

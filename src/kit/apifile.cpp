@@ -36,13 +36,15 @@ constexpr size_t kHelpTableAt = 82;
 
 const Failure kNoHeader{kErrFileNotFound, "the file has no header"};
 const Failure kNoEntry{kErrBadRecord, "no such entry, or one that runs outside the file"};
+const Failure kNoScreens{kErrBadRecord, "the help file holds no screens"};
+const Failure kNoScreen{kErrBadRecord, "the help screen runs outside the file"};
 
 // The entry's byte offset, after its skipped leading int16.
 Result<size_t> EntryBody(const std::vector<uint8_t>& file, int section, int entry) {
-  if (file.size() < kSectionCountAt + 2) return kNoHeader;
-  std::optional<uint32_t> pos = FindApiEntry(file, section, entry);
-  if (!pos || *pos - 1 + 2 > file.size()) return kNoEntry;
-  return static_cast<size_t>(*pos - 1 + 2);
+  const Result<uint32_t> pos = FindApiEntry(file, section, entry);
+  if (!pos.ok()) return pos.error();
+  if (pos.value() - 1 + 2 > file.size()) return kNoEntry;
+  return static_cast<size_t>(pos.value() - 1 + 2);
 }
 
 MenuItemRecord ReadMenuItem(ByteReader& c) {
@@ -65,30 +67,33 @@ bool ValidDataType(int type) { return (type >= 1 && type <= 9) || (type >= 11 &&
 
 Failure UnknownDataType() { return {kErrTypeMismatch, "TYPE Error"}; }
 
-std::vector<int> ApiSectionCounts(const std::vector<uint8_t>& file) {
+Result<std::vector<int>> ApiSectionCounts(const std::vector<uint8_t>& file) {
   ByteReader c(file, kSectionCountAt);
   int16_t sections = c.I16();
-  if (!c.ok() || sections < 0) return {};
+  if (!c.ok() || sections < 0) return kNoHeader;
   std::vector<int> counts;
   for (int s = 0; s < sections; ++s) {
     int16_t n = c.I16();
-    if (!c.ok() || n < 0) return {};
+    if (!c.ok() || n < 0) return kNoHeader;
     counts.push_back(n);
   }
   return counts;
 }
 
-std::optional<uint32_t> FindApiEntry(const std::vector<uint8_t>& file, int section, int entry) {
-  if (entry < 1 || section < 1) return std::nullopt;
-  std::vector<int> counts = ApiSectionCounts(file);
-  if (section > static_cast<int>(counts.size())) return std::nullopt;
-  if (entry > counts[static_cast<size_t>(section - 1)]) return std::nullopt;
+Result<uint32_t> FindApiEntry(const std::vector<uint8_t>& file, int section, int entry) {
+  if (file.size() < kSectionCountAt + 2) return kNoHeader;
+  if (entry < 1 || section < 1) return kNoEntry;
+  const Result<std::vector<int>> read = ApiSectionCounts(file);
+  if (!read.ok()) return kNoEntry;
+  const std::vector<int>& counts = read.value();
+  if (section > static_cast<int>(counts.size())) return kNoEntry;
+  if (entry > counts[static_cast<size_t>(section - 1)]) return kNoEntry;
   size_t table = kSectionCountAt + 2 + 2 * counts.size();
   for (int s = 0; s < section - 1; ++s) table += 2 * static_cast<size_t>(counts[static_cast<size_t>(s)]);
   ByteReader c(file, table + 2 * static_cast<size_t>(entry - 1));
   uint16_t pos = c.U16();
-  if (!c.ok() || pos == 0 || pos > file.size()) return std::nullopt;
-  return pos;
+  if (!c.ok() || pos == 0 || pos > file.size()) return kNoEntry;
+  return static_cast<uint32_t>(pos);
 }
 
 Result<FormRecord> ReadFormEntry(const std::vector<uint8_t>& file, int form) {
@@ -154,28 +159,31 @@ Result<MenuLook> ReadMenuLook(const std::vector<uint8_t>& file, int entry) {
   return look;
 }
 
-std::optional<int> HelpScreenCount(const std::vector<uint8_t>& file) {
+Result<int> HelpScreenCount(const std::vector<uint8_t>& file) {
   ByteReader c(file, kHelpCountAt);
   int16_t n = c.I16();
-  if (!c.ok() || n < 0) return std::nullopt;
-  return n;
+  if (!c.ok() || n < 0) return kNoHeader;
+  return static_cast<int>(n);
 }
 
-std::optional<uint32_t> HelpScreenPosition(const std::vector<uint8_t>& file, int topic) {
-  std::optional<int> n = HelpScreenCount(file);
+Result<uint32_t> HelpScreenPosition(const std::vector<uint8_t>& file, int topic) {
+  const Result<int> count = HelpScreenCount(file);
+  if (!count.ok()) return count.error();
+  const int n = count.value();
+  if (n == 0) return kNoScreens;
   // A count whose table does not fit in the file marks a damaged file.
-  if (!n || *n == 0 || kHelpTableAt + 4 * static_cast<size_t>(*n) > file.size()) return std::nullopt;
-  if (topic < 0 || topic >= *n) topic = 0;
+  if (kHelpTableAt + 4 * static_cast<size_t>(n) > file.size()) return kNoHeader;
+  if (topic < 0 || topic >= n) topic = 0;
   ByteReader c(file, kHelpTableAt + 4 * static_cast<size_t>(topic));
   int32_t pos = c.I32();
-  if (!c.ok() || pos < 1 || static_cast<uint32_t>(pos) > file.size()) return std::nullopt;
+  if (!c.ok() || pos < 1 || static_cast<uint32_t>(pos) > file.size()) return kNoScreen;
   return static_cast<uint32_t>(pos);
 }
 
-std::optional<StoredScreen> ReadStoredScreen(const std::vector<uint8_t>& file, int topic) {
-  std::optional<uint32_t> pos = HelpScreenPosition(file, topic);
-  if (!pos) return std::nullopt;
-  ByteReader c(file, *pos - 1);
+Result<StoredScreen> ReadStoredScreen(const std::vector<uint8_t>& file, int topic) {
+  const Result<uint32_t> pos = HelpScreenPosition(file, topic);
+  if (!pos.ok()) return pos.error();
+  ByteReader c(file, pos.value() - 1);
   StoredScreen s;
   s.flags = c.U16();
   s.attr = c.I16();
@@ -192,7 +200,7 @@ std::optional<StoredScreen> ReadStoredScreen(const std::vector<uint8_t>& file, i
   s.titlePlace = c.U8();
   uint8_t titleLength = c.U8();
   s.title = c.Text(titleLength);
-  if (!c.ok() || !c.Has(static_cast<size_t>(attrLength) + charLength)) return std::nullopt;
+  if (!c.ok() || !c.Has(static_cast<size_t>(attrLength) + charLength)) return kNoScreen;
 
   // Cells beyond what the planes set keep a blank in the window's attribute.
   const size_t cells = static_cast<size_t>(s.rows) * static_cast<size_t>(s.cols);

@@ -87,17 +87,20 @@ struct MenuLook {
 // (the file's error number and reason) when it cannot be read or is empty.
 Result<std::vector<uint8_t>> ReadKitFile(const std::string& name);
 
-// Finds entry k of section s; the 1-based position of the entry, or nothing.
-std::optional<uint32_t> FindApiEntry(const std::vector<uint8_t>& file, int section, int entry);
-// The entry counts of sections 1..S; empty when the file cannot hold them.
-std::vector<int> ApiSectionCounts(const std::vector<uint8_t>& file);
+// The readers of the form file fail with kErrFileNotFound when the file has no header (is too
+// short for its section table), kErrBadRecord when there is no such entry or it runs outside the
+// file.
+// The entry counts of sections 1..S (none for a file of no sections); kErrFileNotFound when the
+// file cannot hold the section table or a count is negative.
+Result<std::vector<int>> ApiSectionCounts(const std::vector<uint8_t>& file);
+// Finds entry k of section s: the 1-based position of the entry. Any fault past the header
+// (a section table cut short included) is kErrBadRecord.
+Result<uint32_t> FindApiEntry(const std::vector<uint8_t>& file, int section, int entry);
 
 struct FormRecord {
   std::vector<FormItemRecord> items;
   bool operator==(const FormRecord&) const = default;
 };
-// The readers of the form file's entries fail with kErrFileNotFound when the file has no
-// header, kErrBadRecord when there is no such entry or it runs outside the file.
 // Form n (section 1); an item of a data type the kit does not know fails the whole form
 // with kErrTypeMismatch ("TYPE Error").
 Result<FormRecord> ReadFormEntry(const std::vector<uint8_t>& file, int form);
@@ -122,13 +125,16 @@ struct StoredScreen {
   int effect() const { return (flags >> 6) & 15; }
   bool helpPage() const { return (flags >> 14) & 1; }
 };
-// Number of stored screens, or nothing for a file too short to hold the count.
-std::optional<int> HelpScreenCount(const std::vector<uint8_t>& file);
+// The readers of the help file fail with kErrFileNotFound when its header (the count and the
+// screen table) cannot be read, kErrBadRecord when it holds no screens or the screen runs
+// outside the file.
+// Number of stored screens.
+Result<int> HelpScreenCount(const std::vector<uint8_t>& file);
 // The 1-based position of screen t (screen 0 when t is negative or at or above the count).
-std::optional<uint32_t> HelpScreenPosition(const std::vector<uint8_t>& file, int topic);
-// Reads screen t (screen 0 when t is at or above the count). Nothing when the header, title or
-// planes run outside the file; runs beyond the window's buffer are clipped, cells the planes
+Result<uint32_t> HelpScreenPosition(const std::vector<uint8_t>& file, int topic);
+// Reads screen t (screen 0 when t is at or above the count); fails when the header, title or
+// planes run outside the file. Runs beyond the window's buffer are clipped, cells the planes
 // do not reach are blanks in the window's attribute.
-std::optional<StoredScreen> ReadStoredScreen(const std::vector<uint8_t>& file, int topic);
+Result<StoredScreen> ReadStoredScreen(const std::vector<uint8_t>& file, int topic);
 
 }  // namespace tk

@@ -52,10 +52,10 @@ Result<int> HelpViewer::Show(int topic, const HelpRecord& record) {
     data = ReadKitFile(name);
   }
   if (!data.ok()) return Failure{kErrFileNotFound, "Help File Cannot Be Read"};
-  auto screen = ReadStoredScreen(data.value(), record.perTopicFiles ? 0 : topic);
-  if (!screen)
+  const Result<StoredScreen> screen = ReadStoredScreen(data.value(), record.perTopicFiles ? 0 : topic);
+  if (!screen.ok())
     return Failure{kErrBadRecord, "Help Screen " + std::to_string(topic) + " Not Found"};
-  return ShowScreen(*screen, record.displayMode);
+  return ShowScreen(screen.value(), record.displayMode);
 }
 
 int HelpViewer::Topic() const {
