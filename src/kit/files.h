@@ -179,8 +179,9 @@ class OutFile {
   // Flushes (and for Replace puts the file in place); throws on failure.
   void Commit();
   // Takes an exclusive lock on the open file (meant for the log, which the automatic runs of
-  // one folder share), trying again every few milliseconds for up to timeoutMs; false when
-  // another holder kept it that long. The lock lasts until the file is closed.
+  // one folder share), waiting for it up to timeoutMs (the wait is woken by SIGALRM from the
+  // real-time timer, which it borrows for the time); false when another holder kept it that
+  // long. The lock lasts until the file is closed.
   bool LockExclusive(int timeoutMs);
   // A private file's descriptor, which the caller then owns (the file is committed first if it
   // was not); -1 once it has been handed over.
