@@ -774,6 +774,10 @@ long long InFile::Size() const {
 
 // ---------------------------------------------------------------- OutFile
 
+OutFile::OutFile(int fd, std::string_view name, int location)
+    : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kStreamBuffer)), mode_(Mode::Append),
+      path_(name), name_(name), location_(location) {}
+
 OutFile::OutFile(std::string_view name, Mode mode, int location)
     : mode_(mode), name_(name), location_(location) {
   if (mode_ == Mode::Private) {

@@ -164,6 +164,9 @@ class OutFile {
   enum class Mode { Replace, Append, Private };
   OutFile() = default;
   OutFile(std::string_view name, Mode mode, int location);
+  // Appends to a descriptor the caller opened and hands over (closed with the file); name is
+  // the file's name in messages.
+  OutFile(int fd, std::string_view name, int location);
   OutFile(OutFile&&) noexcept;
   OutFile& operator=(OutFile&&) noexcept;
   ~OutFile();  // removes an uncommitted temporary file

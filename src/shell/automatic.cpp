@@ -27,6 +27,11 @@ void LogOpening(Program& p) {
 void OpenAutomaticLog(Program& p) {
   // The runs of one folder take turns, and take them with the sysop's saves: each holds the log
   // from here to its end, so two never save one bulletin at once and log blocks never mix.
+  if (p.logBlockFd >= 0) {
+    p.pendingLog = std::make_unique<OutFile>(p.logBlockFd, kLogFile, loc::kLogOpen);
+    p.logBlockFd = -1;
+    return;
+  }
   try {
     p.pendingLog = TakeFolderTurn(p.logLockWaitMs, loc::kLogOpen);
   } catch (const FileError& e) {
