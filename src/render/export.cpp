@@ -52,13 +52,15 @@ std::optional<ExportFormat> ParseExportFormat(std::string_view word) {
 
 const char* ExtensionOf(ExportFormat format) { return format == ExportFormat::Html ? "html" : "png"; }
 
-CellGrid BulletinCells(Program& program, size_t maxRows, int bodyReadLocation) {
+namespace {
+
+// Draws the bulletin into the writer (see BulletinCells).
+CellGrid DrawBulletinCells(Program& program, CellWriter& cells, int bodyReadLocation) {
   Bulletin& b = program.bulletin;
   // A "B" bulletin shows its coloured file; a plain one its body as typed, codes and all.
   const bool plain = UpperChar(b.ColorMode) == 'N';
   const DesignRecord header = LookupDesign(program.headerList, 'H', b.Header.DesignNumber, 2);
   const DesignRecord footer = LookupDesign(program.footerList, 'F', b.Footer.DesignNumber, 2);
-  CellWriter cells(maxRows);
   CellSink sink(cells, plain);
   DrawBulletin(b, sink, header, footer, plain ? 0 : program.settings.CodeStyle,
                [&] { return OpenBody(program, bodyReadLocation); });
@@ -66,7 +68,7 @@ CellGrid BulletinCells(Program& program, size_t maxRows, int bodyReadLocation) {
   return cells.Take();
 }
 
-std::string HtmlPage(const CellGrid& grid, std::string_view title) {
+std::string HtmlHead(std::string_view title) {
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
@@ -86,20 +88,37 @@ std::string HtmlPage(const CellGrid& grid, std::string_view title) {
       "@keyframes tk-blink { 50% { color: transparent; } }\n"
       "@media (prefers-reduced-motion: reduce) { .k { animation: none; } }\n"
       "</style>\n</head>\n<body>\n<pre class=\"tk\">";
-  for (size_t r = 0; r < grid.rows(); ++r) {
-    int last = CellGrid::kCols;
-    while (last > 0 && grid.at(r, last - 1) == Cell{}) --last;
-    for (int c = 0; c < last;) {
-      const int attr = grid.at(r, c).attr;
-      int end = c;
-      while (end < last && grid.at(r, end).attr == attr) ++end;
-      page += "<span class=\"" + ClassesOf(attr) + "\">";
-      for (; c < end; ++c) AppendEscaped(page, grid.at(r, c).ch);
-      page += "</span>";
-    }
-    page += '\n';
+  return page;
+}
+
+constexpr std::string_view kHtmlEnd = "</pre>\n</body>\n</html>\n";
+
+// One row of kCols cells, its runs of one colour each a span, blanks at its end left out.
+void AppendHtmlRow(std::string& page, const Cell* row) {
+  int last = CellGrid::kCols;
+  while (last > 0 && row[last - 1] == Cell{}) --last;
+  for (int c = 0; c < last;) {
+    const int attr = row[c].attr;
+    int end = c;
+    while (end < last && row[end].attr == attr) ++end;
+    page += "<span class=\"" + ClassesOf(attr) + "\">";
+    for (; c < end; ++c) AppendEscaped(page, row[c].ch);
+    page += "</span>";
   }
-  page += "</pre>\n</body>\n</html>\n";
+  page += '\n';
+}
+
+}  // namespace
+
+CellGrid BulletinCells(Program& program, size_t maxRows, int bodyReadLocation) {
+  CellWriter cells(maxRows);
+  return DrawBulletinCells(program, cells, bodyReadLocation);
+}
+
+std::string HtmlPage(const CellGrid& grid, std::string_view title) {
+  std::string page = HtmlHead(title);
+  for (size_t r = 0; r < grid.rows(); ++r) AppendHtmlRow(page, &grid.at(r, 0));
+  page += kHtmlEnd;
   return page;
 }
 
@@ -193,6 +212,21 @@ ExportResult WriteCells(const CellGrid& grid, ExportFormat format, const std::st
 
 ExportResult ExportBulletin(Program& program, ExportFormat format, const std::string& outName,
                             bool ice) {
+  if (format == ExportFormat::Html) {
+    // The page is written row by row as the rows are drawn: no body is too long for memory.
+    OutFile out(outName, OutFile::Mode::Replace, kLocExportWrite);
+    out.Write(HtmlHead(TrimRight(program.bulletin.Name)));
+    std::string row;
+    CellWriter cells(static_cast<size_t>(-1), [&](const Cell* cellsOfRow) {
+      row.clear();
+      AppendHtmlRow(row, cellsOfRow);
+      out.Write(row);
+    });
+    const size_t rows = DrawBulletinCells(program, cells, kLocExportBody).neededRows;
+    out.Write(kHtmlEnd);
+    out.Commit();
+    return ExportResult{outName, rows, rows};
+  }
   const size_t limit = format == ExportFormat::Png ? kPngMaxRows : static_cast<size_t>(-1);
   const CellGrid grid = BulletinCells(program, limit);
   return WriteCells(grid, format, outName, TrimRight(program.bulletin.Name), ice);
