@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 
 #include "document/body.h"
@@ -158,20 +159,24 @@ struct Ansilove {
   }
 };
 
-std::string PngImage(const CellGrid& grid, bool ice, std::string& error) {
-  std::string ansi = AnsiOfCells(grid);
+namespace {
+
+// Draws the ANSI text as a picture and hands its PNG bytes to put while the library still holds
+// them (no copy of the picture is made); false with the library's message in error.
+bool DrawPicture(std::string ansi, bool ice, const std::function<void(std::string_view)>& put,
+                 std::string& error) {
   // An empty text is no picture to the library; one blank row is.
   if (ansi.empty()) ansi = " ";
   const Ansilove& library = Ansilove::Get();
   if (!library.failure.empty()) {
     error = library.failure;
-    return {};
+    return false;
   }
   ansilove_ctx ctx;
   ansilove_options options;
   if (library.init(&ctx, &options) != 0) {
     error = "the drawing library could not start";
-    return {};
+    return false;
   }
   ctx.buffer = reinterpret_cast<uint8_t*>(ansi.data());
   ctx.length = ansi.size();
@@ -180,33 +185,51 @@ std::string PngImage(const CellGrid& grid, bool ice, std::string& error) {
   options.font = ANSILOVE_FONT_CP437;
   options.bits = 9;
   options.icecolors = ice;
-  std::string png;
-  if (library.ansi(&ctx, &options) == 0 && ctx.png.buffer && ctx.png.length > 0) {
-    png.assign(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length));
-  } else {
+  const bool drawn = library.ansi(&ctx, &options) == 0 && ctx.png.buffer && ctx.png.length > 0;
+  if (!drawn) {
     const char* message = library.error(&ctx);
     error = message ? message : "the drawing library failed";
   }
-  // The text is ours; the library frees only what it made.
+  // The text is ours; the library frees only what it made, also when put throws.
   ctx.buffer = nullptr;
   ctx.maplen = 0;
-  library.clean(&ctx);
+  struct Clean {
+    const Ansilove& library;
+    ansilove_ctx& ctx;
+    ~Clean() { library.clean(&ctx); }
+  } clean{library, ctx};
+  if (drawn) put(std::string_view(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length)));
+  return drawn;
+}
+
+// Draws the ANSI text and writes the picture to outName (replaced whole, or left as it was).
+void WritePicture(std::string ansi, bool ice, const std::string& outName) {
+  std::string error;
+  const bool drawn = DrawPicture(std::move(ansi), ice, [&](std::string_view png) {
+    OutFile out(outName, OutFile::Mode::Replace, kLocExportWrite);
+    out.Write(png);
+    out.Commit();
+  }, error);
+  if (!drawn) throw FileError(kErrBadValue, kLocExportWrite, outName, "no picture drawn: " + error);
+}
+
+}  // namespace
+
+std::string PngImage(const CellGrid& grid, bool ice, std::string& error) {
+  std::string png;
+  DrawPicture(AnsiOfCells(grid), ice, [&](std::string_view bytes) { png.assign(bytes); }, error);
   return png;
 }
 
 ExportResult WriteCells(const CellGrid& grid, ExportFormat format, const std::string& outName,
                         std::string_view title, bool ice) {
-  std::string bytes;
-  if (format == ExportFormat::Html) {
-    bytes = HtmlPage(grid, title);
+  if (format == ExportFormat::Png) {
+    WritePicture(AnsiOfCells(grid), ice, outName);
   } else {
-    std::string error;
-    bytes = PngImage(grid, ice, error);
-    if (bytes.empty()) throw FileError(kErrBadValue, kLocExportWrite, outName, "no picture drawn: " + error);
+    OutFile out(outName, OutFile::Mode::Replace, kLocExportWrite);
+    out.Write(HtmlPage(grid, title));
+    out.Commit();
   }
-  OutFile out(outName, OutFile::Mode::Replace, kLocExportWrite);
-  out.Write(bytes);
-  out.Commit();
   return ExportResult{outName, grid.rows(), grid.neededRows};
 }
 
@@ -227,9 +250,17 @@ ExportResult ExportBulletin(Program& program, ExportFormat format, const std::st
     out.Commit();
     return ExportResult{outName, rows, rows};
   }
-  const size_t limit = format == ExportFormat::Png ? kPngMaxRows : static_cast<size_t>(-1);
-  const CellGrid grid = BulletinCells(program, limit);
-  return WriteCells(grid, format, outName, TrimRight(program.bulletin.Name), ice);
+  // The cells go as soon as their text is made: the library's picture is the largest thing.
+  std::string ansi;
+  ExportResult result{outName, 0, 0};
+  {
+    const CellGrid grid = BulletinCells(program, kPngMaxRows);
+    ansi = AnsiOfCells(grid);
+    result.rows = grid.rows();
+    result.needed = grid.neededRows;
+  }
+  WritePicture(std::move(ansi), ice, outName);
+  return result;
 }
 
 std::string CutMessage(const ExportResult& result) {
