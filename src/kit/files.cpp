@@ -726,6 +726,10 @@ void InFile::ReadExact(char* buf, size_t n) {
 }
 
 void InFile::ReadExactAt(char* buf, size_t n, long long offset) {
+  if (ReadAt(buf, n, offset) < n) throw FileError(kErrPastEnd, location_, name_, "the file ends early");
+}
+
+size_t InFile::ReadAt(char* buf, size_t n, long long offset) {
   if (!f_) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
   if (int err = InjectedFault(FileOp::Read, path_)) ThrowFileError(location_, name_, err);
   size_t got = 0;
@@ -733,9 +737,10 @@ void InFile::ReadExactAt(char* buf, size_t n, long long offset) {
     const ssize_t r = ::pread(fileno(f_), buf + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) ThrowFileError(location_, name_, errno);
-    if (r == 0) throw FileError(kErrPastEnd, location_, name_, "the file ends early");
+    if (r == 0) break;
     got += static_cast<size_t>(r);
   }
+  return got;
 }
 
 bool InFile::ReadLine(std::string& line) {

@@ -124,6 +124,9 @@ class InFile {
   // Reads exactly n bytes from byte offset on, wherever the stream stands (which it leaves
   // where it was), or throws kErrPastEnd: a record of a large file without the bytes before it.
   void ReadExactAt(char* buf, size_t n, long long offset);
+  // Reads up to n bytes from byte offset on, as ReadExactAt does; the bytes read, fewer only
+  // where the file ends.
+  size_t ReadAt(char* buf, size_t n, long long offset);
   long long Size() const;
   // The byte offset in the file just past what was handed out so far.
   long long Position() const;
