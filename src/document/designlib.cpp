@@ -164,7 +164,10 @@ Result<> BuildDesignIndex(DesignList& header, DesignList& footer) {
 // kind 0, so the box draws no lines at all.
 DesignRecord LookupDesign(const DesignList& list, char kind, int16_t& designNumber,
                           int fallbackPosition) {
-  InFile in(DataFilePath(kLibraryFile), kLocLookup);
+  // The library the list was read from, held open since start-up, else opened here.
+  InFile own;
+  if (!list.library()) own = InFile(DataFilePath(kLibraryFile), kLocLookup);
+  InFile& in = list.library() ? *list.library() : own;
   const long long n = in.Size() / kDesignRecordSize;
   long long r = list.RecordAt(designNumber);
   if (r < 1 || r > n) {
@@ -174,10 +177,15 @@ DesignRecord LookupDesign(const DesignList& list, char kind, int16_t& designNumb
   }
   if (r > n) return EmptyDesign();
   // Only the record asked for is read, and record 2 only when r is of the other kind.
-  DesignRecord found = ReadRecordAt(in, r);
-  const char other = UpperChar(kind) == 'F' ? 'H' : 'F';
-  if (UpperChar(found.Kind) != other) return found;
-  return n >= 2 ? ReadRecordAt(in, 2) : EmptyDesign();
+  try {
+    DesignRecord found = ReadRecordAt(in, r);
+    const char other = UpperChar(kind) == 'F' ? 'H' : 'F';
+    if (UpperChar(found.Kind) != other) return found;
+    return n >= 2 ? ReadRecordAt(in, 2) : EmptyDesign();
+  } catch (FileError& e) {
+    e.location = kLocLookup;  // the lookup's read, whichever opening of the file it used
+    throw;
+  }
 }
 
 std::vector<DesignRecord> ReadDesignFile(std::string_view name) {

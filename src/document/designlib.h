@@ -48,6 +48,8 @@ class DesignList {
   }
   // The record at position (1..count), 0 for a position outside the list.
   long long RecordAt(int position) const;
+  // The open library file of a list of a library file (nullptr for a list made by hand).
+  InFile* library() const { return library_.get(); }
 
  private:
   static constexpr int kAll = 0x7fffffff;
