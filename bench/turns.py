@@ -2,6 +2,7 @@
 """The runs of one folder taking turns, for one or more builds side by side:
 
     bench/turns.py PROGRAM... [--runs N] [--bulletins N] [--rounds N] [--jobs N] [--folder DIR]
+                   [--kinds loop,xargs,all]
 
 For each PROGRAM (a tesserak beside its data/ folder), in a fresh folder each time:
 - `loop`: N runs of `tesserak /ANEWS` one after another (a shell loop);
@@ -53,11 +54,13 @@ def main():
     ap.add_argument('--rounds', type=int, default=3)
     ap.add_argument('--jobs', type=int, default=0)
     ap.add_argument('--folder', default=None)
+    ap.add_argument('--kinds', default='loop,xargs,all', help='which of loop, xargs, all (comma-separated)')
     args = ap.parse_args()
     programs = [os.path.abspath(p) for p in args.programs]
     top = tempfile.mkdtemp(prefix='tk-turns-', dir=args.folder)
     print('load average %.2f %.2f %.2f, cores %s' % (os.getloadavg() + (sorted(os.sched_getaffinity(0)),)))
-    kinds = ('loop', 'xargs -P4', '/A*')
+    names = {'loop': 'loop', 'xargs': 'xargs -P4', 'all': '/A*'}
+    kinds = tuple(names[k] for k in args.kinds.split(','))
     times = {(p, k): [] for p in programs for k in kinds}
     try:
         for r in range(args.rounds):
