@@ -14,11 +14,11 @@ namespace tk {
 
 void CreateBodyIfAbsent() {
   if (FileExists(kBodyFile)) return;
-  OutFile created(kBodyFile, OutFile::Mode::Append, kLocBodyCreate);
+  OutFile created(kBodyFile, OutFile::Mode::Append, loc::kBodyCreate);
   created.Commit();
 }
 
-void DeleteBodyFile() { DeleteFile(kBodyFile, kLocBodyDelete); }
+void DeleteBodyFile() { DeleteFile(kBodyFile, loc::kBodyDelete); }
 
 PrivateBody::~PrivateBody() {
   if (fd_ >= 0) ::close(fd_);

@@ -5,12 +5,6 @@
 
 namespace tk {
 
-// Location numbers of the body work file's work.
-constexpr int kLocBodyCreate = 150;    // creating an absent body work file
-constexpr int kLocBodyDelete = 151;    // deleting it for a new bulletin
-constexpr int kLocImportRead = 152;    // reading the file to import
-constexpr int kLocImportAppend = 153;  // rewriting the body work file with the imported lines
-
 // An absent body work file is an empty body: the readers create it empty first.
 void CreateBodyIfAbsent();
 void DeleteBodyFile();

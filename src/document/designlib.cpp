@@ -15,12 +15,6 @@ namespace {
 
 constexpr int kKindOffset = 662;
 
-// Location numbers of the library's file operations (the README, "Location numbers").
-constexpr int kLocIndexHeader = 250;  // 251, the footer index's own read, is no more
-constexpr int kLocLookup = 252;
-constexpr int kLocReadLibrary = 253;
-constexpr int kLocDescriptions = 254;
-
 // Reads record r (1-based) at its offset: the one way a record of the library is read.
 DesignRecord ReadRecordAt(InFile& in, long long r) {
   std::vector<char> buf(kDesignRecordSize);
@@ -93,7 +87,7 @@ long long DesignList::RecordAt(int position) const {
 }
 
 DesignDescriptions::DesignDescriptions(const DesignList& list)
-    : list_(list), in_(DataFilePath(kLibraryFile), kLocDescriptions) {}
+    : list_(list), in_(DataFilePath(kLibraryFile), loc::kLibraryDescriptions) {}
 
 std::string DesignDescriptions::At(int position) {
   const long long r = list_.RecordAt(position);
@@ -144,7 +138,7 @@ std::string SerializeDesignRecord(const DesignRecord& record) {
 // 'H' out of the footer index, and any other record is in both. Only the size is read here:
 // every record is in one list at least, so a library holds a design when it holds a record.
 Result<> BuildDesignIndex(DesignList& header, DesignList& footer) {
-  auto library = std::make_shared<InFile>(DataFilePath(kLibraryFile), kLocIndexHeader);
+  auto library = std::make_shared<InFile>(DataFilePath(kLibraryFile), loc::kLibraryIndex);
   const long long size = library->Size();
   if (size % kDesignRecordSize != 0) return Failure{kErrBadValue, "Corrupt Header File"};
   const long long n = size / kDesignRecordSize;
@@ -166,7 +160,7 @@ DesignRecord LookupDesign(const DesignList& list, char kind, int16_t& designNumb
                           int fallbackPosition) {
   // The library the list was read from, held open since start-up, else opened here.
   InFile own;
-  if (!list.library()) own = InFile(DataFilePath(kLibraryFile), kLocLookup);
+  if (!list.library()) own = InFile(DataFilePath(kLibraryFile), loc::kLibraryLookup);
   InFile& in = list.library() ? *list.library() : own;
   const long long n = in.Size() / kDesignRecordSize;
   long long r = list.RecordAt(designNumber);
@@ -189,7 +183,7 @@ DesignRecord LookupDesign(const DesignList& list, char kind, int16_t& designNumb
 }
 
 std::vector<DesignRecord> ReadDesignFile(std::string_view name) {
-  InFile in(name, kLocReadLibrary);
+  InFile in(name, loc::kLibraryRead);
   const long long n = in.Size() / kDesignRecordSize;
   std::vector<DesignRecord> out;
   for (long long r = 1; r <= n; ++r) out.push_back(ReadRecordAt(in, r));
