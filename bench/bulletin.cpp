@@ -9,7 +9,6 @@
 #include "bench_support.h"
 #include "document/bulletinfile.h"
 #include "document/storage.h"
-#include "kit/scripted.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -23,9 +22,7 @@ int main(int argc, char** argv) {
       body.Commit();
       return 0;
     }
-    tk::ScriptedBackend screen;
-    tk::Kit kit(screen);
-    tk::Program program(kit);
+    tk::Program program;
     tk::bench::MakeTypicalBulletin(program, argv[1]);
     {
       tk::OutFile body(tk::kBodyFile, tk::OutFile::Mode::Replace, 0);

@@ -83,15 +83,15 @@ class CodeSetFiles : public testing::InTempFolder {};
 
 TEST_F(CodeSetFiles, DisplayFilesReadBackToThePreviewsCells) {
   std::filesystem::copy_file(std::string(TK_DATA_DIR) + "/TESSERA2.TDL", kLibraryFile);
-  ASSERT_TRUE(BuildDesignIndex(program.headerList, program.footerList).ok());
-  const int headers = program.headerList.count(), footers = program.footerList.count();
+  ASSERT_TRUE(BuildDesignIndex(program.doc.headerList, program.doc.footerList).ok());
+  const int headers = program.doc.headerList.count(), footers = program.doc.footerList.count();
   ASSERT_GT(headers, 0);
   ASSERT_GT(footers, 0);
   for (int style : {4, 5, 6}) {
     for (int n = 1; n <= std::max(headers, footers); ++n) {
       SCOPED_TRACE("style " + std::to_string(style) + ", header " + std::to_string((n - 1) % headers + 1) +
                    ", footer " + std::to_string((n - 1) % footers + 1));
-      Bulletin& b = program.bulletin;
+      Bulletin& b = program.doc.bulletin;
       b.Name = "NEWS";
       b.ColorMode = 'Y';
       b.ClearScreen = b.PauseAtEnd = 1;
@@ -100,8 +100,8 @@ TEST_F(CodeSetFiles, DisplayFilesReadBackToThePreviewsCells) {
       b.Footer = BoxSettings{0x9F, 0x04, 0x0C, 0x08, static_cast<int16_t>((n - 1) % footers + 1),
                              1, 176, {"Goodbye", "", "", "", ""}};
       b.BodyColor = 0x02;
-      program.settings.CodeStyle = static_cast<int16_t>(style);
-      program.settings.ColorExt = "BBS";
+      program.doc.settings.CodeStyle = static_cast<int16_t>(style);
+      program.doc.settings.ColorExt = "BBS";
       WriteBytes(kBodyFile, BodyFor(style));
       std::filesystem::remove("NEWS.BBS");
       SaveAndGenerate(program);

@@ -103,14 +103,14 @@ void HoldBody(Program& program, InFile& in, long long offset, std::string name, 
     KeepPrivately(program, in, size, name, location);
     return;
   }
-  program.privateBody.Borrow(Duplicate(in.Descriptor(), name, location), offset, size, false,
+  program.run.privateBody.Borrow(Duplicate(in.Descriptor(), name, location), offset, size, false,
                              std::move(name));
 }
 
 bool TakeBodyFrom(Program& program, const std::string& from, int location) {
   try {
     InFile in(from, location);
-    program.privateBody.Borrow(Duplicate(in.Descriptor(), from, location), 0, in.Size(), true,
+    program.run.privateBody.Borrow(Duplicate(in.Descriptor(), from, location), 0, in.Size(), true,
                                from);
     return true;
   } catch (const FileError&) {
@@ -120,7 +120,7 @@ bool TakeBodyFrom(Program& program, const std::string& from, int location) {
 
 InFile OpenBody(Program& program, int location) {
   if (program.automatic()) {
-    PrivateBody& body = program.privateBody;
+    PrivateBody& body = program.run.privateBody;
     if (!body.held()) {
       OutFile empty = StartBody(program, location);
       CommitBody(program, empty);
@@ -145,12 +145,12 @@ OutFile StartBody(Program& program, int location) {
 
 void CommitBody(Program& program, OutFile& body) {
   body.Commit();
-  if (program.automatic()) program.privateBody.Replace(body.ReleaseDescriptor());
+  if (program.automatic()) program.run.privateBody.Replace(body.ReleaseDescriptor());
 }
 
 
 CopiedLines CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine, int readLocation) {
-  const PrivateBody& body = program.privateBody;
+  const PrivateBody& body = program.run.privateBody;
   if (program.automatic() && body.linesKept()) {
     // The lines a save of this run has already made: copied as they are.
     out.CopyFrom(body.linesFd(), body.linesOffset(), body.linesLength(), body.linesName(),

@@ -1,7 +1,7 @@
 // The lines of a body as they are stored: whatever line ends came in, each line goes out
 // ending with CR LF, as the boards' display files need.
 #pragma once
-#include "kit/files.h"
+#include "services/files.h"
 
 namespace tk {
 

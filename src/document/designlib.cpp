@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "document/bulletin.h"
-#include "kit/bytes.h"
-#include "kit/datafiles.h"
-#include "kit/files.h"
+#include "services/bytes.h"
+#include "services/datafiles.h"
+#include "services/files.h"
 
 namespace tk {
 namespace {
@@ -177,7 +177,7 @@ DesignRecord LookupDesign(const DesignList& list, char kind, int16_t& designNumb
     if (UpperChar(found.Kind) != other) return found;
     return n >= 2 ? ReadRecordAt(in, 2) : EmptyDesign();
   } catch (FileError& e) {
-    e.location = kLocLookup;  // the lookup's read, whichever opening of the file it used
+    e.location = loc::kLibraryLookup;  // the lookup's read, whichever opening of the file it used
     throw;
   }
 }

@@ -1,7 +1,7 @@
 #include "render/display.h"
 
 #include "document/body.h"
-#include "kit/cp437.h"
+#include "services/cp437.h"
 #include "render/boxrender.h"
 #include "render/colorcode.h"
 
@@ -89,9 +89,9 @@ std::string EndCodes(const Bulletin& b, int16_t style) {
 
 void WriteDisplay(Program& program, const DesignRecord& header, const DesignRecord& footer,
                   DisplayOut& out, int bodyReadLocation) {
-  Bulletin& b = program.bulletin;
+  Bulletin& b = program.doc.bulletin;
   ResetColorCode(program);
-  out.Write(ScreenControlCodes(b, program.settings.CodeStyle));
+  out.Write(ScreenControlCodes(b, program.doc.settings.CodeStyle));
   DisplaySink sink(program, out);
   DrawBox(b, sink, header, ColorsOf(b.Header), b.Header.FillChar, b.Header.Lines);
   int fg = 0, bg = 0;
@@ -100,7 +100,7 @@ void WriteDisplay(Program& program, const DesignRecord& header, const DesignReco
   out.WriteBody(program, bodyReadLocation);
   DrawBox(b, sink, footer, ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
   out.WriteLine(ColorCode(program, 7, 0));
-  out.Write(EndCodes(b, program.settings.CodeStyle));
+  out.Write(EndCodes(b, program.doc.settings.CodeStyle));
 }
 
 }  // namespace tk

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "document/body.h"
-#include "kit/cp437.h"
+#include "services/cp437.h"
 #include "render/boxrender.h"
 #include "render/preview.h"
 
@@ -57,13 +57,13 @@ namespace {
 
 // Draws the bulletin into the writer (see BulletinCells).
 CellGrid DrawBulletinCells(Program& program, CellWriter& cells, int bodyReadLocation) {
-  Bulletin& b = program.bulletin;
+  Bulletin& b = program.doc.bulletin;
   // A "B" bulletin shows its coloured file; a plain one its body as typed, codes and all.
   const bool plain = UpperChar(b.ColorMode) == 'N';
-  const DesignRecord header = LookupDesign(program.headerList, 'H', b.Header.DesignNumber, 2);
-  const DesignRecord footer = LookupDesign(program.footerList, 'F', b.Footer.DesignNumber, 2);
+  const DesignRecord header = LookupDesign(program.doc.headerList, 'H', b.Header.DesignNumber, 2);
+  const DesignRecord footer = LookupDesign(program.doc.footerList, 'F', b.Footer.DesignNumber, 2);
   CellSink sink(cells, plain);
-  DrawBulletin(b, sink, header, footer, plain ? 0 : program.settings.CodeStyle,
+  DrawBulletin(b, sink, header, footer, plain ? 0 : program.doc.settings.CodeStyle,
                [&] { return OpenBody(program, bodyReadLocation); });
   sink.EndLine();
   return cells.Take();
@@ -206,11 +206,11 @@ bool DrawPicture(std::string ansi, bool ice, const std::function<void(std::strin
 void WritePicture(std::string ansi, bool ice, const std::string& outName) {
   std::string error;
   const bool drawn = DrawPicture(std::move(ansi), ice, [&](std::string_view png) {
-    OutFile out(outName, OutFile::Mode::Replace, kLocExportWrite);
+    OutFile out(outName, OutFile::Mode::Replace, loc::kExportWrite);
     out.Write(png);
     out.Commit();
   }, error);
-  if (!drawn) throw FileError(kErrBadValue, kLocExportWrite, outName, "no picture drawn: " + error);
+  if (!drawn) throw FileError(kErrBadValue, loc::kExportWrite, outName, "no picture drawn: " + error);
 }
 
 }  // namespace
@@ -226,7 +226,7 @@ ExportResult WriteCells(const CellGrid& grid, ExportFormat format, const std::st
   if (format == ExportFormat::Png) {
     WritePicture(AnsiOfCells(grid), ice, outName);
   } else {
-    OutFile out(outName, OutFile::Mode::Replace, kLocExportWrite);
+    OutFile out(outName, OutFile::Mode::Replace, loc::kExportWrite);
     out.Write(HtmlPage(grid, title));
     out.Commit();
   }
@@ -237,15 +237,15 @@ ExportResult ExportBulletin(Program& program, ExportFormat format, const std::st
                             bool ice) {
   if (format == ExportFormat::Html) {
     // The page is written row by row as the rows are drawn: no body is too long for memory.
-    OutFile out(outName, OutFile::Mode::Replace, kLocExportWrite);
-    out.Write(HtmlHead(TrimRight(program.bulletin.Name)));
+    OutFile out(outName, OutFile::Mode::Replace, loc::kExportWrite);
+    out.Write(HtmlHead(TrimRight(program.doc.bulletin.Name)));
     std::string row;
     CellWriter cells(static_cast<size_t>(-1), [&](const Cell* cellsOfRow) {
       row.clear();
       AppendHtmlRow(row, cellsOfRow);
       out.Write(row);
     });
-    const size_t rows = DrawBulletinCells(program, cells, kLocExportBody).neededRows;
+    const size_t rows = DrawBulletinCells(program, cells, loc::kExportBody).neededRows;
     out.Write(kHtmlEnd);
     out.Commit();
     return ExportResult{outName, rows, rows};

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "kit/files.h"
+#include "services/files.h"
 #include "render/output.h"
 #include "shell/headless.h"
 #include "shell/shell.h"
@@ -89,15 +89,15 @@ struct ChildRun {
   {
     HeadlessBackend backend;
     Kit kit(backend);
-    Program program(kit);
-    program.logBlockFd = ::dup(block);
-    if (program.logBlockFd < 0) {
+    App program(kit);
+    program.run.logBlockFd = ::dup(block);
+    if (program.run.logBlockFd < 0) {
       std::fprintf(stderr, "tesserak: cannot open %s: %s\n", kLogFile, std::strerror(errno));
       ::_exit(3);
     }
     status = RunShell(program, words);
-    output = program.finalOutput;
-    errors = program.errorOutput;
+    output = program.run.finalOutput;
+    errors = program.run.errorOutput;
   }
   std::string out, err;
   if (::isatty(STDOUT_FILENO))
@@ -322,10 +322,10 @@ int RunAutomaticInChild(const std::vector<std::string>& words) {
     {
       HeadlessBackend backend;
       Kit kit(backend);
-      Program program(kit);
+      App program(kit);
       status = RunShell(program, words);
-      output = program.finalOutput;
-      errors = program.errorOutput;
+      output = program.run.finalOutput;
+      errors = program.run.errorOutput;
     }
     if (::isatty(STDOUT_FILENO))
       for (const auto& l : output) std::printf("%s\n", l.c_str());
