@@ -1,4 +1,5 @@
 // "/A*": every bulletin of the folder, each as an automatic run of its own.
+#include <algorithm>
 #include <set>
 
 #include "automatic_support.h"
@@ -102,6 +103,56 @@ TEST_F(AutomaticRun, AllBulletinsRegeneratesEachFileAsItself) {
     const std::string base = fs::path(file).stem().string();
     EXPECT_EQ(Read(dir_ / file).substr(773), std::string("Body of ") + file + "\r\n") << file;
     EXPECT_NE(Read(dir_ / (base + ".BBS")).find(std::string("Body of ") + file), std::string::npos) << file;
+  }
+}
+
+
+// On several workers the runs end in any order; the log holds each run's block whole and in
+// name order, and standard error each run's lines in name order: both as a run on one worker
+// gives them, but for the stamps. Some bulletins have long bodies, so that later ones end first.
+TEST_F(AutomaticRun, AllBulletinsOnSeveralWorkersLogsAsOneWorkerDoes) {
+  const auto fill = [&] {
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename().string().rfind("TESSERA2.", 0) != 0 || e.path().filename() == "TESSERA2.LOG")
+        fs::remove_all(e.path());
+    for (int i = 1; i <= 24; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "B%02d", i);
+      std::string body = "Body of " + std::string(name) + "\r\n";
+      if (i % 8 == 1) body = std::string(400000, 'x') + "\r\n" + body;
+      // Some are stored under another name (a line on standard error), one cannot be loaded.
+      std::string bytes = Bulletin21(i % 5 == 0 ? "OTHER" : name, 0, body);
+      if (i == 11) bytes = bytes.substr(0, 300);
+      Write(dir_ / (std::string(name) + ".TK"), bytes);
+    }
+  };
+  fill();
+  EXPECT_EQ(Run("/A* --jobs 1"), 4);
+  const std::vector<std::string> oneLog = Log();
+  const std::string oneErr = Err();
+  ASSERT_EQ(Blocks(oneLog).size(), 24u);
+  EXPECT_NE(oneErr.find("B05.TK Holds Bulletin OTHER - Saved As B05\n"), std::string::npos) << oneErr;
+  EXPECT_LT(oneErr.find("B05.TK Holds"), oneErr.find("B10.TK Holds"));
+  EXPECT_EQ(Blocks(oneLog)[2][3], "Command Line Parameters : /AB03");
+  for (const char* jobs : {"--jobs 8", "--jobs=3"}) {
+    SCOPED_TRACE(jobs);
+    fill();
+    EXPECT_EQ(Run(std::string("/A* ") + jobs), 4);
+    EXPECT_EQ(Log(), oneLog);
+    EXPECT_EQ(Err(), oneErr);
+  }
+}
+
+TEST_F(AutomaticRun, AllBulletinsRefusesABadNumberOfWorkers) {
+  Write(dir_ / "NEWS.TK", Bulletin21("NEWS", 0, "Body\r\n"));
+  for (const char* jobs : {"--jobs", "--jobs 0", "--jobs x", "--jobs -2", "--jobs=2000", "--jobs= "}) {
+    SCOPED_TRACE(jobs);
+    EXPECT_EQ(Run(std::string("/A* ") + jobs), 2);
+    const std::string err = Err();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.rfind("tesserak: --jobs", 0), 0u) << err;
+    EXPECT_FALSE(fs::exists(dir_ / "TESSERA2.LOG"));
+    EXPECT_FALSE(fs::exists(dir_ / "NEWS.BBS"));
   }
 }
 

@@ -218,6 +218,30 @@ TEST_F(DesignLibrary, ALargeLibraryFindsItsRecordsByPosition) {
   EXPECT_EQ(DesignDescriptions(footer).At(footer.count()), Blank(' ', "Last footer").Description);
 }
 
+// A run that draws two designs near the start of a large library reads a block of the library
+// for each list and the two records, not the whole file; a list's count reads it to the end.
+TEST_F(DesignLibrary, ALargeLibraryIsReadOnlyAsFarAsThePositionsAskedFor) {
+  constexpr long long kRecords = 10000;
+  WriteBytes(kLibraryFile, SerializeDesignRecord(Blank('H', "Header")) + SerializeDesignRecord(Blank('F', "Footer")));
+  std::filesystem::resize_file(kLibraryFile, kRecords * kDesignRecordSize);
+  int reads = 0;
+  SetFaultHook([&](FileOp op, const std::string& path) {
+    if (op == FileOp::Read && path.find(kLibraryFile) != std::string::npos) ++reads;
+    return 0;
+  });
+  DesignList header, footer;
+  ASSERT_TRUE(BuildDesignIndex(header, footer).ok());
+  int16_t h = 3, f = 1;
+  (void)LookupDesign(header, 'H', h, 2);
+  EXPECT_EQ(h, 3) << "position 3 is in the list";
+  EXPECT_EQ(LookupDesign(footer, 'F', f, 2).Description, Blank(' ', "Footer").Description);
+  EXPECT_LE(reads, 4);
+  EXPECT_EQ(header.count(), kRecords - 1);
+  EXPECT_EQ(footer.count(), kRecords - 1);
+  EXPECT_GT(reads, 100);
+  SetFaultHook(nullptr);
+}
+
 TEST_F(DesignLibrary, ADescriptionThatCannotBeReadNamesTheFileAndTheReason) {
   WriteLibrary("HHH");
   DesignList header, footer;

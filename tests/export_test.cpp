@@ -121,6 +121,23 @@ TEST(CellReader, PlacesCharactersAndColoursAsAnEightyColumnScreen) {
   EXPECT_EQ(cut.rows(), 10u);
   EXPECT_EQ(cut.neededRows, 30u);
   EXPECT_NE(CutMessage({"X.png", cut.rows(), cut.neededRows}).find("30 rows"), std::string::npos);
+
+  // A writer that hands its rows over as it goes gives the same rows, none kept, the blank
+  // ones and those before a cut included.
+  std::vector<std::pair<std::string, size_t>> texts = {{many, 10}, {many, 100}};
+  for (const Case& c : cases) texts.emplace_back(c.text, 100);
+  texts.emplace_back("a\r\n\r\n" + eighty + eighty + "\r\n\r\n", 100);
+  for (const auto& [text, limit] : texts) {
+    SCOPED_TRACE(text);
+    const CellGrid kept = ReadAnsiCells(text, limit);
+    std::vector<Cell> handed;
+    CellWriter writer(limit, [&](const Cell* row) { handed.insert(handed.end(), row, row + CellGrid::kCols); });
+    writer.Text(text);
+    const CellGrid streamed = writer.Take();
+    EXPECT_EQ(streamed.rows(), 0u);
+    EXPECT_EQ(streamed.neededRows, kept.neededRows);
+    EXPECT_TRUE(handed == kept.cells);
+  }
 }
 
 // Text arrives in pieces (the box renderer puts a character at a time) between colours set by
@@ -198,6 +215,10 @@ TEST_F(Export, PageShowsThePreviewsCellsForEveryColourPairAndBlink) {
   const CellGrid grid = BulletinCells(program);
   const Rows page = ReadPage(HtmlPage(grid, program.doc.bulletin.Name));
   EXPECT_EQ(page, RowsOf(grid)) << "the page holds the grid's cells";
+  // The export writes the same page row by row.
+  const ExportResult written = ExportBulletin(program, ExportFormat::Html, "ALLPAIRS.html", false);
+  EXPECT_EQ(ReadBytes("ALLPAIRS.html"), HtmlPage(grid, program.doc.bulletin.Name));
+  EXPECT_EQ(written.rows, grid.rows());
 
   const Bulletin before = program.doc.bulletin;
   const int16_t style = program.doc.settings.CodeStyle;

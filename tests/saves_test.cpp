@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -401,6 +402,65 @@ TEST_F(Saves, TheLogIsLockedUntilItIsClosed) {
   second.Write("mine\r\n");
   second.Commit();
   EXPECT_EQ(Slurp("TESSERA2.LOG"), "mine\r\n");
+}
+
+// The wait for the log blocks until its holder, another process, lets go, and gives up at its
+// limit even when the caller holds SIGALRM back; what the caller had set for SIGALRM, its
+// signal mask and its timer are as they were after either ending.
+TEST_F(Saves, AWaitForTheLogEndsWithItsHolderOrAtItsLimitAndLeavesTheAlarmAsItWas) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(SIGALRM, &ignore, &before), 0);
+  sigset_t alarm, mask;
+  sigemptyset(&alarm);
+  sigaddset(&alarm, SIGALRM);
+  ASSERT_EQ(::sigprocmask(SIG_BLOCK, &alarm, &mask), 0);
+  const auto alarmAsItWas = [] {
+    struct sigaction now {};
+    ::sigaction(SIGALRM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    sigset_t held;
+    ::sigprocmask(SIG_BLOCK, nullptr, &held);
+    EXPECT_EQ(sigismember(&held, SIGALRM), 1);
+    itimerval timer{};
+    ::getitimer(ITIMER_REAL, &timer);
+    EXPECT_EQ(timer.it_value.tv_sec + timer.it_value.tv_usec + timer.it_interval.tv_usec, 0);
+  };
+
+  {
+    OutFile first("TESSERA2.LOG", OutFile::Mode::Append, 1);
+    ASSERT_TRUE(first.LockExclusive(0));
+    OutFile second("TESSERA2.LOG", OutFile::Mode::Append, 1);
+    EXPECT_FALSE(second.LockExclusive(50));
+    alarmAsItWas();
+  }
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = ::open("TESSERA2.LOG", O_WRONLY | O_APPEND);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    if (::write(ready[1], "x", 1) != 1) ::_exit(1);
+    ::usleep(200 * 1000);
+    ::_exit(0);  // the lock goes with the process
+  }
+  ::close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  OutFile waiting("TESSERA2.LOG", OutFile::Mode::Append, 1);
+  EXPECT_TRUE(waiting.LockExclusive(30000));
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  EXPECT_EQ(status, 0);
+  alarmAsItWas();
+
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+  ::sigaction(SIGALRM, &before, nullptr);
 }
 
 // A private file has no name anywhere; its descriptor reads back what was written, as many

@@ -32,10 +32,37 @@ DesignList::DesignList(std::initializer_list<long long> records) {
   for (long long r : records) Add(r);
 }
 
+DesignList DesignList::OfLibrary(std::shared_ptr<InFile> library, long long records, char leaveOut) {
+  DesignList list;
+  list.library_ = std::move(library);
+  list.records_ = records;
+  list.leaveOut_ = leaveOut;
+  return list;
+}
+
 void DesignList::Add(long long r) {
   if (r <= last_)
     throw std::invalid_argument("design list: record " + std::to_string(r) + " added after record " +
                                 std::to_string(last_));
+  Append(r);
+}
+
+void DesignList::Find(int position) const {
+  if (count_ >= position || read_ >= records_) return;
+  std::vector<char> buf(static_cast<size_t>(std::min(records_ - read_, kIndexBatch) * kDesignRecordSize));
+  while (count_ < position && read_ < records_) {
+    const long long count = std::min(kIndexBatch, records_ - read_);
+    const size_t got = library_->ReadAt(buf.data(), static_cast<size_t>(count * kDesignRecordSize),
+                                        read_ * kDesignRecordSize);
+    for (long long k = 0; k < count; ++k) {
+      const size_t kindAt = static_cast<size_t>(k * kDesignRecordSize + kKindOffset);
+      if ((kindAt < got ? UpperChar(buf[kindAt]) : ' ') != leaveOut_) Append(read_ + k + 1);
+    }
+    read_ += count;
+  }
+}
+
+void DesignList::Append(long long r) const {
   const auto w = static_cast<size_t>((r - 1) / 64);
   while (words_.size() <= w) {
     words_.push_back(0);
@@ -49,7 +76,9 @@ void DesignList::Add(long long r) {
 // The word that holds the entry is the last one with fewer entries before it than the position:
 // a word without entries has as many before it as the next, and the last word always has one.
 long long DesignList::RecordAt(int position) const {
-  if (position < 1 || position > count_) return 0;
+  if (position < 1) return 0;
+  Find(position);
+  if (position > count_) return 0;
   const auto w = static_cast<size_t>(std::upper_bound(before_.begin(), before_.end(), position - 1) -
                                      before_.begin() - 1);
   uint64_t bits = words_[w];
@@ -105,33 +134,19 @@ std::string SerializeDesignRecord(const DesignRecord& record) {
   return PadTo(out.Take(), kDesignRecordSize);
 }
 
-// Both indexes come from one read of the file: a record whose kind letter, in upper case, is
-// 'F' is left out of the header index, one that is 'H' out of the footer index, and any other
-// record is in both.
+// A record whose kind letter, in upper case, is 'F' is left out of the header index, one that is
+// 'H' out of the footer index, and any other record is in both. Only the size is read here:
+// every record is in one list at least, so a library holds a design when it holds a record.
 Result<> BuildDesignIndex(DesignList& header, DesignList& footer) {
-  {
-    InFile in(DataFilePath(kLibraryFile), loc::kLibraryIndex);
-    const long long size = in.Size();
-    if (size % kDesignRecordSize != 0) return Failure{kErrBadValue, "Corrupt Header File"};
-    const long long n = size / kDesignRecordSize;
-    header = DesignList{};
-    footer = DesignList{};
-    std::vector<char> buf(static_cast<size_t>(std::min(n, kIndexBatch) * kDesignRecordSize));
-    for (long long first = 1; first <= n; first += kIndexBatch) {
-      const long long count = std::min(kIndexBatch, n - first + 1);
-      in.ReadExact(buf.data(), static_cast<size_t>(count * kDesignRecordSize));
-      for (long long k = 0; k < count; ++k) {
-        const char* rec = buf.data() + k * kDesignRecordSize;
-        const char kind = UpperChar(rec[kKindOffset]);
-        if (kind != 'F') header.Add(first + k);
-        if (kind != 'H') footer.Add(first + k);
-      }
-    }
-  }
+  auto library = std::make_shared<InFile>(DataFilePath(kLibraryFile), loc::kLibraryIndex);
+  const long long size = library->Size();
+  if (size % kDesignRecordSize != 0) return Failure{kErrBadValue, "Corrupt Header File"};
+  const long long n = size / kDesignRecordSize;
+  header = DesignList::OfLibrary(library, n, 'F');
+  footer = DesignList::OfLibrary(library, n, 'H');
   // With no design at all every box would be drawn empty and every stored design number
   // rewritten: that library is as unusable as a damaged one.
-  if (header.count() == 0 && footer.count() == 0)
-    return Failure{kErrBadValue, std::string(kLibraryFile) + " Holds No Designs!"};
+  if (n == 0) return Failure{kErrBadValue, std::string(kLibraryFile) + " Holds No Designs!"};
   return {};
 }
 
@@ -143,7 +158,10 @@ Result<> BuildDesignIndex(DesignList& header, DesignList& footer) {
 // kind 0, so the box draws no lines at all.
 DesignRecord LookupDesign(const DesignList& list, char kind, int16_t& designNumber,
                           int fallbackPosition) {
-  InFile in(DataFilePath(kLibraryFile), loc::kLibraryLookup);
+  // The library the list was read from, held open since start-up, else opened here.
+  InFile own;
+  if (!list.library()) own = InFile(DataFilePath(kLibraryFile), loc::kLibraryLookup);
+  InFile& in = list.library() ? *list.library() : own;
   const long long n = in.Size() / kDesignRecordSize;
   long long r = list.RecordAt(designNumber);
   if (r < 1 || r > n) {
@@ -153,10 +171,15 @@ DesignRecord LookupDesign(const DesignList& list, char kind, int16_t& designNumb
   }
   if (r > n) return EmptyDesign();
   // Only the record asked for is read, and record 2 only when r is of the other kind.
-  DesignRecord found = ReadRecordAt(in, r);
-  const char other = UpperChar(kind) == 'F' ? 'H' : 'F';
-  if (UpperChar(found.Kind) != other) return found;
-  return n >= 2 ? ReadRecordAt(in, 2) : EmptyDesign();
+  try {
+    DesignRecord found = ReadRecordAt(in, r);
+    const char other = UpperChar(kind) == 'F' ? 'H' : 'F';
+    if (UpperChar(found.Kind) != other) return found;
+    return n >= 2 ? ReadRecordAt(in, 2) : EmptyDesign();
+  } catch (FileError& e) {
+    e.location = loc::kLibraryLookup;  // the lookup's read, whichever opening of the file it used
+    throw;
+  }
 }
 
 std::vector<DesignRecord> ReadDesignFile(std::string_view name) {

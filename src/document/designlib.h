@@ -3,6 +3,7 @@
 #include <array>
 #include <initializer_list>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,23 +27,44 @@ struct DesignRecord {
 // Index of one kind: positions 1..count, each naming a record of the library file. Only which
 // records are in the list is held, a bit for each record of the file and a count for each 64 of
 // them, so a library of any size costs next to nothing; the descriptions stay in the file
-// (DesignDescriptions reads them where they are needed).
+// (DesignDescriptions reads them where they are needed). A list of a library file is found as
+// it is needed: the file is read only as far as the positions asked for (a run that draws two
+// designs near the start of a large library reads a block or two of it); count() reads it to
+// its end. Such a read that fails throws FileError.
 class DesignList {
  public:
   DesignList() = default;
   // A list of the given records, in increasing order (for lists made by hand).
   DesignList(std::initializer_list<long long> records);
+  // The records of the open library file (records of 714 bytes) whose kind letter, in upper
+  // case, is not leaveOut; records is the count the file had when it was opened (a record gone
+  // since is taken as one of any kind, which is read, and fails, when it is drawn).
+  static DesignList OfLibrary(std::shared_ptr<InFile> library, long long records, char leaveOut);
   // Appends record r (1-based), which must come after the last one added.
   void Add(long long r);
-  int count() const { return count_; }
+  int count() const {
+    Find(kAll);
+    return count_;
+  }
   // The record at position (1..count), 0 for a position outside the list.
   long long RecordAt(int position) const;
+  // The open library file of a list of a library file (nullptr for a list made by hand).
+  InFile* library() const { return library_.get(); }
 
  private:
-  std::vector<uint64_t> words_;  // bit k of word w: record 64 w + k + 1 is in the list
-  std::vector<int> before_;      // before_[w]: the entries of the words before word w
-  long long last_ = 0;           // the last record added
-  int count_ = 0;
+  static constexpr int kAll = 0x7fffffff;
+  // Reads the library until the list has position or the file ends.
+  void Find(int position) const;
+  void Append(long long r) const;
+  mutable std::vector<uint64_t> words_;  // bit k of word w: record 64 w + k + 1 is in the list
+  mutable std::vector<int> before_;      // before_[w]: the entries of the words before word w
+  mutable long long last_ = 0;           // the last record added
+  mutable int count_ = 0;
+  // A list of a library file: the file, its records, those read so far, the kind left out.
+  std::shared_ptr<InFile> library_;
+  long long records_ = 0;
+  mutable long long read_ = 0;
+  char leaveOut_ = 0;
 };
 
 // A bulletin stores a design number in 16 bits: the positions after this one cannot be chosen.
@@ -57,7 +79,7 @@ Result<DesignRecord> ParseDesignRecord(std::string_view bytes);
 // The 714 bytes of a record (the 51 unread bytes as blanks).
 std::string SerializeDesignRecord(const DesignRecord& record);
 
-// Builds both indexes from the library file. Fails with the message that ends start-up:
+// Makes both indexes of the library file (read as they are needed, see DesignList). Fails with the message that ends start-up:
 // "Corrupt Header File" / "Corrupt Footer File", or "TESSERA2.TDL Holds No Designs!" for a
 // library without a single design. A library that cannot be read throws FileError.
 Result<> BuildDesignIndex(DesignList& header, DesignList& footer);

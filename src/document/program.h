@@ -22,6 +22,7 @@ constexpr const char* kConfigFile = "TESSERA2.CFG";
 constexpr const char* kBodyFile = "TESSERA2.DTA";
 constexpr const char* kBackupFile = "TESSERA2.BAK";
 constexpr const char* kLogFile = "TESSERA2.LOG";
+constexpr int kLogLockWaitMs = 60000;
 
 // Thrown by the error trap to end an automatic run at once.
 struct ProgramEnd {
@@ -104,7 +105,10 @@ struct RunState {
   // locked before start-up (pendingLog) and becomes the channel when the words name the run.
   std::unique_ptr<OutFile> logChannel;
   std::unique_ptr<OutFile> pendingLog;
-  int logLockWaitMs = 60000;  // how long a run waits for the other runs of its folder
+  int logLockWaitMs = kLogLockWaitMs;  // how long a run waits for the other runs of its folder
+  // A run of /A* on several workers writes its log block here (a descriptor of its own, which the
+  // parent appends to the log in name order); the parent holds the folder's turn. -1: the log.
+  int logBlockFd = -1;
   bool automatic() const { return logChannel != nullptr; }
   bool trapArmed = false;
   std::string autoBulletinFile;  // named by /A, with ".TK"

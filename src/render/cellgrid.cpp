@@ -58,6 +58,10 @@ CellGrid CellWriter::Take() {
   if (grid_.neededRows < grid_.rows()) grid_.neededRows = grid_.rows();
   // Empty rows between kept ones (blank lines) are rows too.
   const size_t kept = std::min(grid_.neededRows, maxRows_);
+  if (rows_) {
+    HandOver(kept);
+    return std::move(grid_);
+  }
   if (grid_.rows() < kept) grid_.cells.resize(kept * CellGrid::kCols);
   return std::move(grid_);
 }
@@ -121,10 +125,24 @@ void CellWriter::NextRow() {
 void CellWriter::Put(unsigned char c) {
   if (col_ == CellGrid::kCols) NextRow();
   if (row_ < maxRows_) {
-    while (grid_.rows() <= row_) grid_.cells.resize(grid_.cells.size() + CellGrid::kCols);
-    grid_.cells[row_ * CellGrid::kCols + static_cast<size_t>(col_)] = Cell{c, attr_};
+    // The text never goes back up: the rows before this one are done.
+    if (rows_ && row_ > base_) HandOver(row_);
+    const size_t row = row_ - base_;
+    while (grid_.rows() <= row) grid_.cells.resize(grid_.cells.size() + CellGrid::kCols);
+    grid_.cells[row * CellGrid::kCols + static_cast<size_t>(col_)] = Cell{c, attr_};
   }
   ++col_;
+}
+
+// Rows base_ to upTo - 1 to the receiver, those the text left empty as blank rows.
+void CellWriter::HandOver(size_t upTo) {
+  static const std::vector<Cell> blank(CellGrid::kCols);
+  for (size_t r = base_; r < upTo; ++r) {
+    const size_t i = r - base_;
+    rows_(i < grid_.rows() ? &grid_.cells[i * CellGrid::kCols] : blank.data());
+  }
+  grid_.cells.clear();
+  base_ = std::max(base_, upTo);
 }
 
 CellGrid ReadAnsiCells(std::string_view text, size_t maxRows) {

@@ -2,6 +2,7 @@
 // exports (the page, the picture) and the tests that check them.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,11 @@ struct CellGrid {
 class CellWriter {
  public:
   explicit CellWriter(size_t maxRows = static_cast<size_t>(-1)) : maxRows_(maxRows) {}
+  // Hands each row (kCols cells) to rows as soon as the text has gone past it, and keeps none:
+  // the memory stays that of one row however long the text. Take then holds no cells, only
+  // the rows the text needed; rows past maxRows are counted, not handed over.
+  CellWriter(size_t maxRows, std::function<void(const Cell*)> rows)
+      : maxRows_(maxRows), rows_(std::move(rows)) {}
   void Text(std::string_view text);
   // The colour (attribute) from here on. Setting the colour set last changes nothing, as a
   // colour code repeated is left out of a display file: a colour the text's own sequences
@@ -45,8 +51,11 @@ class CellWriter {
   void EndPending();
   void NextRow();
   void Put(unsigned char c);
+  void HandOver(size_t upTo);
 
   size_t maxRows_;
+  std::function<void(const Cell*)> rows_;
+  size_t base_ = 0;  // the text's row that grid_ holds first (rows before it were handed over)
   CellGrid grid_;
   size_t row_ = 0;
   int col_ = 0;

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 
 #include "document/body.h"
@@ -52,13 +53,15 @@ std::optional<ExportFormat> ParseExportFormat(std::string_view word) {
 
 const char* ExtensionOf(ExportFormat format) { return format == ExportFormat::Html ? "html" : "png"; }
 
-CellGrid BulletinCells(Program& program, size_t maxRows, int bodyReadLocation) {
+namespace {
+
+// Draws the bulletin into the writer (see BulletinCells).
+CellGrid DrawBulletinCells(Program& program, CellWriter& cells, int bodyReadLocation) {
   Bulletin& b = program.doc.bulletin;
   // A "B" bulletin shows its coloured file; a plain one its body as typed, codes and all.
   const bool plain = UpperChar(b.ColorMode) == 'N';
   const DesignRecord header = LookupDesign(program.doc.headerList, 'H', b.Header.DesignNumber, 2);
   const DesignRecord footer = LookupDesign(program.doc.footerList, 'F', b.Footer.DesignNumber, 2);
-  CellWriter cells(maxRows);
   CellSink sink(cells, plain);
   DrawBulletin(b, sink, header, footer, plain ? 0 : program.doc.settings.CodeStyle,
                [&] { return OpenBody(program, bodyReadLocation); });
@@ -66,7 +69,7 @@ CellGrid BulletinCells(Program& program, size_t maxRows, int bodyReadLocation) {
   return cells.Take();
 }
 
-std::string HtmlPage(const CellGrid& grid, std::string_view title) {
+std::string HtmlHead(std::string_view title) {
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
@@ -86,20 +89,37 @@ std::string HtmlPage(const CellGrid& grid, std::string_view title) {
       "@keyframes tk-blink { 50% { color: transparent; } }\n"
       "@media (prefers-reduced-motion: reduce) { .k { animation: none; } }\n"
       "</style>\n</head>\n<body>\n<pre class=\"tk\">";
-  for (size_t r = 0; r < grid.rows(); ++r) {
-    int last = CellGrid::kCols;
-    while (last > 0 && grid.at(r, last - 1) == Cell{}) --last;
-    for (int c = 0; c < last;) {
-      const int attr = grid.at(r, c).attr;
-      int end = c;
-      while (end < last && grid.at(r, end).attr == attr) ++end;
-      page += "<span class=\"" + ClassesOf(attr) + "\">";
-      for (; c < end; ++c) AppendEscaped(page, grid.at(r, c).ch);
-      page += "</span>";
-    }
-    page += '\n';
+  return page;
+}
+
+constexpr std::string_view kHtmlEnd = "</pre>\n</body>\n</html>\n";
+
+// One row of kCols cells, its runs of one colour each a span, blanks at its end left out.
+void AppendHtmlRow(std::string& page, const Cell* row) {
+  int last = CellGrid::kCols;
+  while (last > 0 && row[last - 1] == Cell{}) --last;
+  for (int c = 0; c < last;) {
+    const int attr = row[c].attr;
+    int end = c;
+    while (end < last && row[end].attr == attr) ++end;
+    page += "<span class=\"" + ClassesOf(attr) + "\">";
+    for (; c < end; ++c) AppendEscaped(page, row[c].ch);
+    page += "</span>";
   }
-  page += "</pre>\n</body>\n</html>\n";
+  page += '\n';
+}
+
+}  // namespace
+
+CellGrid BulletinCells(Program& program, size_t maxRows, int bodyReadLocation) {
+  CellWriter cells(maxRows);
+  return DrawBulletinCells(program, cells, bodyReadLocation);
+}
+
+std::string HtmlPage(const CellGrid& grid, std::string_view title) {
+  std::string page = HtmlHead(title);
+  for (size_t r = 0; r < grid.rows(); ++r) AppendHtmlRow(page, &grid.at(r, 0));
+  page += kHtmlEnd;
   return page;
 }
 
@@ -139,20 +159,24 @@ struct Ansilove {
   }
 };
 
-std::string PngImage(const CellGrid& grid, bool ice, std::string& error) {
-  std::string ansi = AnsiOfCells(grid);
+namespace {
+
+// Draws the ANSI text as a picture and hands its PNG bytes to put while the library still holds
+// them (no copy of the picture is made); false with the library's message in error.
+bool DrawPicture(std::string ansi, bool ice, const std::function<void(std::string_view)>& put,
+                 std::string& error) {
   // An empty text is no picture to the library; one blank row is.
   if (ansi.empty()) ansi = " ";
   const Ansilove& library = Ansilove::Get();
   if (!library.failure.empty()) {
     error = library.failure;
-    return {};
+    return false;
   }
   ansilove_ctx ctx;
   ansilove_options options;
   if (library.init(&ctx, &options) != 0) {
     error = "the drawing library could not start";
-    return {};
+    return false;
   }
   ctx.buffer = reinterpret_cast<uint8_t*>(ansi.data());
   ctx.length = ansi.size();
@@ -161,41 +185,82 @@ std::string PngImage(const CellGrid& grid, bool ice, std::string& error) {
   options.font = ANSILOVE_FONT_CP437;
   options.bits = 9;
   options.icecolors = ice;
-  std::string png;
-  if (library.ansi(&ctx, &options) == 0 && ctx.png.buffer && ctx.png.length > 0) {
-    png.assign(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length));
-  } else {
+  const bool drawn = library.ansi(&ctx, &options) == 0 && ctx.png.buffer && ctx.png.length > 0;
+  if (!drawn) {
     const char* message = library.error(&ctx);
     error = message ? message : "the drawing library failed";
   }
-  // The text is ours; the library frees only what it made.
+  // The text is ours; the library frees only what it made, also when put throws.
   ctx.buffer = nullptr;
   ctx.maplen = 0;
-  library.clean(&ctx);
+  struct Clean {
+    const Ansilove& library;
+    ansilove_ctx& ctx;
+    ~Clean() { library.clean(&ctx); }
+  } clean{library, ctx};
+  if (drawn) put(std::string_view(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length)));
+  return drawn;
+}
+
+// Draws the ANSI text and writes the picture to outName (replaced whole, or left as it was).
+void WritePicture(std::string ansi, bool ice, const std::string& outName) {
+  std::string error;
+  const bool drawn = DrawPicture(std::move(ansi), ice, [&](std::string_view png) {
+    OutFile out(outName, OutFile::Mode::Replace, loc::kExportWrite);
+    out.Write(png);
+    out.Commit();
+  }, error);
+  if (!drawn) throw FileError(kErrBadValue, loc::kExportWrite, outName, "no picture drawn: " + error);
+}
+
+}  // namespace
+
+std::string PngImage(const CellGrid& grid, bool ice, std::string& error) {
+  std::string png;
+  DrawPicture(AnsiOfCells(grid), ice, [&](std::string_view bytes) { png.assign(bytes); }, error);
   return png;
 }
 
 ExportResult WriteCells(const CellGrid& grid, ExportFormat format, const std::string& outName,
                         std::string_view title, bool ice) {
-  std::string bytes;
-  if (format == ExportFormat::Html) {
-    bytes = HtmlPage(grid, title);
+  if (format == ExportFormat::Png) {
+    WritePicture(AnsiOfCells(grid), ice, outName);
   } else {
-    std::string error;
-    bytes = PngImage(grid, ice, error);
-    if (bytes.empty()) throw FileError(kErrBadValue, loc::kExportWrite, outName, "no picture drawn: " + error);
+    OutFile out(outName, OutFile::Mode::Replace, loc::kExportWrite);
+    out.Write(HtmlPage(grid, title));
+    out.Commit();
   }
-  OutFile out(outName, OutFile::Mode::Replace, loc::kExportWrite);
-  out.Write(bytes);
-  out.Commit();
   return ExportResult{outName, grid.rows(), grid.neededRows};
 }
 
 ExportResult ExportBulletin(Program& program, ExportFormat format, const std::string& outName,
                             bool ice) {
-  const size_t limit = format == ExportFormat::Png ? kPngMaxRows : static_cast<size_t>(-1);
-  const CellGrid grid = BulletinCells(program, limit);
-  return WriteCells(grid, format, outName, TrimRight(program.doc.bulletin.Name), ice);
+  if (format == ExportFormat::Html) {
+    // The page is written row by row as the rows are drawn: no body is too long for memory.
+    OutFile out(outName, OutFile::Mode::Replace, loc::kExportWrite);
+    out.Write(HtmlHead(TrimRight(program.doc.bulletin.Name)));
+    std::string row;
+    CellWriter cells(static_cast<size_t>(-1), [&](const Cell* cellsOfRow) {
+      row.clear();
+      AppendHtmlRow(row, cellsOfRow);
+      out.Write(row);
+    });
+    const size_t rows = DrawBulletinCells(program, cells, loc::kExportBody).neededRows;
+    out.Write(kHtmlEnd);
+    out.Commit();
+    return ExportResult{outName, rows, rows};
+  }
+  // The cells go as soon as their text is made: the library's picture is the largest thing.
+  std::string ansi;
+  ExportResult result{outName, 0, 0};
+  {
+    const CellGrid grid = BulletinCells(program, kPngMaxRows);
+    ansi = AnsiOfCells(grid);
+    result.rows = grid.rows();
+    result.needed = grid.neededRows;
+  }
+  WritePicture(std::move(ansi), ice, outName);
+  return result;
 }
 
 std::string CutMessage(const ExportResult& result) {

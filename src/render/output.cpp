@@ -48,9 +48,7 @@ struct WrittenFile {
   long long kept;
 };
 
-bool Identify(const std::string& fileName, struct stat& st) {
-  return ::stat(ResolveName(fileName).c_str(), &st) == 0;
-}
+bool Identify(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
 
 // One display file. storedMode is the colour mode the bulletin file is saved with; written
 // gathers the display files this save wrote, so its second file is not asked about the first:
@@ -73,20 +71,22 @@ void GenerateOnce(App& program, char storedMode, std::vector<WrittenFile>& writt
   std::string fileName = prefix + TrimRight(b.Name) + "." + ext;
   // An extension of "TK" (and no output folder) would write the display file over the
   // bulletin file just saved.
+  // Resolved once: a name that is not there yet costs a listing of its folder each time.
+  const std::string displayPath = ResolveName(fileName);
   std::error_code ec;
-  const auto display = std::filesystem::weakly_canonical(ResolveName(fileName), ec);
+  const auto display = std::filesystem::weakly_canonical(displayPath, ec);
   const auto bulletin = std::filesystem::weakly_canonical(ResolveName(BulletinFileName(program)), ec);
   if (!ec && display == bulletin)
     throw FileError(kErrFileExists, loc::kOutputWrite, fileName,
                     "the display file would replace the bulletin file; choose another extension");
   OutFile::Mode mode = OutFile::Mode::Replace;
   struct stat st;
-  const bool exists = Identify(fileName, st);
+  const bool exists = Identify(displayPath, st);
   const auto own = std::find_if(written.begin(), written.end(), [&](const WrittenFile& w) {
     return exists && w.device == st.st_dev && w.inode == st.st_ino;
   });
   const long long kept = own != written.end() ? own->kept : 0;
-  if (own == written.end() && FileExists(fileName) && !program.automatic()) {
+  if (own == written.end() && !program.automatic() && FileExists(fileName)) {
     int answer = program.session.kit.MessageBox(
         0, 0, MakeAttr(7, 1), MakeAttr(15, 1),
         "File '" + prefix + PadTo(b.Name, 8) + "." + ext + "' Exists!", "Overwrite", 'O', "Append",
@@ -103,7 +103,7 @@ void GenerateOnce(App& program, char storedMode, std::vector<WrittenFile>& writt
   FileDisplayOut text(out, program.doc.settings.CodeStyle == 6);
   WriteDisplay(program, header, footer, text, loc::kOutputBody);
   out.Commit();
-  if (own == written.end() && Identify(fileName, st))
+  if (own == written.end() && Identify(ResolveName(fileName), st))
     written.push_back({st.st_dev, st.st_ino, before});
   // The log of automatic mode keeps its lines; the sysop is told where the file went.
   if (!program.automatic())

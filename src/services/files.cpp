@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "services/bytes.h"
@@ -726,6 +726,10 @@ void InFile::ReadExact(char* buf, size_t n) {
 }
 
 void InFile::ReadExactAt(char* buf, size_t n, long long offset) {
+  if (ReadAt(buf, n, offset) < n) throw FileError(kErrPastEnd, location_, name_, "the file ends early");
+}
+
+size_t InFile::ReadAt(char* buf, size_t n, long long offset) {
   if (!f_) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
   if (int err = InjectedFault(FileOp::Read, path_)) ThrowFileError(location_, name_, err);
   size_t got = 0;
@@ -733,9 +737,10 @@ void InFile::ReadExactAt(char* buf, size_t n, long long offset) {
     const ssize_t r = ::pread(fileno(f_), buf + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) ThrowFileError(location_, name_, errno);
-    if (r == 0) throw FileError(kErrPastEnd, location_, name_, "the file ends early");
+    if (r == 0) break;
     got += static_cast<size_t>(r);
   }
+  return got;
 }
 
 bool InFile::ReadLine(std::string& line) {
@@ -773,6 +778,10 @@ long long InFile::Size() const {
 }
 
 // ---------------------------------------------------------------- OutFile
+
+OutFile::OutFile(int fd, std::string_view name, int location)
+    : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kStreamBuffer)), mode_(Mode::Append),
+      path_(name), name_(name), location_(location) {}
 
 OutFile::OutFile(std::string_view name, Mode mode, int location)
     : mode_(mode), name_(name), location_(location) {
@@ -968,18 +977,59 @@ void OutFile::Flush() {
   if (err != 0) Fail(err);
 }
 
+namespace {
+
+// Does nothing: its signal is there to interrupt a wait for a lock.
+extern "C" void WakeFromLockWait(int) {}
+
+timeval Milliseconds(int ms) { return {ms / 1000, static_cast<suseconds_t>(ms % 1000) * 1000}; }
+
+}  // namespace
+
 bool OutFile::LockExclusive(int timeoutMs) {
   if (fd_ < 0) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) ThrowFileError(location_, name_, errno);
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return false;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-        deadline - now, std::chrono::milliseconds(25)));
+    break;
   }
+  if (timeoutMs <= 0) return false;
+  // The wait blocks in flock until the holder lets go. The real-time timer ends it: its SIGALRM,
+  // caught without SA_RESTART, makes flock give up with EINTR. The timer goes on firing every
+  // 10 ms after the deadline, so that a signal that came just before the call into flock does not
+  // leave it waiting for good. SIGALRM is let through for the wait; the program uses the timer
+  // nowhere else, and what it was set to is put back after.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  struct sigaction wake {}, oldAction {};
+  wake.sa_handler = WakeFromLockWait;
+  sigemptyset(&wake.sa_mask);
+  wake.sa_flags = 0;
+  ::sigaction(SIGALRM, &wake, &oldAction);
+  sigset_t alarm, oldMask;
+  sigemptyset(&alarm);
+  sigaddset(&alarm, SIGALRM);
+  ::pthread_sigmask(SIG_UNBLOCK, &alarm, &oldMask);
+  itimerval timer{Milliseconds(10), Milliseconds(timeoutMs)}, oldTimer{};
+  ::setitimer(ITIMER_REAL, &timer, &oldTimer);
+  bool locked = false;
+  int err = 0;
+  for (;;) {
+    if (::flock(fd_, LOCK_EX) == 0) {
+      locked = true;
+      break;
+    }
+    if (errno != EINTR) {
+      err = errno;
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+  }
+  ::setitimer(ITIMER_REAL, &oldTimer, nullptr);
+  ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+  ::sigaction(SIGALRM, &oldAction, nullptr);
+  if (err != 0) ThrowFileError(location_, name_, err);
+  return locked;
 }
 
 int OutFile::ReleaseDescriptor() {

@@ -103,6 +103,9 @@ class InFile {
   // Reads exactly n bytes from byte offset on, wherever the stream stands (which it leaves
   // where it was), or throws kErrPastEnd: a record of a large file without the bytes before it.
   void ReadExactAt(char* buf, size_t n, long long offset);
+  // Reads up to n bytes from byte offset on, as ReadExactAt does; the bytes read, fewer only
+  // where the file ends.
+  size_t ReadAt(char* buf, size_t n, long long offset);
   long long Size() const;
   // The byte offset in the file just past what was handed out so far.
   long long Position() const;
@@ -143,6 +146,9 @@ class OutFile {
   enum class Mode { Replace, Append, Private };
   OutFile() = default;
   OutFile(std::string_view name, Mode mode, int location);
+  // Appends to a descriptor the caller opened and hands over (closed with the file); name is
+  // the file's name in messages.
+  OutFile(int fd, std::string_view name, int location);
   OutFile(OutFile&&) noexcept;
   OutFile& operator=(OutFile&&) noexcept;
   ~OutFile();  // removes an uncommitted temporary file
@@ -158,8 +164,9 @@ class OutFile {
   // Flushes (and for Replace puts the file in place); throws on failure.
   void Commit();
   // Takes an exclusive lock on the open file (meant for the log, which the automatic runs of
-  // one folder share), trying again every few milliseconds for up to timeoutMs; false when
-  // another holder kept it that long. The lock lasts until the file is closed.
+  // one folder share), waiting for it up to timeoutMs (the wait is woken by SIGALRM from the
+  // real-time timer, which it borrows for the time); false when another holder kept it that
+  // long. The lock lasts until the file is closed.
   bool LockExclusive(int timeoutMs);
   // A private file's descriptor, which the caller then owns (the file is committed first if it
   // was not); -1 once it has been handed over.

@@ -1,14 +1,19 @@
 #include "shell/allbulletins.h"
 
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "services/files.h"
+#include "render/output.h"
 #include "shell/headless.h"
 #include "shell/shell.h"
 
@@ -58,9 +63,96 @@ std::vector<std::string> BulletinFilesHere() {
   return names;
 }
 
-int RunAllBulletins(const std::vector<std::string>& words,
-                    const std::function<int(const std::vector<std::string>&)>& runOne,
-                    std::vector<std::string>& errors) {
+namespace {
+
+// Runs beyond the workers that may wait, ended, for an earlier one to be written to the log.
+constexpr size_t kRunsAhead = 64;
+constexpr int kMostJobs = 1024;
+// The end of a run's block file, after what it printed: the lengths of its log block, of its
+// standard output and of its standard error, and this mark.
+constexpr std::uint64_t kBlockMark = 0x544b52554e454e44;  // "TKRUNEND"
+
+// One bulletin's run in a child process. The child writes its log block, then what it prints,
+// into a file of its own; the parent writes them out in name order when the run is over.
+struct ChildRun {
+  std::vector<std::string> words;
+  pid_t pid = -1;
+  int block = -1;
+  int status = -1;       // -1 while it runs
+  bool exited = false;   // ended with _exit, so the file ends with the mark
+  std::string startError;  // the run could not be started: this instead of its output
+};
+
+[[noreturn]] void RunInChild(const std::vector<std::string>& words, int block) {
+  int status = 0;
+  std::vector<std::string> output, errors;
+  {
+    HeadlessBackend backend;
+    Kit kit(backend);
+    App program(kit);
+    program.run.logBlockFd = ::dup(block);
+    if (program.run.logBlockFd < 0) {
+      std::fprintf(stderr, "tesserak: cannot open %s: %s\n", kLogFile, std::strerror(errno));
+      ::_exit(3);
+    }
+    status = RunShell(program, words);
+    output = program.run.finalOutput;
+    errors = program.run.errorOutput;
+  }
+  std::string out, err;
+  if (::isatty(STDOUT_FILENO))
+    for (const auto& l : output) out += l + "\n";
+  for (const auto& l : errors) err += l + "\n";
+  const off_t logged = ::lseek(block, 0, SEEK_END);
+  const std::uint64_t tail[] = {static_cast<std::uint64_t>(logged < 0 ? 0 : logged), out.size(),
+                                err.size(), kBlockMark};
+  std::string rest = out + err;
+  rest.append(reinterpret_cast<const char*>(tail), sizeof tail);
+  if (logged >= 0) WriteAll(block, rest.data(), rest.size());
+  ::_exit(status);
+}
+
+void StartRun(ChildRun& run) {
+  run.block = ::memfd_create("tesserak-run", MFD_CLOEXEC);
+  if (run.block < 0) {
+    run.startError = "tesserak: /A*: cannot start the run of " + run.words.back() + ": " + std::strerror(errno);
+    run.status = 4;
+    return;
+  }
+  std::fflush(nullptr);
+  run.pid = ::fork();
+  if (run.pid < 0) {
+    run.startError = "tesserak: /A*: cannot start the run of " + run.words.back() + ": " + std::strerror(errno);
+    run.status = 4;
+    return;
+  }
+  // A process of its own: the run starts from a clean program state, and whatever ends it
+  // (the trap, a signal, a fault) ends that one run only.
+  if (run.pid == 0) RunInChild(run.words, run.block);
+}
+
+std::string ReadBlock(int fd) {
+  std::string bytes;
+  char buf[65536];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(fd, buf, sizeof buf, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    bytes.append(buf, static_cast<size_t>(got));
+    at += got;
+  }
+  return bytes;
+}
+
+void WriteText(FILE* to, const std::string& text) {
+  if (text.empty()) return;
+  std::fwrite(text.data(), 1, text.size(), to);
+  std::fflush(to);
+}
+
+}  // namespace
+
+int RunAllBulletins(const std::vector<std::string>& words, int jobs, std::vector<std::string>& errors) {
   for (const std::string& w : words)
     if (IsOption(w, "/T")) {
       errors.push_back("tesserak: /A* regenerates every bulletin with its own body; " + w +
@@ -73,15 +165,94 @@ int RunAllBulletins(const std::vector<std::string>& words,
                      std::filesystem::current_path().string() + "; nothing was run");
     return 1;
   }
+  // The whole of /A* is one turn of the folder: its runs save and log while it holds the log's
+  // lock, so they take turns with other runs and with the sysop's saves as a whole; each writes
+  // its log block into a file of its own, which is added to the log when its turn in name
+  // order comes.
+  std::unique_ptr<OutFile> log;
+  try {
+    log = TakeFolderTurn(kLogLockWaitMs, loc::kLogOpen);
+  } catch (const FileError& e) {
+    errors.push_back("tesserak: cannot open " + std::string(kLogFile) + ": " + e.reason);
+    return 3;
+  }
+  if (!log) {
+    errors.push_back("tesserak: " + std::string(kLogFile) + " stayed locked by other runs of this folder for " +
+                     std::to_string(kLogLockWaitMs / 1000) + " s; nothing was written");
+    return 6;
+  }
+  std::vector<ChildRun> runs(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    runs[i].words = words;
+    for (std::string& w : runs[i].words)
+      if (w.size() == 3 && UpperCase(w) == "/A*") w = "/A" + files[i].substr(0, files[i].size() - 3);
+  }
+  const size_t workers = static_cast<size_t>(std::clamp(jobs, 1, kMostJobs));
   int worst = 0;
   std::vector<std::string> failed;
-  for (const std::string& file : files) {
-    std::vector<std::string> run = words;
-    for (std::string& w : run)
-      if (w.size() == 3 && UpperCase(w) == "/A*") w = "/A" + file.substr(0, file.size() - 3);
-    const int status = runOne(run);
-    if (status != 0) failed.push_back(file + " (" + std::to_string(status) + ")");
-    if (Severity(status) > Severity(worst)) worst = status;
+  std::string logError;
+  size_t started = 0, written = 0, running = 0;
+  while (written < runs.size()) {
+    while (running < workers && started < runs.size() && started - written < workers + kRunsAhead) {
+      StartRun(runs[started]);
+      if (runs[started].pid > 0) ++running;
+      ++started;
+    }
+    // The runs that are over, in name order: the log block, then what the run printed.
+    while (written < started && runs[written].status >= 0) {
+      ChildRun& run = runs[written++];
+      int status = run.status;
+      if (!run.startError.empty()) {
+        WriteText(stderr, run.startError + "\n");
+      } else {
+        const std::string bytes = ReadBlock(run.block);
+        ::close(run.block);
+        size_t logged = bytes.size(), outBytes = 0, errBytes = 0;
+        std::uint64_t tail[4];
+        if (run.exited && bytes.size() >= sizeof tail) {
+          std::memcpy(tail, bytes.data() + bytes.size() - sizeof tail, sizeof tail);
+          if (tail[3] == kBlockMark && tail[0] + tail[1] + tail[2] + sizeof tail == bytes.size()) {
+            logged = tail[0];
+            outBytes = tail[1];
+            errBytes = tail[2];
+          }
+        }
+        if (logError.empty() && logged > 0) {
+          try {
+            log->Write(std::string_view(bytes).substr(0, logged));
+            log->Flush();
+          } catch (const FileError& e) {
+            logError = e.reason;
+            WriteText(stderr, "tesserak: cannot write " + std::string(kLogFile) + ": " + e.reason + "\n");
+          }
+        }
+        if (!logError.empty() && status == 0) status = 3;
+        WriteText(stdout, bytes.substr(logged, outBytes));
+        WriteText(stderr, bytes.substr(logged + outBytes, errBytes));
+      }
+      if (status != 0) failed.push_back(files[written - 1] + " (" + std::to_string(status) + ")");
+      if (Severity(status) > Severity(worst)) worst = status;
+    }
+    if (running == 0) continue;
+    int wstatus = 0;
+    const pid_t pid = ::waitpid(-1, &wstatus, 0);
+    if (pid < 0) {
+      if (errno == EINTR) continue;
+      // No child is left to wait for: the runs still counted as running cannot be heard of.
+      for (size_t i = written; i < started; ++i)
+        if (runs[i].status < 0) runs[i].status = 4;
+      running = 0;
+      continue;
+    }
+    for (size_t i = written; i < started; ++i)
+      if (runs[i].pid == pid && runs[i].status < 0) {
+        runs[i].exited = WIFEXITED(wstatus);
+        runs[i].status = WIFSIGNALED(wstatus) ? 128 + WTERMSIG(wstatus)
+                         : WIFEXITED(wstatus) ? WEXITSTATUS(wstatus)
+                                              : 4;
+        --running;
+        break;
+      }
   }
   if (!failed.empty()) {
     std::string list;
@@ -91,6 +262,48 @@ int RunAllBulletins(const std::vector<std::string>& words,
                      "; see " + kLogFile);
   }
   return worst;
+}
+
+int DefaultJobs() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (::sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+  return std::clamp(CPU_COUNT(&cores), 1, kMostJobs);
+}
+
+bool TakeJobs(std::vector<std::string>& words, int& jobs, std::string& error) {
+  jobs = DefaultJobs();
+  for (size_t i = 0; i < words.size();) {
+    std::string value;
+    size_t taken = 0;
+    if (words[i] == "--jobs") {
+      if (i + 1 == words.size()) {
+        error = "tesserak: --jobs needs a number of workers (1 to " + std::to_string(kMostJobs) +
+                "); nothing was run";
+        return false;
+      }
+      value = words[i + 1];
+      taken = 2;
+    } else if (words[i].rfind("--jobs=", 0) == 0) {
+      value = words[i].substr(7);
+      taken = 1;
+    } else {
+      ++i;
+      continue;
+    }
+    const bool digits = !value.empty() && value.size() <= 4 &&
+                        std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const int n = digits ? std::stoi(value) : 0;
+    if (n < 1 || n > kMostJobs) {
+      error = "tesserak: --jobs " + value + ": not a number of workers from 1 to " +
+              std::to_string(kMostJobs) + "; nothing was run";
+      return false;
+    }
+    jobs = n;
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i),
+                words.begin() + static_cast<std::ptrdiff_t>(i + taken));
+  }
+  return true;
 }
 
 int RunAutomaticInChild(const std::vector<std::string>& words) {

@@ -27,6 +27,11 @@ void LogOpening(App& p) {
 void OpenAutomaticLog(App& p) {
   // The runs of one folder take turns, and take them with the sysop's saves: each holds the log
   // from here to its end, so two never save one bulletin at once and log blocks never mix.
+  if (p.run.logBlockFd >= 0) {
+    p.run.pendingLog = std::make_unique<OutFile>(p.run.logBlockFd, kLogFile, loc::kLogOpen);
+    p.run.logBlockFd = -1;
+    return;
+  }
   try {
     p.run.pendingLog = TakeFolderTurn(p.run.logLockWaitMs, loc::kLogOpen);
   } catch (const FileError& e) {

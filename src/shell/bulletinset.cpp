@@ -420,7 +420,7 @@ int RunBulletinSet(const std::vector<std::string>& words,
   }
   int status = 0;
   if (c.all) {
-    status = RunAllBulletins({"/A*"}, runOne, errors);
+    status = RunAllBulletins({"/A*"}, DefaultJobs(), errors);
     if (status >= 128) return status;
   }
   const auto worse = [&status](int s) {

@@ -247,6 +247,8 @@ constexpr const char* kUsage =
     "  /Tfile   with /A: the text file replaces the bulletin's body before the save\n"
     "  /A*      every bulletin file (*.TK) of the folder, in name order, each as an automatic\n"
     "           run of its own; ends with the worst run's status (not with /T)\n"
+    "  --jobs N with /A*: N runs at a time (default: the cores the program may use); the log\n"
+    "           holds each run's block whole, in name order\n"
     "  /Eformat with /A or /A*: after the display files, also write the bulletin as an HTML\n"
     "           page (/EHTML) or a PNG picture (/EPNG) beside them, NAME.html or NAME.png in\n"
     "           the bulletin's output folder; /EHTML=file names the file (case kept)\n"
@@ -355,7 +357,13 @@ int RunProgram(int argc, char** argv) {
       }
   if (WantsAllBulletins(words)) {
     std::vector<std::string> errors;
-    const int status = RunAllBulletins(words, RunAutomaticInChild, errors);
+    std::string error;
+    int jobs = 1;
+    if (!TakeJobs(words, jobs, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+    const int status = RunAllBulletins(words, jobs, errors);
     for (const auto& l : errors) std::fprintf(stderr, "%s\n", l.c_str());
     return status;
   }
