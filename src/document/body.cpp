@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "document/bodylines.h"
+#include "kit/cp437.h"
 
 
 namespace tk {
@@ -107,11 +108,73 @@ void HoldBody(Program& program, InFile& in, long long offset, std::string name, 
                              std::move(name));
 }
 
+namespace {
+
+void ReportUnmapped(Program& program, const ConvertedText& converted) {
+  if (converted.unmapped > 0)
+    program.MessageLine(UnmappedMessage(converted.unmapped, converted.firstUnmappedLine));
+}
+
+// The run's body, converted from UTF-8 in place of itself.
+void ConvertBody(Program& program, int location) {
+  InFile raw = OpenBody(program, location);
+  OutFile body = StartBody(program, location);
+  const ConvertedText converted = CopyUtf8AsCp437(raw, body);
+  CommitBody(program, body);
+  ReportUnmapped(program, converted);
+}
+
+// Standard input, taken in whole as the run's own body (a pipe cannot be read twice), then
+// converted when it reads as UTF-8.
+bool TakeBodyFromInput(Program& program, int location) {
+  if (::isatty(0)) return false;
+  const TextCharset forced = CharsetFromEnvironment();
+  OutFile body = StartBody(program, location);
+  Utf8Check check;
+  const auto buf = std::make_unique_for_overwrite<char[]>(1 << 18);
+  for (;;) {
+    const ssize_t n = ::read(0, buf.get(), 1 << 18);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    const std::string_view block(buf.get(), static_cast<size_t>(n));
+    if (forced == TextCharset::Detect && !check.invalid()) check.Feed(block);
+    body.Write(block);
+  }
+  CommitBody(program, body);
+  program.privateBody.KeepOverLoad();
+  if (forced == TextCharset::Utf8 || (forced == TextCharset::Detect && check.ReadsAsUtf8()))
+    ConvertBody(program, location);
+  return true;
+}
+
+}  // namespace
+
 bool TakeBodyFrom(Program& program, const std::string& from, int location) {
   try {
+    if (from == "-") return TakeBodyFromInput(program, location);
     InFile in(from, location);
-    program.privateBody.Borrow(Duplicate(in.Descriptor(), from, location), 0, in.Size(), true,
-                               from);
+    const long long size = in.Size();
+    const int fd = Duplicate(in.Descriptor(), from, location);
+    // Code page 437 bytes (and plain ASCII) are read where they are, copied inside the kernel.
+    bool utf8 = false;
+    try {
+      utf8 = ReadsAsUtf8(in);
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+    if (!utf8) {
+      program.privateBody.Borrow(fd, 0, size, true, from);
+      return true;
+    }
+    InFile text = InFile::Adopt(fd, from, location, 0);
+    OutFile body = StartBody(program, location);
+    const ConvertedText converted = CopyUtf8AsCp437(text, body);
+    CheckReadWhole(text, size, from, location);
+    CommitBody(program, body);
+    program.privateBody.KeepOverLoad();
+    ReportUnmapped(program, converted);
     return true;
   } catch (const FileError&) {
     return false;

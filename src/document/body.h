@@ -26,8 +26,11 @@ void CommitBody(Program& program, OutFile& body);
 // read there by every later pass; a file with other hard links is copied into the run's own
 // file instead. name is used in messages.
 void HoldBody(Program& program, InFile& in, long long offset, std::string name, int location);
-// Automatic mode: the body is the plain file from, read where it is, and a load of the bulletin
-// file no longer replaces it; false, with the body unchanged, when from cannot be opened.
+// Automatic mode: the body is the plain file from ("-": standard input), and a load of the
+// bulletin file no longer replaces it; false, with the body unchanged, when from cannot be read.
+// A file of code page 437 bytes is read where it is; one read as UTF-8 (ReadsAsUtf8) is taken
+// into a file of the run's own as code page 437, and standard input is always taken in, a block
+// at a time. Characters without a code page 437 form are reported as a message line.
 bool TakeBodyFrom(Program& program, const std::string& from, int location);
 
 // Writes every line of the body, each followed by CR LF, to out. With dropEmptyLastLine an

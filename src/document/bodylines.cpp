@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 
+#include "kit/cp437.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -142,6 +144,33 @@ CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine) {
     written += 2;
   }
   return {written, heldEmpty};
+}
+
+bool ReadsAsUtf8(InFile& in) {
+  const TextCharset forced = CharsetFromEnvironment();
+  if (forced != TextCharset::Detect) return forced == TextCharset::Utf8;
+  const auto buf = std::make_unique_for_overwrite<char[]>(kBlock);
+  Utf8Check check;
+  while (size_t n = in.Read(buf.get(), kBlock)) {
+    check.Feed(std::string_view(buf.get(), n));
+    if (check.invalid()) return false;
+  }
+  return check.ReadsAsUtf8();
+}
+
+ConvertedText CopyUtf8AsCp437(InFile& in, OutFile& out) {
+  const auto buf = std::make_unique_for_overwrite<char[]>(kBlock);
+  Utf8ToCp437Stream convert;
+  std::string converted;
+  while (size_t n = in.Read(buf.get(), kBlock)) {
+    converted.clear();
+    convert.Convert(std::string_view(buf.get(), n), converted);
+    out.Write(converted);
+  }
+  converted.clear();
+  convert.Finish(converted);
+  out.Write(converted);
+  return {convert.unmapped(), convert.firstUnmappedLine()};
 }
 
 }  // namespace tk

@@ -15,4 +15,17 @@ struct CopiedLines {
 };
 CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine);
 
+// Whether the text the sysop gives for a body (a /T file, standard input, an imported file,
+// the editor's copy) is read as UTF-8: as TESSERAK_CHARSET forces, else when the rest of in is
+// valid UTF-8 holding a byte above 0x7F. in is read to its end, or to the first byte that is no
+// UTF-8; a text read otherwise is code page 437 bytes, taken as they are.
+bool ReadsAsUtf8(InFile& in);
+// The rest of in, UTF-8, written to out as code page 437 (a byte-order mark at the start dropped,
+// the line ends as they came); the characters that had no code page 437 form became "?".
+struct ConvertedText {
+  long long unmapped = 0;
+  long long firstUnmappedLine = 0;
+};
+ConvertedText CopyUtf8AsCp437(InFile& in, OutFile& out);
+
 }  // namespace tk

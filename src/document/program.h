@@ -51,6 +51,8 @@ class PrivateBody {
   // Takes the descriptor of a file that holds the body from offset to its end, size bytes
   // long when it was opened: a read that finds another size fails.
   void Borrow(int fd, long long offset, long long size, bool fromCommandLine, std::string name);
+  // The body of the run's own (Replace) came from the command line: a load leaves it.
+  void KeepOverLoad() { fromCommandLine_ = true; }
   long long size() const { return size_; }
 
   // The body's lines as a save wrote them (each ending with CR LF, an empty last line left

@@ -1,4 +1,6 @@
 // Automatic mode: load, swap in a body, save and generate, log every step, end.
+#include <unistd.h>
+
 #include "document/body.h"
 #include "forms/bulletincommands.h"
 #include "render/output.h"
@@ -83,9 +85,12 @@ int RunAutomaticMode(Program& p) {
     if (!p.autoBodyFile.empty()) {
       if (!bodyTaken) {
         p.MessageLine("Error While Copying " + p.autoBodyFile + " to " + kBodyFile + "!");
-        p.errorOutput.push_back("tesserak: " + p.autoBodyFile +
-                                " could not be read; " + p.autoBulletinFile +
-                                " keeps its stored body");
+        const bool input = p.autoBodyFile == "-";
+        p.errorOutput.push_back("tesserak: " +
+                                (input ? std::string("standard input") : p.autoBodyFile) +
+                                (input && ::isatty(0) ? " is a terminal (/T- reads a pipe or a file)"
+                                                      : " could not be read") +
+                                "; " + p.autoBulletinFile + " keeps its stored body");
         p.stepFailed = true;
       }
     }
