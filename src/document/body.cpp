@@ -212,6 +212,34 @@ void CommitBody(Program& program, OutFile& body) {
 }
 
 
+void WriteEditCopy() {
+  CreateBodyIfAbsent();
+  InFile in(kBodyFile, kLocEditCopy);
+  OutFile copy(kEditCopyFile, OutFile::Mode::Replace, kLocEditCopy);
+  const auto buf = std::make_unique_for_overwrite<char[]>(1 << 16);
+  while (size_t n = in.Read(buf.get(), 1 << 16)) copy.Write(Cp437ToUtf8Text(std::string_view(buf.get(), n)));
+  copy.Commit();
+}
+
+ConvertedText TakeBackEditCopy() {
+  ConvertedText converted;
+  {
+    InFile look(kEditCopyFile, kLocEditCopy);
+    const bool utf8 = ReadsAsUtf8(look);
+    InFile in(kEditCopyFile, kLocEditCopy);
+    OutFile body(kBodyFile, OutFile::Mode::Replace, kLocEditCopy);
+    if (utf8) {
+      converted = CopyUtf8AsCp437(in, body);
+    } else {
+      const auto buf = std::make_unique_for_overwrite<char[]>(1 << 16);
+      while (size_t n = in.Read(buf.get(), 1 << 16)) body.Write(std::string_view(buf.get(), n));
+    }
+    body.Commit();
+  }
+  DeleteFile(kEditCopyFile, kLocEditCopy);
+  return converted;
+}
+
 CopiedLines CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine, int readLocation) {
   const PrivateBody& body = program.privateBody;
   if (program.automatic() && body.linesKept()) {

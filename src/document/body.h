@@ -10,6 +10,13 @@ constexpr int kLocBodyCreate = 150;    // creating an absent body work file
 constexpr int kLocBodyDelete = 151;    // deleting it for a new bulletin
 constexpr int kLocImportRead = 152;    // reading the file to import
 constexpr int kLocImportAppend = 153;  // rewriting the body work file with the imported lines
+constexpr int kLocEditCopy = 154;      // the editor's UTF-8 copy of the body, made or read back
+
+// The sysop's UTF-8 editor edits this copy of the body, never the body work file itself, which
+// keeps its code page 437 text until the copy comes back. One found at a start is kept under
+// kKeptEditCopyFile.
+constexpr const char* kEditCopyFile = "TESSERA2.UTF";
+constexpr const char* kKeptEditCopyFile = "TESSERA2.USV";
 
 // An absent body work file is an empty body: the readers create it empty first.
 void CreateBodyIfAbsent();
@@ -32,6 +39,13 @@ void HoldBody(Program& program, InFile& in, long long offset, std::string name, 
 // into a file of the run's own as code page 437, and standard input is always taken in, a block
 // at a time. Characters without a code page 437 form are reported as a message line.
 bool TakeBodyFrom(Program& program, const std::string& from, int location);
+
+// The body work file as UTF-8 in the edit copy (bytes below 0x80 as they are), which it
+// replaces.
+void WriteEditCopy();
+// The edit copy, read by the ReadsAsUtf8 rule, in place of the body work file (whole or not at
+// all), and removed.
+ConvertedText TakeBackEditCopy();
 
 // Writes every line of the body, each followed by CR LF, to out. With dropEmptyLastLine an
 // empty line that is the last line of the body is left out. readLocation names the caller for a

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "document/body.h"
 #include "document/designlib.h"
 #include "forms/formloop.h"
 #include "forms/defaults.h"
@@ -51,6 +52,16 @@ bool KeepLeftoverBody(Program& /*p*/) {
   std::string saved = ResolveName(kRecoveryFile);
   if (::rename(body.c_str(), saved.c_str()) != 0)
     ThrowFileError(loc::kStartupKeepBody, kBodyFile, errno);
+  return true;
+}
+
+// The editor's UTF-8 copy of the body found at a start: what the editor last wrote of a session
+// killed while it ran, kept for import (UTF-8 is read as UTF-8) where a later edit cannot
+// overwrite it.
+bool KeepLeftoverEditCopy() {
+  if (!FileExists(kEditCopyFile)) return false;
+  if (::rename(ResolveName(kEditCopyFile).c_str(), ResolveName(kKeptEditCopyFile).c_str()) != 0)
+    ThrowFileError(loc::kStartupKeepBody, kEditCopyFile, errno);
   return true;
 }
 
@@ -111,6 +122,7 @@ void StartUp(Program& p) {
   if (!index.ok()) Fatal(p, index.error().message);
   // An automatic run leaves the folder's body work file to the sysop's session.
   const bool keptBody = !WantsAutomatic(p.commandWords) && KeepLeftoverBody(p);
+  const bool keptCopy = !WantsAutomatic(p.commandWords) && KeepLeftoverEditCopy();
 
   kit.FillRect(1, 1, kScreenRows, kScreenCols, MakeAttr(3, 1), 177);
   p.bulletin.Name = "NONE";
@@ -122,6 +134,8 @@ void StartUp(Program& p) {
   ApplyFooterDefaults(p);
   if (keptBody)
     p.MessageLine(std::string("Unsaved Body Kept As ") + kRecoveryFile + " - Import It To Use It");
+  if (keptCopy)
+    p.MessageLine(std::string("Unsaved Edit Kept As ") + kKeptEditCopyFile + " - Import It To Use It");
   p.bulletin.Modified = 0;  // the start values are nothing the sysop could lose
   p.DrawStatusLine();
 }
