@@ -34,6 +34,7 @@ void PrivateBody::ForgetLines() {
 void PrivateBody::KeepLines(int fd, long long offset, long long length, bool droppedEmptyLine,
                             std::string name) {
   ForgetLines();
+  leads_ = -1;
   linesFd_ = fd;
   linesOffset_ = offset;
   linesLength_ = length;
@@ -43,6 +44,7 @@ void PrivateBody::KeepLines(int fd, long long offset, long long length, bool dro
 
 void PrivateBody::Replace(int fd) {
   ForgetLines();
+  leads_ = -1;
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
   offset_ = 0;
@@ -53,6 +55,7 @@ void PrivateBody::Replace(int fd) {
 void PrivateBody::Borrow(int fd, long long offset, long long size, bool fromCommandLine,
                          std::string name) {
   ForgetLines();
+  leads_ = -1;
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
   offset_ = offset;
@@ -157,15 +160,16 @@ bool TakeBodyFrom(Program& program, const std::string& from, int location) {
     const long long size = in.Size();
     const int fd = Duplicate(in.Descriptor(), from, location);
     // Code page 437 bytes (and plain ASCII) are read where they are, copied inside the kernel.
-    bool utf8 = false;
+    TextLook look;
     try {
-      utf8 = ReadsAsUtf8(in);
+      look = LookAtText(in);
     } catch (...) {
       ::close(fd);
       throw;
     }
-    if (!utf8) {
+    if (!look.utf8) {
       program.privateBody.Borrow(fd, 0, size, true, from);
+      program.privateBody.NoteLeads(look.leads);
       return true;
     }
     InFile text = InFile::Adopt(fd, from, location, 0);

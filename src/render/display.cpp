@@ -52,6 +52,12 @@ bool KeptControl(unsigned char c) {
 bool BodyHoldsCodes(Program& program, int style, int location) {
   const int lead = CodeLead(style);
   if (lead < 0) return false;
+  // A /T body was looked at as it was taken.
+  const int leads = program.automatic() ? program.privateBody.leads() : -1;
+  if (leads >= 0) {
+    const int bit = lead == 0x1B ? kLeadEsc : lead == 0x01 ? kLeadCtrlA : lead == '@' ? kLeadAt : kLeadPipe;
+    if (!(leads & bit)) return false;
+  }
   bool found = false;
   {
     InFile in = OpenBody(program, location);
