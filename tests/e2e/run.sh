@@ -381,7 +381,10 @@ test_editor_speaks_utf8() {
   keys Escape
   type_text ":wq"
   keys Enter
+  expect_gone "TESSERA2.UTF" 10
   expect "Project: NEWS" 10
+  local n=0
+  while [ -e "$dir/TESSERA2.UTF" ] && [ $n -lt 100 ]; do sleep 0.05; n=$((n + 1)); done
   [ ! -e "$dir/TESSERA2.UTF" ] || fail "the editor's copy was left behind"
   keys C-s
   expect "Saved NEWS.TK..."
@@ -522,7 +525,8 @@ test_editor_fallback_and_failure() {
   started
   keys Escape
   keys F8
-  expect "MY-EDITOR-RAN on TESSERA2.DTA"
+  # The suite runs under a UTF-8 locale: the editor gets the body's UTF-8 copy.
+  expect "MY-EDITOR-RAN on TESSERA2.UTF"
   keys Enter
   expect "Project: NONE"
   set_editor "./broken.sh"
