@@ -476,6 +476,31 @@ test_end_signal_during_the_editor() {
   expect "[modes icanon echo]"
 }
 
+# Killed (SIGKILL) while the UTF-8 editor runs: the body work file is as it was, the editor's copy
+# holds what the editor wrote, and the next start keeps that copy as TESSERA2.USV and says so.
+test_kill_during_the_utf8_editor() {
+  start_in_shell kill-editor
+  printf '#!/bin/sh\necho $$ >editor.pid\nprintf "edited caf\\303\\251\\n" >>"$1"\necho EDITOR-WROTE\nsleep 30\n' >"$dir/wr.sh"
+  chmod +x "$dir/wr.sh"
+  started
+  keys Escape
+  set_editor "./wr.sh"
+  keys F8
+  expect "EDITOR-WROTE"
+  kill -KILL "$(cat "$dir/tk.pid")"
+  expect "[exit 137]" 10
+  kill "$(cat "$dir/editor.pid")" 2>/dev/null
+  [ -f "$dir/TESSERA2.DTA" ] && [ ! -s "$dir/TESSERA2.DTA" ] || fail "TESSERA2.DTA changed while the editor ran"
+  grep -qF "edited café" "$dir/TESSERA2.UTF" || fail "the editor's copy lost what it wrote"
+  keep_folder=1
+  start kill-editor
+  started
+  expect "Unsaved Edit Kept As TESSERA2.USV"
+  grep -qF "edited café" "$dir/TESSERA2.USV" || fail "TESSERA2.USV does not hold the edit"
+  [ ! -e "$dir/TESSERA2.UTF" ] || fail "the copy stayed where the next edit writes"
+  leave
+}
+
 # Ctrl+C and Ctrl+\ typed into the editor end the editor, not the program; Ctrl+C in the OS shell
 # stays with the shell.
 test_outside_programs_keep_ctrl_c() {
@@ -647,6 +672,7 @@ tests="test_startup_and_menus_by_keyboard test_menus_by_mouse test_every_form_an
   test_file_picker_loads_a_bulletin test_editor_round_trip test_editor_speaks_utf8
   test_save_as_and_os_shell
   test_end_signals_leave_a_sane_terminal test_end_signal_during_the_editor
+  test_kill_during_the_utf8_editor
   test_outside_programs_keep_ctrl_c
   test_editor_fallback_and_failure test_help
   test_large_terminal test_standard_terminal test_unsaved_work_at_the_enlarge_request
