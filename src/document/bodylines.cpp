@@ -228,7 +228,8 @@ TextLook LookAtText(InFile& in) {
   size_t done = 0;
   for (; done < size; done += kWindow) {
     const size_t n = std::min(kWindow, size - done);
-    void* map = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE, in.Descriptor(), static_cast<off_t>(done));
+    void* map = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_POPULATE, in.Descriptor(),
+                     static_cast<off_t>(done));
     if (map == MAP_FAILED) break;
     const char* p = static_cast<const char*>(map);
     for (size_t at = 0; at < n; at += kBlock) block(p + at, std::min(kBlock, n - at));

@@ -1,8 +1,10 @@
 #include "kit/cp437.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 namespace tk {
@@ -71,6 +73,19 @@ const std::unordered_map<char32_t, char>& Reverse() {
     return m;
   }();
   return reverse;
+}
+
+// The code page 437 byte of a code point of the table, 0 for one not there (every character of
+// the table lies below U+2600 or in U+2600-U+266F): a table indexed by the code point itself.
+char Cp437ByteOf(char32_t cp) {
+  static const std::unique_ptr<char[]> bytes = [] {
+    auto b = std::make_unique<char[]>(0x2700);
+    for (int i = 255; i >= 1; --i)
+      if (kTable[i] < 0x2700) b[kTable[i]] = static_cast<char>(i);
+    b[U' '] = ' ';
+    return b;
+  }();
+  return cp < 0x2700 ? bytes[cp] : 0;
 }
 
 // The bytes that may follow a lead byte of UTF-8 as its first continuation (the ranges that
@@ -166,7 +181,7 @@ void Utf8ToCp437Stream::Convert(std::string_view block, std::string& out) {
     if (need_ == 0) {
       const size_t run = AsciiRun(p + i, n - i);
       if (run > 0) {
-        for (size_t k = i; k < i + run; ++k) line_ += p[k] == '\n';
+        line_ += std::count(p + i, p + i + run, '\n');
         out.append(p + i, run);
         i += run;
         started_ = true;
@@ -197,10 +212,9 @@ void Utf8ToCp437Stream::Convert(std::string_view block, std::string& out) {
     const bool first = !started_;
     started_ = true;
     if (first && cp_ == 0xFEFF) continue;  // the byte-order mark
-    const auto& reverse = Reverse();
-    const auto it = reverse.find(cp_);
-    if (it == reverse.end()) Unmapped(out);
-    else out += it->second;
+    const char byte = Cp437ByteOf(cp_);
+    if (byte == 0) Unmapped(out);
+    else out += byte;
   }
 }
 
