@@ -2,6 +2,11 @@
 
 namespace tk::bench {
 
+namespace {
+// A PC attribute: foreground 0-15, background 0-7.
+constexpr int Attr(int fg, int bg) { return fg + 16 * bg; }
+}  // namespace
+
 void MakeTypicalBulletin(Program& program, const std::string& name) {
   Bulletin& b = program.bulletin;
   b.Name = name;
@@ -11,18 +16,18 @@ void MakeTypicalBulletin(Program& program, const std::string& name) {
   b.PauseAtEnd = 1;
   b.Header = DefaultBoxSettings();
   b.Header.TextColor = 14;
-  b.Header.FillColor = MakeAttr(9, 1);
-  b.Header.BorderColor = MakeAttr(11, 1);
+  b.Header.FillColor = Attr(9, 1);
+  b.Header.BorderColor = Attr(11, 1);
   b.Header.ShadowColor = 8;
   b.Header.Alignment = 2;
   b.Header.Lines = {"The Lighthouse BBS", "Weekly News", "Node 1 - 33600 baud", "", ""};
   b.Footer = DefaultBoxSettings();
   b.Footer.TextColor = 15;
-  b.Footer.FillColor = MakeAttr(7, 4);
-  b.Footer.BorderColor = MakeAttr(12, 4);
+  b.Footer.FillColor = Attr(7, 4);
+  b.Footer.BorderColor = Attr(12, 4);
   b.Footer.Alignment = 2;
   b.Footer.Lines = {"Call again soon!", "Sysop: Marge", "", "", ""};
-  b.BodyColor = MakeAttr(7, 0);
+  b.BodyColor = Attr(7, 0);
   b.HighlightColor = 15;
 }
 

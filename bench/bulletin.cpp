@@ -9,7 +9,6 @@
 #include "bench_support.h"
 #include "document/bulletinfile.h"
 #include "document/storage.h"
-#include "kit/scripted.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

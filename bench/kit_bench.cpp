@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "kit/kitprobe.h"
 #include "kit/scripted.h"
 #include "render/output.h"
 #include "shell/shell.h"
@@ -72,7 +73,7 @@ void BM_RecomposeScreen(benchmark::State& state) {
   Started s;
   for (auto _ : state) {
     s.kit.RedrawScreen();
-    benchmark::DoNotOptimize(s.kit.Composed().data());
+    benchmark::DoNotOptimize(tk::KitProbe(s.kit).Composed().data());
   }
 }
 BENCHMARK(BM_RecomposeScreen)->Unit(benchmark::kMicrosecond);
@@ -85,8 +86,8 @@ struct FormOnScreen : Started {
   FormOnScreen() {
     kit.MenuBarOff();
     kit.SetIdleTicks(1);
-    window = kit.FreeWindowHandle();
-    kit.OpenWindow(window, 9, 76, 0x1F, 1, 1, 1, 0);
+    window = tk::KitProbe(kit).FreeWindowHandle();
+    tk::KitProbe(kit).OpenWindow(window, 9, 76, 0x1F, 1, 1, 1, 0);
     kit.SelectWindow(window);
     kit.SetWindowTitle(2, "Header Text");
     kit.ShowWindow(window, 0, 0, 25, 80);
@@ -107,7 +108,7 @@ struct FormOnScreen : Started {
       r.length = 70;
       items.push_back(r);
     }
-    kit.LoadFormRecords(window, items);
+    static_cast<void>(tk::KitProbe(kit).LoadFormRecords(window, items));
     kit.BindFormData(window, block.data(), block.size());
     kit.SetFormEnterExits(0);
     kit.GotoField(1);
@@ -119,7 +120,7 @@ void BM_RecomposeScreenWithForm(benchmark::State& state) {
   FormOnScreen s;
   for (auto _ : state) {
     s.kit.RedrawScreen();
-    benchmark::DoNotOptimize(s.kit.Composed().data());
+    benchmark::DoNotOptimize(tk::KitProbe(s.kit).Composed().data());
   }
 }
 BENCHMARK(BM_RecomposeScreenWithForm)->Unit(benchmark::kMicrosecond);

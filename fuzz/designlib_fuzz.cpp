@@ -11,6 +11,7 @@
 
 #include "document/designlib.h"
 #include "fuzz_support.h"
+#include "kit/kitprobe.h"
 #include "kit_harness.h"
 #include "render/boxrender.h"
 
@@ -62,13 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   tk::fuzz::KitLease lease;
   tk::Kit& kit = lease.kit();
-  int h = kit.FreeWindowHandle();
-  kit.OpenWindow(h, 25, 80, 7, 0, 0, 0, 0);
+  int h = tk::KitProbe(kit).FreeWindowHandle();
+  tk::KitProbe(kit).OpenWindow(h, 25, 80, 7, 0, 0, 0, 0);
   kit.SelectWindow(h);
   tk::WindowSink sink(kit);
   tk::DrawBox(b, sink, header, tk::ColorsOf(b.Header), b.Header.FillChar, b.Header.Lines);
   tk::DrawBox(b, sink, footer, tk::ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
   kit.ShowWindow(h, 0, 0, 25, 80);
-  if (tk::fuzz::OneInEight(size)) kit.Composed();
+  if (tk::fuzz::OneInEight(size)) tk::KitProbe(kit).Composed();
   return 0;
 }

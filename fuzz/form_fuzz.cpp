@@ -10,6 +10,7 @@
 
 #include "fuzz_support.h"
 #include "kit/apifile.h"
+#include "kit/kitprobe.h"
 #include "kit_harness.h"
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> file(data, data + size);
@@ -21,28 +22,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<tk::fuzz::KitLease> lease;
   tk::Kit* kit = nullptr;
   for (int form = 1; form <= 3; ++form) {
-    tk::ApiError error = tk::ApiError::None;
-    bool typeError = false;
-    auto rec = tk::ReadFormEntry(file, form, error, typeError);
-    if (!rec || typeError) continue;
+    const tk::Result<tk::FormRecord> rec = tk::ReadFormEntry(file, form);
+    if (!rec.ok()) continue;
     if (!kit) kit = &lease.emplace().kit();
-    int h = kit->FreeWindowHandle();
-    kit->OpenWindow(h, 20, 70, 7, 1, 1, 0, 0);
+    int h = tk::KitProbe(*kit).FreeWindowHandle();
+    tk::KitProbe(*kit).OpenWindow(h, 20, 70, 7, 1, 1, 0, 0);
     kit->BindFormData(h, block.data(), block.size());
-    kit->LoadFormRecords(h, rec->items);
+    static_cast<void>(tk::KitProbe(*kit).LoadFormRecords(h, rec.value().items));
     kit->ShowWindow(h, form, form, 20, 70);
     kit->SelectWindow(h);
-    kit->forms().RefreshFocused();
+    tk::KitProbe(*kit).forms().RefreshFocused();
     kit->GotoField(1);
   }
   if (!kit) return 0;
   if (tk::fuzz::OneInEight(size)) {
-    kit->Composed();
+    tk::KitProbe(*kit).Composed();
     return 0;
   }
-  for (int h : kit->windows().Shown()) {
-    tk::Window* w = kit->GetWindow(h);
-    if (w && w->hasForm()) kit->forms().Draw(*w);
+  for (int h : tk::KitProbe(*kit).windows().Shown()) {
+    tk::Window* w = tk::KitProbe(*kit).GetWindow(h);
+    if (w && w->hasForm()) tk::KitProbe(*kit).forms().Draw(*w);
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "kit/apifile.h"
+#include "kit/kitprobe.h"
 #include "kit_harness.h"
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> file(data, data + size);
@@ -26,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto screen = tk::ReadStoredScreen(file, topics[t]);
     if (!screen) continue;
     if (!lease) lease.emplace();
-    lease->kit().ShowScreen(*screen, 2);
+    tk::KitProbe(lease->kit()).ShowScreen(*screen, 2);
   }
-  if (lease) lease->kit().Composed();
+  if (lease) tk::KitProbe(lease->kit()).Composed();
   return 0;
 }

@@ -11,7 +11,6 @@
 #include "document/bulletinfile.h"
 #include "document/storage.h"
 #include "fuzz_support.h"
-#include "kit_harness.h"
 
 namespace {
 
@@ -45,10 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static tk::Program* automatic = nullptr;
   if (!session) {
     tk::fuzz::EnterPrivateFolder();
-    // A load never touches the kit: the programs only need one to belong to.
-    tk::Kit& kit = tk::fuzz::KitHarness::Get().kit;
-    session = new tk::Program(kit);
-    automatic = new tk::Program(kit);
+    // A load never touches a screen: the document's state alone.
+    session = new tk::Program();
+    automatic = new tk::Program();
     // What makes a run automatic is its log; the load never writes to it.
     automatic->logChannel =
         std::make_unique<tk::OutFile>("TESSERA2.LOG", tk::OutFile::Mode::Append, 0);

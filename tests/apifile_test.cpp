@@ -211,26 +211,17 @@ TEST(ApiEntries, FindsEntriesAndRefusesWhatIsNotThere) {
                                          {0, 1, std::nullopt}})
     EXPECT_EQ(FindApiEntry(fx.file, c.section, c.entry), c.found) << c.section << "/" << c.entry;
 
-  ApiError error = ApiError::None;
-  bool typeError = false;
-  EXPECT_FALSE(ReadFormEntry(fx.file, 2, error, typeError));
-  EXPECT_EQ(error, ApiError::Entry);
-  EXPECT_FALSE(ReadFormEntry({}, 1, error, typeError));
-  EXPECT_EQ(error, ApiError::File);
-  EXPECT_FALSE(ReadMenuLook(fx.file, error));  // section 5 does not exist here
-  EXPECT_EQ(error, ApiError::Entry);
+  EXPECT_EQ(ReadFormEntry(fx.file, 2).errorNumber(), kErrBadRecord);
+  EXPECT_EQ(ReadFormEntry({}, 1).errorNumber(), kErrFileNotFound);
+  EXPECT_EQ(ReadMenuLook(fx.file).errorNumber(), kErrBadRecord);  // section 5 does not exist here
 }
 
 TEST(ApiEntries, ReadsFormItemsFieldByField) {
   ApiFixture fx = TwoSections();
-  ApiError error = ApiError::Entry;
-  bool typeError = true;
-  std::optional<FormRecord> form = ReadFormEntry(fx.file, 1, error, typeError);
-  ASSERT_TRUE(form);
-  EXPECT_EQ(error, ApiError::None);
-  EXPECT_FALSE(typeError);
-  ASSERT_EQ(form->items.size(), 2u);
-  const FormItemRecord& it = form->items[1];
+  const Result<FormRecord> form = ReadFormEntry(fx.file, 1);
+  ASSERT_TRUE(form.ok()) << form.errorMessage();
+  ASSERT_EQ(form.value().items.size(), 2u);
+  const FormItemRecord& it = form.value().items[1];
   EXPECT_EQ(it.caption, "Item 2              ");
   EXPECT_EQ(it.hot, 'H');
   const std::vector<int> got = {it.row,    it.col,   it.width,      it.decimals, it.attr,   it.focusAttr,
@@ -242,11 +233,9 @@ TEST(ApiEntries, ReadsFormItemsFieldByField) {
 TEST(ApiEntries, ADataTypeOutsideTheKnownOnesIsATypeError) {
   for (auto [type, bad] : std::vector<std::pair<int, bool>>{
            {0, true}, {1, false}, {9, false}, {10, true}, {11, false}, {32, false}, {33, true}, {-6, true}}) {
-    ApiError error = ApiError::None;
-    bool typeError = !bad;
-    std::optional<FormRecord> form = ReadFormEntry(TwoSections(type).file, 1, error, typeError);
-    EXPECT_EQ(typeError, bad) << type;
-    EXPECT_EQ(form.has_value(), !bad) << type;
+    const Result<FormRecord> form = ReadFormEntry(TwoSections(type).file, 1);
+    EXPECT_EQ(form.errorNumber(), bad ? kErrTypeMismatch : 0) << type;
+    EXPECT_EQ(form.errorMessage(), bad ? "TYPE Error" : "") << type;
   }
 }
 
@@ -256,20 +245,16 @@ TEST(ApiEntries, AnItemCountPastTheFileLoadsNothing) {
     std::vector<uint8_t> bad = fx.file;
     bad[fx.form1 - 1 + 2] = static_cast<uint8_t>(count & 0xFF);
     bad[fx.form1 - 1 + 3] = static_cast<uint8_t>((count >> 8) & 0xFF);
-    ApiError error = ApiError::None;
-    bool typeError = false;
-    EXPECT_FALSE(ReadFormEntry(bad, 1, error, typeError)) << count;
-    EXPECT_EQ(error, ApiError::Entry) << count;
+    EXPECT_EQ(ReadFormEntry(bad, 1).errorNumber(), kErrBadRecord) << count;
   }
 }
 
 TEST(ApiEntries, ReadsAMenuSet) {
   ApiFixture fx = TwoSections();
-  ApiError error = ApiError::Entry;
-  std::optional<std::vector<MenuRecord>> set = ReadMenuSet(fx.file, 1, error);
-  ASSERT_TRUE(set);
-  ASSERT_EQ(set->size(), 1u);
-  const MenuRecord& m = (*set)[0];
+  const Result<std::vector<MenuRecord>> set = ReadMenuSet(fx.file, 1);
+  ASSERT_TRUE(set.ok()) << set.errorMessage();
+  ASSERT_EQ(set.value().size(), 1u);
+  const MenuRecord& m = set.value()[0];
   EXPECT_EQ(m.width, 12);
   EXPECT_EQ(m.title, (MenuItemRecord{129, 21, 'F', "File"}));
   ASSERT_EQ(m.entries.size(), 2u);
@@ -289,7 +274,7 @@ TEST(ApiEntries, ReadsAMenuSet) {
                                              {"a negative text length", 13, 0xFF}}) {
     std::vector<uint8_t> bad = fx.file;
     bad[fx.set1 - 1 + d.at] = static_cast<uint8_t>(d.value);
-    EXPECT_FALSE(ReadMenuSet(bad, 1, error)) << d.what;
+    EXPECT_EQ(ReadMenuSet(bad, 1).errorNumber(), kErrBadRecord) << d.what;
   }
 }
 

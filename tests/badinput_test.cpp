@@ -15,6 +15,7 @@
 #include "forms/bulletincommands.h"
 #include "forms/defaults.h"
 #include "kit/apifile.h"
+#include "kit/kitprobe.h"
 #include "render/boxrender.h"
 #include "render/output.h"
 #include "render/preview.h"
@@ -315,12 +316,12 @@ TEST_F(BadInput, DesignsPointingOutsideTheirTemplates) {
       size_t start = 0;
       for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
         EXPECT_LE(end - start, 80u) << c.what << ", settings " << v;
-      int h = kit.FreeWindowHandle();
-      kit.OpenWindow(h, 25, 80, 7, 0, 0, 0, 0);
+      int h = KitProbe(kit).FreeWindowHandle();
+      KitProbe(kit).OpenWindow(h, 25, 80, 7, 0, 0, 0, 0);
       kit.SelectWindow(h);
       WindowSink window(kit);
       DrawBox(b, window, d, colors, v, lines);
-      kit.CloseWindow(h);
+      KitProbe(kit).CloseWindow(h);
     }
   }
 }
@@ -381,11 +382,9 @@ TEST_F(BadInput, FormFilesPointingOutside) {
   }
   for (const Case& c : cases) {
     for (int form : {-1, 0, 1, 2, 32767}) {
-      ApiError error = ApiError::None;
-      bool typeError = false;
-      auto rec = ReadFormEntry(c.file, form, error, typeError);
-      if (rec) {
-        EXPECT_LE(rec->items.size() * 55, c.file.size()) << c.what;
+      const Result<FormRecord> rec = ReadFormEntry(c.file, form);
+      if (rec.ok()) {
+        EXPECT_LE(rec.value().items.size() * 55, c.file.size()) << c.what;
       }
       for (int s : {-1, 0, 1, 5, 6}) {
         if (auto pos = FindApiEntry(c.file, s, form)) {
@@ -393,13 +392,12 @@ TEST_F(BadInput, FormFilesPointingOutside) {
         }
       }
     }
-    ApiError error = ApiError::None;
-    if (auto menus = ReadMenuSet(c.file, 1, error)) {
+    if (const Result<std::vector<MenuRecord>> menus = ReadMenuSet(c.file, 1); menus.ok()) {
       size_t entries = 0;
-      for (const auto& m : *menus) entries += m.entries.size() + 1;
+      for (const auto& m : menus.value()) entries += m.entries.size() + 1;
       EXPECT_LE(entries * 6, c.file.size()) << c.what;
     }
-    ReadMenuLook(c.file, error);
+    static_cast<void>(ReadMenuLook(c.file));
   }
 }
 
@@ -451,7 +449,7 @@ TEST_F(BadInput, HelpFilesPointingOutside) {
       if (!s) continue;
       EXPECT_EQ(s->cells.size(), static_cast<size_t>(s->rows) * static_cast<size_t>(s->cols)) << c.what;
       EXPECT_LE(s->title.size(), c.file.size()) << c.what;
-      if (int h = kit.ShowScreen(*s, 2)) kit.CloseWindow(h);
+      if (int h = KitProbe(kit).ShowScreen(*s, 2)) KitProbe(kit).CloseWindow(h);
     }
   }
 }
@@ -478,11 +476,11 @@ TEST_F(BadInput, HugeListBoxDrawsOnlyInsideItsWindow) {
   box.state = 1;
   box.firstLine = 1;
   int16_t block[2] = {1, 0};
-  kit.SetListBoxItems({"Alpha", "Beta"});
-  const int h = kit.FreeWindowHandle();
-  kit.OpenWindow(h, 10, 40, 7, 1, 0, 0, 0);
+  KitProbe(kit).SetListBoxItems({"Alpha", "Beta"});
+  const int h = KitProbe(kit).FreeWindowHandle();
+  KitProbe(kit).OpenWindow(h, 10, 40, 7, 1, 0, 0, 0);
   kit.BindFormData(h, block, sizeof block);
-  ASSERT_TRUE(kit.LoadFormRecords(h, {box}));
+  ASSERT_TRUE(KitProbe(kit).LoadFormRecords(h, {box}).ok());
   kit.ShowWindow(h, 5, 5, 10, 40);
   kit.SelectWindow(h);
   kit.ShowFormFields();

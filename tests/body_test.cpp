@@ -8,6 +8,7 @@
 #include "document/body.h"
 #include "document/storage.h"
 #include "forms/bulletincommands.h"
+#include "kit/kitprobe.h"
 
 namespace tk {
 namespace {
@@ -255,7 +256,7 @@ TEST_F(Body, ThePromptImportsWhatIsTyped) {
   EXPECT_EQ(Slurp(kBodyFile), "one\r\ntwo\r\nthree\r\none\r\ntwo\r\nthree\r\n");
   EXPECT_EQ(t.messages, (std::vector<std::string>{"File news.txt Succesfully Imported!",
                                                   "File news.txt Succesfully Imported!"}));
-  EXPECT_EQ(t.kit.FreeWindowHandle(), 1);
+  EXPECT_EQ(KitProbe(t.kit).FreeWindowHandle(), 1);
 }
 
 TEST_F(Body, EscOrABlankEntryDoesNothing) {
@@ -267,7 +268,7 @@ TEST_F(Body, EscOrABlankEntryDoesNothing) {
     ImportBody(t.program);
     EXPECT_TRUE(t.messages.empty());
     EXPECT_FALSE(testing::Exists(kBodyFile));
-    EXPECT_EQ(t.kit.FreeWindowHandle(), 1);
+    EXPECT_EQ(KitProbe(t.kit).FreeWindowHandle(), 1);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "kit/kitprobe.h"
 #include "render/boxrender.h"
 #include "render/colorcode.h"
 #include "render_fixture.h"
@@ -262,11 +263,11 @@ TEST_F(BoxRender, WindowSinkColoursEachFieldCharacter) {
   EXPECT_EQ(Draw(d, lines), "@X0F# a]] @X17.....@X0F#@X07\r\n"
                             "@X0F+----@X17[@X0E a@X17]@X0E] @X17]@X0F@X07\r\n");
 
-  kit.OpenWindow(1, 4, 20, 0x07, 0, 0, 0, wopt::NoBorder);
+  KitProbe(kit).OpenWindow(1, 4, 20, 0x07, 0, 0, 0, wopt::NoBorder);
   kit.ShowWindow(1, 1, 1, 0, 0);
   WindowSink sink(kit);
   DrawBox(program.bulletin, sink, d, kColors, '.', lines);
-  const auto& screen = kit.Composed();
+  const auto& screen = KitProbe(kit).Composed();
   const std::string rows[2] = {"# a]] .....#", "+----[ a]] ]"};
   // B border, T text, F fill.
   const std::string colours[2] = {"BTTTTTFFFFFB", "BBBBBFTTFFTF"};
@@ -279,9 +280,9 @@ TEST_F(BoxRender, WindowSinkColoursEachFieldCharacter) {
       EXPECT_EQ(cell.attr, k == 'B' ? kColors.border : k == 'T' ? kColors.text : kColors.fill);
     }
   // Each line ends in the neutral colour with the cursor on the next line.
-  EXPECT_EQ(kit.GetWindow(1)->color, 7);
-  EXPECT_EQ(kit.GetWindow(1)->curRow, 3);
-  EXPECT_EQ(kit.GetWindow(1)->curCol, 1);
+  EXPECT_EQ(KitProbe(kit).GetWindow(1)->color, 7);
+  EXPECT_EQ(KitProbe(kit).GetWindow(1)->curRow, 3);
+  EXPECT_EQ(KitProbe(kit).GetWindow(1)->curCol, 1);
 }
 
 // Keeps the visible characters of each line; colour changes are only counted.

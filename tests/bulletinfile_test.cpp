@@ -5,6 +5,7 @@
 #include "document/designlib.h"
 #include "document/storage.h"
 #include "forms/bulletincommands.h"
+#include "kit/kitprobe.h"
 
 namespace tk {
 namespace {
@@ -354,7 +355,7 @@ class SaveAs : public testing::InTempDir {
   void SetUp() override {
     InTempDir::SetUp();
     testing::WriteBulletinFormFixture();
-    t.kit.BindKey(10, keys::F(10).str());
+    t.kit.BindKey(BoundCodeOf(Command::ExitProgram), keys::F(10).str());
     t.program.bulletin.Name = "NEWS";
     t.program.bulletin.OutputDir = 2;
     t.program.bulletin.Modified = 1;
@@ -385,7 +386,7 @@ TEST_F(SaveAs, AFourLetterNameKeepsItsPaddingInTheMessageOnly) {
   EXPECT_EQ(t.program.bulletin.OutputDir, 2) << "the form starts from the bulletin's options";
   EXPECT_EQ(t.program.bulletin.Modified, 0);
   EXPECT_EQ(t.statusLines, 1);
-  EXPECT_EQ(t.kit.FreeWindowHandle(), 1);
+  EXPECT_EQ(KitProbe(t.kit).FreeWindowHandle(), 1);
 }
 
 TEST_F(SaveAs, ANameWithLeadingBlanksIsRefusedAndTheFormStays) {
@@ -429,7 +430,7 @@ TEST_F(SaveAs, AnExistingFileIsOverwrittenOnlyWhenSaid) {
     if (c.keys.size() == 2) {
       EXPECT_TRUE(t.backend.Contains("File 'NEWS    .TK' Exists!"));
     }
-    EXPECT_EQ(t.kit.FreeWindowHandle(), 1);
+    EXPECT_EQ(KitProbe(t.kit).FreeWindowHandle(), 1);
   }
 }
 

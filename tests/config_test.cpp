@@ -4,6 +4,7 @@
 #include "document/config.h"
 #include "document/storage.h"
 #include "forms/bulletincommands.h"
+#include "kit/kitprobe.h"
 
 namespace tk {
 namespace {
@@ -102,8 +103,7 @@ TEST_F(Config, ShortAndLongFilesKeepTheDefaultsOfWhatTheyDoNotHold) {
     SaveSettings(t.program);
     full = Slurp(kConfigFile);
   }
-  Settings sample;
-  ParseSettings(full, sample);
+  const Settings sample = ParseSettings(full).value();
   Settings defaults;
   struct Case {
     size_t size;
@@ -157,7 +157,7 @@ TEST_F(Config, AFailedSaveLeavesTheOldFileWhole) {
       ADD_FAILURE() << "no error";
     } catch (const FileError& e) {
       EXPECT_EQ(e.number, kErrDiskFull);
-      EXPECT_EQ(e.location, kLocConfigWrite);
+      EXPECT_EQ(e.location, loc::kConfigWrite);
     }
     SetFaultHook(nullptr);
     EXPECT_EQ(Slurp(kConfigFile), before);
@@ -176,7 +176,7 @@ class NewBulletinForm : public testing::InTempDir {
   void SetUp() override {
     InTempDir::SetUp();
     testing::WriteBulletinFormFixture();
-    t.kit.BindKey(10, keys::F(10).str());
+    t.kit.BindKey(BoundCodeOf(Command::ExitProgram), keys::F(10).str());
     Bulletin& b = t.program.bulletin;
     b.Name = "OLD";
     b.ColorMode = 'B';
@@ -203,7 +203,7 @@ TEST_F(NewBulletinForm, NewsIsCreatedWithAnEmptyBody) {
   expected.ClearScreen = 1;
   expected.NoPause = 1;
   EXPECT_EQ(t.program.bulletin, expected);
-  EXPECT_EQ(t.kit.FreeWindowHandle(), 1) << "the form window is closed";
+  EXPECT_EQ(KitProbe(t.kit).FreeWindowHandle(), 1) << "the form window is closed";
 }
 
 TEST_F(NewBulletinForm, WhatTheFormCanComeTo) {
@@ -264,7 +264,7 @@ TEST_F(NewBulletinForm, WhatTheFormCanComeTo) {
       EXPECT_EQ(t.program.bulletin.Modified, 0);
       EXPECT_FALSE(testing::Exists(kBodyFile));
     }
-    EXPECT_EQ(t.kit.FreeWindowHandle(), 1) << "no window is left open";
+    EXPECT_EQ(KitProbe(t.kit).FreeWindowHandle(), 1) << "no window is left open";
   }
 }
 
@@ -278,7 +278,7 @@ TEST_F(NewBulletinForm, TheShippedFormAndScreen) {
   EXPECT_EQ(t.messages, std::vector<std::string>{"Project NEWS     Created!"});
   EXPECT_EQ(t.program.bulletin.Name, "NEWS    ");
   EXPECT_EQ(t.program.bulletin.OutputDir, 4);
-  EXPECT_EQ(t.kit.FreeWindowHandle(), 1);
+  EXPECT_EQ(KitProbe(t.kit).FreeWindowHandle(), 1);
 }
 
 }  // namespace

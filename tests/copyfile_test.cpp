@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 #include <sys/resource.h>
 
 #include "docfiles_support.h"
 #include "kit/files.h"
+#include "tempfolder.h"
 
 namespace tk {
 namespace {
@@ -57,13 +59,11 @@ TEST_F(CopyFileTest, SourcesTheKernelCannotCopyFromGoThroughTheProgram) {
 
   // A file in memory copied to the disk, two kinds of file system.
   if (fs::is_directory("/dev/shm")) {
-    char templ[] = "/dev/shm/tk-copy-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    const fs::path shm = fs::path(templ) / "BODY.TXT";
+    const testing::TempFolder memory("tk-copy", "/dev/shm");
+    const fs::path shm = memory.path() / "BODY.TXT";
     Spit(shm.string(), std::string(300000, 'm') + "\r\n");
     EXPECT_TRUE(CopyFile(shm.string(), "FROMSHM", 1));
     EXPECT_EQ(Slurp("FROMSHM"), Slurp(shm.string()));
-    fs::remove_all(templ);
   }
 }
 
@@ -131,8 +131,11 @@ TEST_F(CopyFileTest, ARangeOfAnOpenFileIsAddedToWhatWasWritten) {
   std::string big;
   for (size_t i = 0; big.size() < (size_t{9} << 20); ++i) big += "row " + std::to_string(i) + "\r\n";
   std::vector<std::string> sources = {"FROM.TXT"};
-  char templ[] = "/dev/shm/tk-range-XXXXXX";
-  if (fs::is_directory("/dev/shm") && ::mkdtemp(templ)) sources.push_back(std::string(templ) + "/FROM.TXT");
+  std::optional<testing::TempFolder> memory;
+  if (fs::is_directory("/dev/shm")) {
+    memory.emplace("tk-range", "/dev/shm");
+    sources.push_back((memory->path() / "FROM.TXT").string());
+  }
   struct Range {
     long long offset, length;
   } ranges[] = {{0, 0}, {0, 1}, {773, static_cast<long long>(big.size()) - 773}, {5, 70000}};
@@ -160,7 +163,6 @@ TEST_F(CopyFileTest, ARangeOfAnOpenFileIsAddedToWhatWasWritten) {
     }
     ::close(fd);
   }
-  if (sources.size() > 1) fs::remove_all(templ);
 }
 
 }  // namespace

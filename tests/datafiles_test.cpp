@@ -18,9 +18,12 @@
 
 #include "compilers/apisource.h"
 #include "document/blocks.h"
+#include "document/commands.h"
 #include "kit/apifile.h"
 #include "kit/kit.h"
+#include "kit/kitprobe.h"
 #include "kit/scripted.h"
+#include "tempfolder.h"
 
 namespace tk {
 namespace {
@@ -40,11 +43,9 @@ const std::vector<uint8_t>& Hlp() {
 }
 
 FormRecord Form(int n) {
-  ApiError error;
-  bool typeError;
-  std::optional<FormRecord> f = ReadFormEntry(Api(), n, error, typeError);
-  EXPECT_TRUE(f) << "form " << n;
-  return f.value_or(FormRecord{});
+  const Result<FormRecord> f = ReadFormEntry(Api(), n);
+  EXPECT_TRUE(f.ok()) << "form " << n << ": " << f.errorMessage();
+  return f.ok() ? f.value() : FormRecord{};
 }
 
 bool IsButton(int kind) { return kind == item::Button || kind == item::FramedButton || kind == item::ShadowButton; }
@@ -93,6 +94,59 @@ TEST(FormFile, FormsEditExactlyTheProgramsBlocks) {
   }
 }
 
+// Every field the code names is the stored form's item of that number, at its layout's offset,
+// with the data type its name says the code uses it as; no field of the layout goes unnamed.
+template <class F>
+void CheckNamedFields() {
+  const int n = FieldsOf<F>::form;
+  const FormRecord form = Form(n);
+  const BlockLayout& block = LayoutOf(n);
+  std::set<int> numbers;
+  for (const NamedField<F>& named : FieldsOf<F>::fields) {
+    const int number = static_cast<int>(named.field);
+    SCOPED_TRACE("form " + std::to_string(n) + " field " + std::to_string(number));
+    EXPECT_TRUE(numbers.insert(number).second) << "named twice";
+    ASSERT_TRUE(number >= 1 && static_cast<size_t>(number) <= block.fields.size());
+    const BlockField& f = block.fields[static_cast<size_t>(number - 1)];
+    auto it = std::find_if(form.items.begin(), form.items.end(),
+                           [&](const FormItemRecord& r) { return r.itemNumber == number; });
+    ASSERT_NE(it, form.items.end()) << "no item " << number;
+    EXPECT_FALSE(IsButton(it->kind)) << f.name;
+    EXPECT_EQ(it->offset, f.offset) << f.name;
+    if (named.type == BlockField::Type::Int16) {
+      EXPECT_EQ(it->dataType, dtype::Int16) << f.name;
+    } else {
+      EXPECT_TRUE(it->dataType == dtype::Text || it->dataType == dtype::Upper ||
+                  (it->dataType >= dtype::FirstPicture && it->dataType <= dtype::LastPicture))
+          << f.name;
+      EXPECT_EQ(it->length, f.size) << f.name;
+    }
+  }
+  EXPECT_EQ(numbers.size(), block.fields.size()) << "form " << n << ": a field without a name";
+}
+
+TEST(FormFile, EveryNamedFieldIsTheStoredFormsItem) {
+  CheckNamedFields<NameField>();
+  CheckNamedFields<ColorField>();
+  CheckNamedFields<StyleField>();
+  CheckNamedFields<BoxTextField>();
+  CheckNamedFields<TextColorField>();
+  CheckNamedFields<DefaultsField>();
+  CheckNamedFields<DirectoryField>();
+  CheckNamedFields<OutputField>();
+}
+
+TEST(FormFile, ABlockTakesOnlyItsLayoutsFieldsAsTheirNamesSay) {
+  FormBlock b(FieldsOf<ColorField>::form);
+  EXPECT_THROW(b.Int(TextColorField::Text), std::logic_error);  // another layout's field
+  EXPECT_THROW(b.Text(ColorField::Text), std::logic_error);     // an attribute read as text
+  EXPECT_THROW(b.Int(FieldAfter(ColorField::Shadow, 1)), std::logic_error);  // past the names
+  b.SetInt(ColorField::Shadow, -7);
+  EXPECT_EQ(b.Int(ColorField::Shadow), -7);
+  FormBlock lines(FieldsOf<BoxTextField>::form);
+  EXPECT_THROW(lines.SetInt(BoxTextField::Line2, 1), std::logic_error);
+}
+
 // A form of the built file loaded by the kit into a window shaped like its backdrop.
 struct LoadedForm {
   ScriptedBackend screen;
@@ -103,8 +157,8 @@ struct LoadedForm {
     kit.KitInit();
     kit.SetPicture(18, "L");  // as the program sets it at start-up
     std::optional<StoredScreen> s = ReadStoredScreen(Hlp(), n);
-    window = kit.FreeWindowHandle();
-    kit.OpenWindow(window, s ? s->rows : 20, s ? s->cols : 76, 0x1F, 1, 0, 0, 0);
+    window = KitProbe(kit).FreeWindowHandle();
+    KitProbe(kit).OpenWindow(window, s ? s->rows : 20, s ? s->cols : 76, 0x1F, 1, 0, 0, 0);
     kit.ShowWindow(window, 0, 0, s ? s->rows : 20, s ? s->cols : 76);
     kit.BindFormData(window, block.data(), block.size());
     EXPECT_TRUE(kit.LoadForm(std::string(TK_DATA_DIR) + "/TESSERA2.API", n, window).ok()) << "form " << n;
@@ -171,12 +225,12 @@ TEST(FormFile, ItemsTheProgramActsOnStandWhereItLooks) {
 
 TEST(FormFile, TheBulletinNameTakesOnlyFileNameCharacters) {
   LoadedForm f(1);
-  f.block.SetText(1, "");
+  f.block.SetText(NameField::Name, "");
   f.kit.ShowFormFields();
   f.screen.Type("ab/.\\:c").Push(keys::Tab()).Type("y").Push(keys::Tab());
   f.Run();
-  EXPECT_EQ(f.block.Text(1), "abc     ");
-  EXPECT_EQ(f.block.Text(2), "Y") << "the colour mode is one letter, in capitals";
+  EXPECT_EQ(f.block.Text(NameField::Name), "abc     ");
+  EXPECT_EQ(f.block.Text(NameField::ColorMode), "Y") << "the colour mode is one letter, in capitals";
 }
 
 TEST(FormFile, FormsFitTheirBackdrops) {
@@ -208,16 +262,14 @@ TEST(FormFile, FormsFitTheirBackdrops) {
 }
 
 TEST(FormFile, TheMenuBarOffersExactlyTheShellsCommands) {
-  // The shell's command table: every code here runs a command, no other code does.
-  const std::set<int> commands = {101, 102, 103, 104, 105, 106, 108, 109, 201, 202, 203, 205, 301,
-                                  302, 303, 305, 401, 402, 404, 501, 601, 602, 603, 605, 606};
-  // Rows that keep the numbering but run nothing.
-  const std::set<int> quiet = {107, 204, 304, 403, 604};
-  ApiError error;
-  std::optional<std::vector<MenuRecord>> set = ReadMenuSet(Api(), 1, error);
-  ASSERT_TRUE(set);
+  // The table of commands: every entry that can be chosen runs a command, every other row
+  // (a separator that keeps the numbering) runs nothing, and every command with a place on
+  // the bar is offered there.
+  const Result<std::vector<MenuRecord>> read = ReadMenuSet(Api(), 1);
+  ASSERT_TRUE(read.ok()) << read.errorMessage();
+  const std::vector<MenuRecord>* set = &read.value();
   ASSERT_EQ(set->size(), 6u);
-  std::set<int> offered, others;
+  std::set<Command> offered;
   std::set<char> titleHots;
   int column = 3;
   for (size_t m = 0; m < set->size(); ++m) {
@@ -234,23 +286,25 @@ TEST(FormFile, TheMenuBarOffersExactlyTheShellsCommands) {
       const MenuItemRecord& e = menu.entries[i];
       const int code = static_cast<int>(m + 1) * 100 + static_cast<int>(i + 1);
       EXPECT_LE(static_cast<int>(e.text.size()), menu.width) << code;
+      const Command command = CommandOfMenuCode(code);
       if (e.kind == 129 || e.kind == 130) {
-        offered.insert(code);
+        EXPECT_NE(command, Command::None) << code;
+        offered.insert(command);
         EXPECT_TRUE(HasHelpPage(e.helpTopic)) << code;
         std::string upper = e.text;
         for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         EXPECT_NE(upper.find(static_cast<char>(std::toupper(e.hot))), std::string::npos) << code;
         EXPECT_TRUE(hots.insert(static_cast<char>(std::toupper(e.hot))).second) << code << ": hot letter used twice";
       } else {
-        others.insert(code);
+        EXPECT_EQ(command, Command::None) << code;
       }
     }
   }
-  EXPECT_EQ(offered, commands);
-  EXPECT_EQ(others, quiet);
+  for (Command c : AllCommands()) EXPECT_EQ(offered.count(c), MenuCodeOf(c) ? 1u : 0u) << c;
 
-  std::optional<MenuLook> look = ReadMenuLook(Api(), error);
-  ASSERT_TRUE(look);
+  const Result<MenuLook> readLook = ReadMenuLook(Api());
+  ASSERT_TRUE(readLook.ok()) << readLook.errorMessage();
+  const MenuLook* look = &readLook.value();
   EXPECT_NE(look->barAttr(), look->selectedTitleAttr());
   EXPECT_NE(look->pullDownAttr(), look->highlightAttr());
   EXPECT_NE(look->pickListAttr(), look->pickListHighlightAttr());
@@ -281,13 +335,15 @@ struct Everything {
   std::optional<std::vector<MenuRecord>> menus;
   std::optional<MenuLook> look;
 };
+template <typename T>
+std::optional<T> Got(const Result<T>& read) {
+  return read.ok() ? std::optional<T>(read.value()) : std::nullopt;
+}
 Everything ReadAll(const std::vector<uint8_t>& file) {
   Everything e;
-  ApiError error;
-  bool typeError;
-  for (int n = 1; n <= 8; ++n) e.forms.push_back(ReadFormEntry(file, n, error, typeError));
-  e.menus = ReadMenuSet(file, 1, error);
-  e.look = ReadMenuLook(file, error);
+  for (int n = 1; n <= 8; ++n) e.forms.push_back(Got(ReadFormEntry(file, n)));
+  e.menus = Got(ReadMenuSet(file, 1));
+  e.look = Got(ReadMenuLook(file));
   return e;
 }
 
@@ -361,9 +417,8 @@ TEST(DamagedFiles, RandomDamageNeverReadsOutOfBounds) {
 }
 
 TEST(DataSources, DumpAndCompileAgainGiveTheSameBytes) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("tk-datafiles-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const testing::TempFolder folder("tk-datafiles");
+  const std::filesystem::path& dir = folder.path();
   const std::string bin = TK_BINARY_DIR;
   for (auto [name, compiler] : std::vector<std::pair<std::string, std::string>>{{"TESSERA2.API", "tk-apic"},
                                                                                {"TESSERA2.HLP", "tk-hlpc"}}) {
@@ -380,9 +435,8 @@ TEST(DataSources, DumpAndCompileAgainGiveTheSameBytes) {
 TEST(DataSources, TheCompilerRefusesFormsThatMissTheirBlocks) {
   std::ifstream in(std::string(TK_SOURCE_DIR) + "/data/forms.txt", std::ios::binary);
   const std::string source((std::istreambuf_iterator<char>(in)), {});
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("tk-apic-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const testing::TempFolder folder("tk-apic");
+  const std::filesystem::path& dir = folder.path();
   struct Case {
     const char* from;
     const char* to;
@@ -408,6 +462,54 @@ TEST(DataSources, TheCompilerRefusesFormsThatMissTheirBlocks) {
     const std::string message((std::istreambuf_iterator<char>(e)), {});
     EXPECT_NE(message.find(c.fault), std::string::npos) << message;
     EXPECT_FALSE(std::filesystem::exists(dir / "OUT.API")) << "nothing is written";
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Each menu entry of the source names its command; the stored bar knows an entry only by its
+// place, so a name that is not a command, or not the command of the entry's place, is refused
+// with the file, the line and the name.
+TEST(DataSources, TheCompilerRefusesMenuEntriesThatMisnameTheirCommand) {
+  std::ifstream in(std::string(TK_SOURCE_DIR) + "/data/forms.txt", std::ios::binary);
+  const std::string source((std::istreambuf_iterator<char>(in)), {});
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tk-apic-commands-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path src = dir / "forms.txt", err = dir / "err.txt", out = dir / "OUT.API";
+  struct Case {
+    const char* from;
+    const char* to;
+    int below;          // the faulty line, counted from the first line of to
+    const char* fault;  // after "FILE: line N: "
+  };
+  for (const Case& c : std::vector<Case>{
+           {"command NewBulletin", "command NewBuletin", 0, "unknown command 'NewBuletin'"},
+           {"command EditBody", "command editbody", 0, "unknown command 'editbody'"},
+           {"command Bell hot", "hot", 0, "entry 6 of menu 1 runs Bell: name it with 'command Bell'"},
+           {"\"Save as...\" command SaveBulletinAs", "\"Save as...\" command ExportBulletin", 0,
+            "entry 4 of menu 1 runs SaveBulletinAs, not ExportBulletin"},
+           // an entry put in before another would give every later one another's place
+           {"    entry \"Save as...\"", "    entry \"Print...\" command ExportBulletin hot \"P\" help 29\n    entry \"Save as...\"", 0,
+            "entry 4 of menu 1 runs SaveBulletinAs, not ExportBulletin"},
+           {"command EditOutputSettings hot \"O\" help 51", "command EditOutputSettings hot \"O\" help 51\n    entry \"Colors...\" hot \"C\" help 41", 1,
+            "entry 7 of menu 6 names no command"},
+           {"command EditOutputSettings hot \"O\" help 51", "command EditOutputSettings hot \"O\" help 51\n    entry \"Colors...\" command EditTextColors hot \"C\" help 41", 1,
+            "entry 7 of menu 6 runs no command, not EditTextColors"},
+       }) {
+    SCOPED_TRACE(c.to);
+    std::string mutated = source;
+    const size_t at = mutated.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    mutated.replace(at, std::string(c.from).size(), c.to);
+    const int line = static_cast<int>(std::count(mutated.begin(), mutated.begin() + static_cast<long>(at), '\n')) + 1 + c.below;
+    std::ofstream(src, std::ios::binary) << mutated;
+    const std::string command =
+        std::string(TK_BINARY_DIR) + "/tk-apic " + src.string() + " " + out.string() + " 2> " + err.string();
+    EXPECT_NE(std::system(command.c_str()), 0);
+    std::ifstream e(err);
+    const std::string message((std::istreambuf_iterator<char>(e)), {});
+    EXPECT_EQ(message, src.string() + ": line " + std::to_string(line) + ": " + c.fault + "\n");
+    EXPECT_FALSE(std::filesystem::exists(out)) << "nothing is written";
   }
   std::filesystem::remove_all(dir);
 }

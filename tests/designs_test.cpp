@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "compilers/designsource.h"
+#include "kit/kitprobe.h"
 #include "render/boxrender.h"
 #include "render/colorcode.h"
 #include "render_fixture.h"
@@ -340,14 +341,14 @@ TEST_F(ShippedDrawing, PreviewShowsWhatTheFileHolds) {
       out.Commit();
     }
     const auto fileLines = VisibleLines(ReadBytes("BOX.BBS"), 0);
-    kit.OpenWindow(1, 12, 80, 0x07, 0, 0, 0, wopt::NoBorder);
+    KitProbe(kit).OpenWindow(1, 12, 80, 0x07, 0, 0, 0, wopt::NoBorder);
     kit.ShowWindow(1, 1, 1, 0, 0);
     WindowSink sink(kit);
     DrawBox(program.bulletin, sink, designs[r], BoxColors{14, 7, 15, 8}, 177, lines);
     kit.RedrawScreen();
     for (size_t n = 0; n < fileLines.size(); ++n)
       EXPECT_EQ(backend.Text(static_cast<int>(n) + 1, 1, 80), PadTo(fileLines[n], 80));
-    kit.CloseWindow(1);
+    KitProbe(kit).CloseWindow(1);
   }
 }
 

@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "kit/kit.h"
+#include "kit/kitprobe.h"
 #include "kit/scripted.h"
+#include "tempfolder.h"
 
 namespace tk {
 namespace {
@@ -20,19 +22,10 @@ struct DialogFixture : ::testing::Test {
 // A fresh folder to work in; the old working folder comes back afterwards.
 struct TempFolder {
   fs::path old = fs::current_path();
-  fs::path dir;
-  TempFolder() {
-    dir = fs::temp_directory_path() /
-          ("tk-dialogs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::current_path(dir);
-  }
-  ~TempFolder() {
-    fs::current_path(old);
-    fs::remove_all(dir);
-  }
+  testing::TempFolder folder{"tk-dialogs"};
+  fs::path dir = folder.path();
+  TempFolder() { fs::current_path(dir); }
+  ~TempFolder() { fs::current_path(old); }
   void Touch(const std::string& name) { std::ofstream(dir / name) << "x"; }
 };
 
@@ -75,7 +68,7 @@ TEST_F(DialogFixture, PickListChoosesScrollsAndTypesAhead) {
     SCOPED_TRACE(c.name);
     c.script(screen);
     EXPECT_EQ(kit.PickList(3, 10, 7, 30, 0, c.selection, first(c.count)), c.result);
-    EXPECT_EQ(kit.CurrentWindow(), 0);
+    EXPECT_EQ(KitProbe(kit).CurrentWindow(), 0);
   }
   // A click chooses the line under the pointer: the list's text starts at row 4.
   screen.Push(keys::Ext(scan::Down)).Tick().Click(6, 15);
@@ -119,7 +112,7 @@ TEST_F(DialogFixture, PickFileWalksFoldersAndMatchesTheMaskInAnyCase) {
     SCOPED_TRACE(c.name);
     c.script(screen);
     EXPECT_EQ(kit.PickFile(0, 0, 0x70, 0x7F, 0x1F, c.path, "*.tk", "Load Bulletin"), c.result);
-    EXPECT_EQ(kit.CurrentWindow(), 0);
+    EXPECT_EQ(KitProbe(kit).CurrentWindow(), 0);
   }
   screen.Push(keys::Esc());
   kit.PickFile(0, 0, 0x70, 0x7F, 0x1F, "", "*.TK", "Load Bulletin");

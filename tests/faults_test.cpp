@@ -307,7 +307,7 @@ TEST_F(FaultSweep, SaveAndGenerateBothDisplayFiles) {
            PrepareNews(p);
            // Both display files exist: each question is answered "Overwrite".
            keys.Push(keys::Ascii('o')).Push(keys::Ascii('o'));
-           RunMenuCommand(p, 103);
+           RunCommand(p, tk::Command::SaveAndGenerate);
          },
          nullptr});
 }
@@ -316,7 +316,7 @@ TEST_F(FaultSweep, ImportAppendsWholeOrNotAtAll) {
   Sweep({"import", false,
          [](Program& p, ScriptedBackend& keys) {
            keys.Type("IMPORT.TXT").Push(keys::Enter());
-           RunMenuCommand(p, 404);
+           RunCommand(p, tk::Command::ImportBody);
          },
          nullptr});
 }
@@ -328,7 +328,7 @@ TEST_F(FaultSweep, SaveAsOntoTheExistingFiles) {
            // F10 accepts the name the form shows; the bulletin file and both display files
            // exist, and each question is answered "Overwrite".
            keys.Push(keys::F(10)).Push(keys::Ascii('o')).Push(keys::Ascii('o')).Push(keys::Ascii('o'));
-           RunMenuCommand(p, 104);
+           RunCommand(p, tk::Command::SaveBulletinAs);
          },
          nullptr});
 }
@@ -337,7 +337,7 @@ TEST_F(FaultSweep, NewBulletin) {
   Sweep({"new bulletin", false,
          [](Program& p, ScriptedBackend& keys) {
            keys.Type("FRESH").Push(keys::F(10));
-           RunMenuCommand(p, 101);
+           RunCommand(p, tk::Command::NewBulletin);
          },
          nullptr});
 }
@@ -346,7 +346,7 @@ TEST_F(FaultSweep, DirectoriesFormSavesTheSettings) {
   Sweep({"directories form", false,
          [](Program& p, ScriptedBackend& keys) {
            keys.Type("ARCHIVE").Push(keys::F(10));
-           RunMenuCommand(p, 605);
+           RunCommand(p, tk::Command::EditDirectories);
          },
          nullptr, false});
 }
@@ -398,7 +398,7 @@ TEST_F(FaultSweep, ABBulletinWhosePlainFileFailsStaysB) {
   });
   backend.Push(keys::Ascii('o')).Push(keys::Ascii('o'));
   try {
-    RunMenuCommand(program, 103);
+    RunCommand(program, tk::Command::SaveAndGenerate);
   } catch (const ScriptExhausted&) {
   }
   SetFaultHook(nullptr);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kit/kit.h"
+#include "kit/kitprobe.h"
 #include "kit/scripted.h"
 
 namespace tk {
@@ -43,13 +44,13 @@ struct FormFixture : ::testing::Test {
 
   void SetUp() override {
     kit.KitInit();
-    window = kit.FreeWindowHandle();
-    kit.OpenWindow(window, 14, 50, 0x1F, 1, 0, 0, 0);
+    window = KitProbe(kit).FreeWindowHandle();
+    KitProbe(kit).OpenWindow(window, 14, 50, 0x1F, 1, 0, 0, 0);
     kit.ShowWindow(window, 3, 5, 14, 50);  // text area from screen row 4, column 6
     kit.BindFormData(window, block.data(), block.size());
   }
   void Load(const std::vector<FormItemRecord>& items) {
-    ASSERT_TRUE(kit.LoadFormRecords(window, items));
+    ASSERT_TRUE(KitProbe(kit).LoadFormRecords(window, items).ok());
     kit.SetFormEnterExits(0);
     kit.GotoField(1);
     kit.ShowFormFields();
@@ -155,7 +156,7 @@ TEST_F(FormFixture, PushButtonsStoreMinusTheirNumberThenPlus) {
       {[](ScriptedBackend& s) { s.Click(4 + 1, 6 + 5); }, 40, -2},   // the framed one's frame
       {[](ScriptedBackend& s) { s.Push(keys::Alt('a')); }, 42, -1},  // an item's hot letter
   };
-  kit.GetWindow(window)->items[3].rec.hot = 'A';
+  KitProbe(kit).FormItems(window)[3].rec.hot = 'A';
   for (const Step& st : steps) {
     st.input(screen);
     EXPECT_EQ(kit.GetEvent(), ev::FormButton);
@@ -297,7 +298,7 @@ TEST_F(FormFixture, BoundKeysAndTheRightButtonStoreTheFieldFirst) {
 TEST_F(FormFixture, ReloadingReplacesTheItems) {
   Load({Field(1, 1, 5, 1, 0, 5), Field(2, 2, 5, 1, 5, 5)});
   Load({Item(1, 3, 1, 1, 0, 6, 0, 0, "Only")});
-  EXPECT_EQ(kit.GetWindow(window)->items.size(), 1u);
+  EXPECT_EQ(KitProbe(kit).GetWindow(window)->items().size(), 1u);
   screen.Type(" ");
   EXPECT_EQ(kit.GetEvent(), ev::FormButton);
   EXPECT_EQ(Int(0), 1);
@@ -306,14 +307,17 @@ TEST_F(FormFixture, ReloadingReplacesTheItems) {
 TEST_F(FormFixture, AnUnknownDataTypeIsATypeError) {
   Load({Field(1, 1, 5, 1, 0, 5)});
   auto bad = Field(1, 1, 5, 10, 0, 5);
-  EXPECT_THROW(kit.LoadFormRecords(window, {bad}), FormTypeError);
-  EXPECT_TRUE(kit.TypeError());
-  bad.dataType = 33;
-  EXPECT_THROW(kit.LoadFormRecords(window, {bad}), FormTypeError);
+  for (int16_t type : {10, 33}) {
+    bad.dataType = type;
+    const Result<> loaded = KitProbe(kit).LoadFormRecords(window, {bad});
+    EXPECT_EQ(loaded.errorNumber(), kErrTypeMismatch) << type;
+    EXPECT_EQ(loaded.errorMessage(), "TYPE Error") << type;
+    EXPECT_TRUE(KitProbe(kit).GetWindow(window)->items().empty()) << type;
+  }
 }
 
 TEST_F(FormFixture, ListBoxShowsTheKitListAndScrolls) {
-  kit.SetListBoxItems({"alpha", "beta", "gamma", "delta"});
+  KitProbe(kit).SetListBoxItems({"alpha", "beta", "gamma", "delta"});
   auto list = Item(1, 9, 1, 2, 2, 6, 0, 0, "", 1);
   list.decimals = 6;
   SetInt(0, 1);
@@ -346,12 +350,12 @@ TEST_F(FormFixture, AFailedLoadReleasesTheItems) {
     EXPECT_FALSE(loaded.ok());
     EXPECT_EQ(loaded.errorNumber(), c.error);
     EXPECT_EQ(loaded.errorMessage(), c.message);
-    EXPECT_TRUE(kit.GetWindow(window)->items.empty());
+    EXPECT_TRUE(KitProbe(kit).GetWindow(window)->items().empty());
   }
   const Result<> loaded = kit.LoadForm(file, 1, window);
   EXPECT_TRUE(loaded.ok());
   EXPECT_EQ(loaded.errorNumber(), 0);
-  EXPECT_FALSE(kit.GetWindow(window)->items.empty());
+  EXPECT_FALSE(KitProbe(kit).GetWindow(window)->items().empty());
 }
 
 TEST_F(FormFixture, ItemsOutsideTheBlockOrTheWindowAreHarmless) {

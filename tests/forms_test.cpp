@@ -8,6 +8,7 @@
 #include "document/config.h"
 #include "document/storage.h"
 #include "forms/forms.h"
+#include "kit/kitprobe.h"
 #include "render/preview.h"
 #include "shell_fixture.h"
 
@@ -41,13 +42,13 @@ void Script(ScriptedBackend& s, const std::string& keys) {
 // How a form is reached: a menu code (run after start-up) or a hot key Fn (through the
 // event loop, right after start-up).
 struct Route {
-  int menu = 0;
+  Command menu = Command::None;
   int hotKey = 0;
 };
-Route Menu(int code) { return {code, 0}; }
-Route Hot(int fn) { return {0, fn}; }
+Route Menu(Command command) { return {command, 0}; }
+Route Hot(int fn) { return {Command::None, fn}; }
 std::string Describe(const Route& r) {
-  return r.menu ? "menu " + std::to_string(r.menu) : "F" + std::to_string(r.hotKey);
+  return r.menu != Command::None ? "menu " + std::string(CommandName(r.menu)) : "F" + std::to_string(r.hotKey);
 }
 
 // The bulletin right after start-up without a configuration: the defaults applied.
@@ -105,22 +106,22 @@ class Forms : public testing::ShellFixture {
       Start();
       if (prepare) prepare();
       Script(screen, keys);
-      RunMenuCommand(program, r.menu);
+      RunCommand(program, r.menu);
     }
     EXPECT_EQ(screen.Pending(), 0u) << "keys left over; messages: " << ::testing::PrintToString(messages) << "\n" << screen.Dump();
   }
   // Runs the menu command until the keys run out; the window on top is left standing.
   // The current window as it waits for the next key, once the keys are used up.
-  std::optional<Window> OpenUntilWaiting(int code, const std::string& keys) {
+  std::optional<Window> OpenUntilWaiting(Command command, const std::string& keys) {
     Start();
     Script(screen, keys);
-    return WindowWhenWaiting([&] { RunMenuCommand(program, code); });
+    return WindowWhenWaiting([&] { RunCommand(program, command); });
   }
   // Runs run until the keys run out and gives the current window as it waited then.
   std::optional<Window> WindowWhenWaiting(const std::function<void()>& run) {
     std::optional<Window> waiting;
     screen.onExhausted = [&] {
-      if (Window* w = kit.GetWindow(kit.CurrentWindow())) waiting = *w;
+      if (Window* w = KitProbe(kit).GetWindow(KitProbe(kit).CurrentWindow())) waiting = *w;
     };
     EXPECT_THROW(run(), ScriptExhausted);
     screen.onExhausted = nullptr;
@@ -171,7 +172,7 @@ TEST_P(BulletinForms, EditAcceptOrCancel) {
   expected.Modified = expected == StartBulletin() ? 0 : 1;
   EXPECT_EQ(Describe(program.bulletin), Describe(expected)) << c.what << " through " << Describe(c.route);
   EXPECT_EQ(Read(kConfigFile), "") << "the bulletin's forms leave the configuration alone";
-  EXPECT_EQ(kit.CurrentWindow(), program.messageWindow) << "the form's window is closed";
+  EXPECT_EQ(KitProbe(kit).CurrentWindow(), program.messageWindow) << "the form's window is closed";
 }
 
 void PrintTo(const BulletinCase& c, std::ostream* os) { *os << c.what; }
@@ -179,52 +180,52 @@ void PrintTo(const BulletinCase& c, std::ostream* os) { *os << c.what; }
 INSTANTIATE_TEST_SUITE_P(
     Colors, BulletinForms,
     ::testing::Values(
-        BulletinCase{"header colours typed, F10", Menu(201), "31{Tab}112{Tab}{Tab}120{F10}",
+        BulletinCase{"header colours typed, F10", Menu(Command::EditHeaderColors), "31{Tab}112{Tab}{Tab}120{F10}",
                      [](Bulletin& b) { b.Header.TextColor = 31, b.Header.FillColor = 112, b.Header.ShadowColor = 120; }},
         BulletinCase{"header colours through the event loop, Ok", Hot(2), "{Tab}{Tab}79{Alt-O}",
                      [](Bulletin& b) { b.Header.BorderColor = 79; }},
-        BulletinCase{"footer colours, F10 from the Ok button", Menu(301), "30{Tab}{Tab}{Tab}{Tab}{F10}",
+        BulletinCase{"footer colours, F10 from the Ok button", Menu(Command::EditFooterColors), "30{Tab}{Tab}{Tab}{Tab}{F10}",
                      [](Bulletin& b) { b.Footer.TextColor = 30; }},
         BulletinCase{"footer colours through the event loop, Esc", Hot(5), "30{Esc}", {}},
-        BulletinCase{"footer colours, Cancel button", Menu(301), "30{Alt-C}", {}},
-        BulletinCase{"other bound keys do nothing in a form", Menu(201), "31{F2}{F3}{F5}{F9}{Esc}", {}},
-        BulletinCase{"F1 on a colour field picks", Menu(201), "{F1}{Down}{Enter}{F10}",
+        BulletinCase{"footer colours, Cancel button", Menu(Command::EditFooterColors), "30{Alt-C}", {}},
+        BulletinCase{"other bound keys do nothing in a form", Menu(Command::EditHeaderColors), "31{F2}{F3}{F5}{F9}{Esc}", {}},
+        BulletinCase{"F1 on a colour field picks", Menu(Command::EditHeaderColors), "{F1}{Down}{Enter}{F10}",
                      [](Bulletin& b) { b.Header.TextColor = 14 + 16; }},
-        BulletinCase{"the right button on a colour field picks", Menu(201), "{Tab}{Mouse}{Down}{Right}{Enter}{F10}",
+        BulletinCase{"the right button on a colour field picks", Menu(Command::EditHeaderColors), "{Tab}{Mouse}{Down}{Right}{Enter}{F10}",
                      [](Bulletin& b) { b.Header.FillColor = 7 + 16 + 1; }},
-        BulletinCase{"a cancelled pick leaves the field", Menu(301), "{F1}{Down}{Esc}{F10}", {}},
-        BulletinCase{"Esc after several picks", Menu(201), "{F1}{Down}{Enter}{Tab}{F1}{Down}{Enter}{Esc}", {}},
-        BulletinCase{"preview, then cancel", Menu(201), "31{Alt-P}{Enter}{Alt-C}", {}},
-        BulletinCase{"text colours", Menu(401), "30{Tab}{F1}{Down}{Enter}{F10}",
+        BulletinCase{"a cancelled pick leaves the field", Menu(Command::EditFooterColors), "{F1}{Down}{Esc}{F10}", {}},
+        BulletinCase{"Esc after several picks", Menu(Command::EditHeaderColors), "{F1}{Down}{Enter}{Tab}{F1}{Down}{Enter}{Esc}", {}},
+        BulletinCase{"preview, then cancel", Menu(Command::EditHeaderColors), "31{Alt-P}{Enter}{Alt-C}", {}},
+        BulletinCase{"text colours", Menu(Command::EditTextColors), "30{Tab}{F1}{Down}{Enter}{F10}",
                      [](Bulletin& b) { b.BodyColor = 30, b.HighlightColor = 15 + 16; }},
-        BulletinCase{"text colours cancelled", Menu(401), "30{Esc}", {}},
-        BulletinCase{"accepted unchanged", Menu(401), "{F10}", {}}));
+        BulletinCase{"text colours cancelled", Menu(Command::EditTextColors), "30{Esc}", {}},
+        BulletinCase{"accepted unchanged", Menu(Command::EditTextColors), "{F10}", {}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, BulletinForms,
     ::testing::Values(
-        BulletinCase{"header style typed", Menu(202), "3{Tab}2{Tab}219{F10}",
+        BulletinCase{"header style typed", Menu(Command::EditHeaderStyle), "3{Tab}2{Tab}219{F10}",
                      [](Bulletin& b) { b.Header.DesignNumber = 3, b.Header.Alignment = 2, b.Header.FillChar = 219; }},
         BulletinCase{"footer style through the event loop", Hot(6), "{Tab}3{Alt-O}",
                      [](Bulletin& b) { b.Footer.Alignment = 3; }},
-        BulletinCase{"a design picked from the list", Menu(202), "{F1}{Down}{Down}{Enter}{F10}",
+        BulletinCase{"a design picked from the list", Menu(Command::EditHeaderStyle), "{F1}{Down}{Down}{Enter}{F10}",
                      [](Bulletin& b) { b.Header.DesignNumber = 3; }},
-        BulletinCase{"the list cancelled", Menu(302), "{F1}{Down}{Esc}{F10}", {}},
-        BulletinCase{"a pick, then Esc", Menu(202), "{F1}{Down}{Enter}{Esc}", {}},
-        BulletinCase{"F1 elsewhere shows help", Menu(302), "{Tab}{F1}{Esc}3{F10}",
+        BulletinCase{"the list cancelled", Menu(Command::EditFooterStyle), "{F1}{Down}{Esc}{F10}", {}},
+        BulletinCase{"a pick, then Esc", Menu(Command::EditHeaderStyle), "{F1}{Down}{Enter}{Esc}", {}},
+        BulletinCase{"F1 elsewhere shows help", Menu(Command::EditFooterStyle), "{Tab}{F1}{Esc}3{F10}",
                      [](Bulletin& b) { b.Footer.Alignment = 3; }},
-        BulletinCase{"preview of a typed alignment, then cancel", Menu(202), "{Tab}3{Alt-P}{Enter}{Alt-C}", {}},
+        BulletinCase{"preview of a typed alignment, then cancel", Menu(Command::EditHeaderStyle), "{Tab}3{Alt-P}{Enter}{Alt-C}", {}},
         BulletinCase{"preview of a design out of range, then cancel", Hot(3), "99{Alt-P}{Esc}{Esc}", {}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, BulletinForms,
     ::testing::Values(
-        BulletinCase{"header text", Menu(203), "  NEWS  {Tab}Second{F10}",
+        BulletinCase{"header text", Menu(Command::EditHeaderText), "  NEWS  {Tab}Second{F10}",
                      [](Bulletin& b) { b.Header.Lines[0] = "NEWS", b.Header.Lines[1] = "Second"; }},
         BulletinCase{"footer text through the event loop", Hot(7), "{Tab}{Tab}Third{Alt-O}",
                      [](Bulletin& b) { b.Footer.Lines[2] = "Third"; }},
-        BulletinCase{"a line of blanks", Menu(303), "     {F10}", {}},
-        BulletinCase{"preview of edited lines, then cancel", Menu(203), "Edited{Alt-P}{Enter}{Esc}", {}}));
+        BulletinCase{"a line of blanks", Menu(Command::EditFooterText), "     {F10}", {}},
+        BulletinCase{"preview of edited lines, then cancel", Menu(Command::EditHeaderText), "Edited{Alt-P}{Enter}{Esc}", {}}));
 
 // Whatever took the focus away for a while (a help page, the colour picker, a design list), the
 // first key typed when the number field has it again replaces the number.
@@ -237,13 +238,13 @@ INSTANTIATE_TEST_SUITE_P(
                      [](Bulletin& b) { b.Header.TextColor = 5; }},
         BulletinCase{"after a cancelled pick", Hot(2), "{F1}{Esc}5{F10}",
                      [](Bulletin& b) { b.Header.TextColor = 5; }},
-        BulletinCase{"after the cursor moved and a pick", Menu(401), "{Right}{F1}{Esc}5{F10}",
+        BulletinCase{"after the cursor moved and a pick", Menu(Command::EditTextColors), "{Right}{F1}{Esc}5{F10}",
                      [](Bulletin& b) { b.BodyColor = 5; }},
-        BulletinCase{"after a design list", Menu(302), "{F1}{Esc}2{F10}",
+        BulletinCase{"after a design list", Menu(Command::EditFooterStyle), "{F1}{Esc}2{F10}",
                      [](Bulletin& b) { b.Footer.DesignNumber = 2; }}));
 
 TEST_F(Forms, TextPreviewShowsTheEditedLinesAndKeepsTheBox) {
-  const std::optional<Window> top = OpenUntilWaiting(203, "Edited{Tab}Lines{Alt-P}");
+  const std::optional<Window> top = OpenUntilWaiting(Command::EditHeaderText, "Edited{Tab}Lines{Alt-P}");
   ASSERT_TRUE(top);
   const std::vector<Cell> browser = BrowserCells();
   EXPECT_EQ(program.previewLines[0], "Edited");
@@ -260,19 +261,19 @@ TEST_F(Forms, TextPreviewShowsTheEditedLinesAndKeepsTheBox) {
 
 TEST_F(Forms, PreviewsShowTheBlocksValues) {
   struct Case {
-    int code;
+    Command code;
     const char* keys;
     int text, fill, alignment, fillChar;
   } cases[] = {
-      {201, "31{Tab}112{Alt-P}", 31, 112, 1, 177},  // colours of the block, the box's own style
-      {202, "{Tab}3{Tab}219{Alt-P}", 14, 7, 3, 219},  // the typed alignment and fill character
+      {Command::EditHeaderColors, "31{Tab}112{Alt-P}", 31, 112, 1, 177},  // colours of the block, the box's own style
+      {Command::EditHeaderStyle, "{Tab}3{Tab}219{Alt-P}", 14, 7, 3, 219},  // the typed alignment and fill character
   };
   for (const Case& c : cases) {
     // With text in the box, the alignment shows.
     Start();
     program.bulletin.Header.Lines[0] = "NEWS";
     Script(screen, c.keys);
-    EXPECT_THROW(RunMenuCommand(program, c.code), ScriptExhausted);
+    EXPECT_THROW(RunCommand(program, c.code), ScriptExhausted);
     const std::vector<Cell> fromForm = BrowserCells();
     EXPECT_EQ(program.bulletin.Header.Alignment, 1) << "the bulletin keeps its alignment";
 
@@ -290,26 +291,26 @@ TEST_F(Forms, PreviewsShowTheBlocksValues) {
 TEST_F(Forms, ColourFormPreviewKeepsTheFallBackOfTheBoxsOwnDesign) {
   // The colour form hands the box's own design number to the browser: the fall-back to 1
   // stays in the bulletin even though the form is cancelled. The style form hands its copy.
-  Open(Menu(201), "{Alt-P}{Enter}{Esc}", [&] { program.bulletin.Header.DesignNumber = 99; });
+  Open(Menu(Command::EditHeaderColors), "{Alt-P}{Enter}{Esc}", [&] { program.bulletin.Header.DesignNumber = 99; });
   EXPECT_EQ(program.bulletin.Header.DesignNumber, 1);
   EXPECT_EQ(program.bulletin.Modified, 0);
-  Open(Menu(202), "{Alt-P}{Enter}{Esc}", [&] { program.bulletin.Header.DesignNumber = 99; });
+  Open(Menu(Command::EditHeaderStyle), "{Alt-P}{Enter}{Esc}", [&] { program.bulletin.Header.DesignNumber = 99; });
   EXPECT_EQ(program.bulletin.Header.DesignNumber, 99);
 }
 
 TEST_F(Forms, FieldActionOpensThePickerOnColourFieldsAndHelpElsewhere) {
   struct Case {
-    int code;
+    Command code;
     const char* keys;
     const char* picker;  // the title of the colour picker, or nullptr for a help page
   } cases[] = {
-      {201, "{F1}", "Text Color"},           {201, "{Tab}{Mouse}", "Fill Color"},
-      {301, "{Tab}{Tab}{F1}", "Border Color"}, {301, "{Tab}{Tab}{Tab}{Mouse}", "Shadow Color"},
-      {201, "{Tab}{Tab}{Tab}{Tab}{F1}", nullptr}, {401, "{Tab}{F1}", "Highlight Color"},
-      {401, "{Tab}{Tab}{Mouse}", nullptr},    {601, "{Tab}{Tab}{Tab}{F1}", "Shadow Color"},
-      {602, "{Tab}{Tab}{Tab}{Tab}{Tab}{F1}", nullptr}, {603, "{F1}", "Text Color"},
-      {203, "{F1}", nullptr},                 {605, "{Mouse}", nullptr},
-      {606, "{Tab}{Tab}{F1}", nullptr},
+      {Command::EditHeaderColors, "{F1}", "Text Color"},           {Command::EditHeaderColors, "{Tab}{Mouse}", "Fill Color"},
+      {Command::EditFooterColors, "{Tab}{Tab}{F1}", "Border Color"}, {Command::EditFooterColors, "{Tab}{Tab}{Tab}{Mouse}", "Shadow Color"},
+      {Command::EditHeaderColors, "{Tab}{Tab}{Tab}{Tab}{F1}", nullptr}, {Command::EditTextColors, "{Tab}{F1}", "Highlight Color"},
+      {Command::EditTextColors, "{Tab}{Tab}{Mouse}", nullptr},    {Command::EditHeaderDefaults, "{Tab}{Tab}{Tab}{F1}", "Shadow Color"},
+      {Command::EditFooterDefaults, "{Tab}{Tab}{Tab}{Tab}{Tab}{F1}", nullptr}, {Command::EditTextDefaults, "{F1}", "Text Color"},
+      {Command::EditHeaderText, "{F1}", nullptr},                 {Command::EditDirectories, "{Mouse}", nullptr},
+      {Command::EditOutputSettings, "{Tab}{Tab}{F1}", nullptr},
   };
   for (const Case& c : cases) {
     const std::optional<Window> top = OpenUntilWaiting(c.code, c.keys);
@@ -326,15 +327,15 @@ TEST_F(Forms, FieldActionOpensThePickerOnColourFieldsAndHelpElsewhere) {
 TEST_F(Forms, TheRightButtonPicksForTheClickedField) {
   using Colour = std::function<int16_t(const Bulletin&)>;
   struct Case {
-    int code;
+    Command code;
     int field;
     Colour clicked, first;
   } cases[] = {
-      {201, 3, [](const Bulletin& b) { return b.Header.BorderColor; },
+      {Command::EditHeaderColors, 3, [](const Bulletin& b) { return b.Header.BorderColor; },
        [](const Bulletin& b) { return b.Header.TextColor; }},
-      {301, 4, [](const Bulletin& b) { return b.Footer.ShadowColor; },
+      {Command::EditFooterColors, 4, [](const Bulletin& b) { return b.Footer.ShadowColor; },
        [](const Bulletin& b) { return b.Footer.TextColor; }},
-      {401, 2, [](const Bulletin& b) { return b.HighlightColor; },
+      {Command::EditTextColors, 2, [](const Bulletin& b) { return b.HighlightColor; },
        [](const Bulletin& b) { return b.BodyColor; }},
   };
   for (const Case& c : cases) {
@@ -342,14 +343,14 @@ TEST_F(Forms, TheRightButtonPicksForTheClickedField) {
     const std::optional<Window> form = OpenUntilWaiting(c.code, "");
     ASSERT_TRUE(form);
     const FormItem* target = nullptr;
-    for (const FormItem& item : form->items)
+    for (const FormItem& item : form->items())
       if (item.rec.itemNumber == c.field) target = &item;
     ASSERT_NE(target, nullptr);
     const Bulletin before = program.bulletin;
     Start();
     screen.RightClick(form->row + target->rec.row, form->col + target->rec.col);
     Script(screen, "{Right}{Enter}{F10}");
-    RunMenuCommand(program, c.code);
+    RunCommand(program, c.code);
     EXPECT_NE(c.clicked(program.bulletin), c.clicked(before)) << "the clicked field got the pick";
     EXPECT_EQ(c.first(program.bulletin), c.first(before)) << "the focused field kept its colour";
   }
@@ -450,22 +451,22 @@ TEST_F(Forms, ADescriptionThatCannotBeReadIsReportedAndTheProgramGoesOn) {
   Write(kLibraryFile, shipped.substr(0, kDesignRecordSize));
   const Bulletin before = program.bulletin;
   Script(screen, "{F1}");
-  RunMenuCommand(program, 302);
+  RunCommand(program, Command::EditFooterStyle);
   EXPECT_EQ(screen.Pending(), 0u);
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), "Error: TESSERA2.TDL - the file ends early");
-  EXPECT_EQ(kit.CurrentWindow(), program.messageWindow) << "no window of the form is left";
+  EXPECT_EQ(KitProbe(kit).CurrentWindow(), program.messageWindow) << "no window of the form is left";
   EXPECT_EQ(Describe(program.bulletin), Describe(before));
 
   Write(kLibraryFile, shipped);
   Script(screen, "{F1}{Down}{Enter}{F10}");
-  RunMenuCommand(program, 302);
+  RunCommand(program, Command::EditFooterStyle);
   EXPECT_EQ(screen.Pending(), 0u);
   EXPECT_EQ(program.bulletin.Footer.DesignNumber, 2);
 }
 
 TEST_F(Forms, AnEmptyDesignListLeavesTheFieldWithAMessage) {
-  Open(Menu(302), "{F1}{F10}", [&] {
+  Open(Menu(Command::EditFooterStyle), "{F1}{F10}", [&] {
     program.footerList = DesignList{};
     program.bulletin.Footer.DesignNumber = 4;
   });
@@ -477,7 +478,7 @@ TEST_F(Forms, AnEmptyDesignListLeavesTheFieldWithAMessage) {
 
 struct SettingsCase {
   const char* what;
-  int menu;
+  Command menu;
   std::string keys;
   std::function<void(Settings&)> change;  // nullptr: cancelled, nothing saved
 };
@@ -498,7 +499,7 @@ TEST_P(SettingsForms, EditAcceptOrCancel) {
     EXPECT_EQ(Read(kConfigFile), "") << c.what << ": nothing saved";
   }
   EXPECT_EQ(Describe(program.bulletin), Describe(StartBulletin())) << c.what << ": the bulletin keeps its own values";
-  EXPECT_EQ(kit.CurrentWindow(), program.messageWindow) << "the form's window is closed";
+  EXPECT_EQ(KitProbe(kit).CurrentWindow(), program.messageWindow) << "the form's window is closed";
 }
 
 const std::string kSixty(60, 'D');
@@ -506,28 +507,28 @@ const std::string kSixty(60, 'D');
 INSTANTIATE_TEST_SUITE_P(
     Defaults, SettingsForms,
     ::testing::Values(
-        SettingsCase{"header defaults", 601, "30{Tab}{Tab}{Tab}{Tab}{Tab}2{Tab}{Tab}  Line one{F10}",
+        SettingsCase{"header defaults", Command::EditHeaderDefaults, "30{Tab}{Tab}{Tab}{Tab}{Tab}2{Tab}{Tab}  Line one{F10}",
                      [](Settings& s) {
                        s.HeaderDefaults.TextColor = 30;
                        s.HeaderDefaults.Alignment = 2;
                        s.HeaderDefaults.Lines[0] = PadTo("  Line one", 70);  // kept as typed
                      }},
-        SettingsCase{"footer defaults, design picked, colour picked", 602,
+        SettingsCase{"footer defaults, design picked, colour picked", Command::EditFooterDefaults,
                      "{Tab}{F1}{Down}{Enter}{Tab}{Tab}{Tab}{F1}{Down}{Down}{Enter}{Alt-O}",
                      [](Settings& s) {
                        s.FooterDefaults.FillColor = 7 + 16;
                        s.FooterDefaults.DesignNumber = 3;
                      }},
-        SettingsCase{"header defaults cancelled", 601, "30{Esc}", nullptr},
-        SettingsCase{"footer defaults, Cancel button", 602, "30{Alt-C}", nullptr},
-        SettingsCase{"text defaults", 603, "30{Tab}47{F10}",
+        SettingsCase{"header defaults cancelled", Command::EditHeaderDefaults, "30{Esc}", nullptr},
+        SettingsCase{"footer defaults, Cancel button", Command::EditFooterDefaults, "30{Alt-C}", nullptr},
+        SettingsCase{"text defaults", Command::EditTextDefaults, "30{Tab}47{F10}",
                      [](Settings& s) { s.DefaultBodyColor = 30, s.DefaultHighlightColor = 47; }},
-        SettingsCase{"text defaults cancelled", 603, "30{Esc}", nullptr}));
+        SettingsCase{"text defaults cancelled", Command::EditTextDefaults, "30{Esc}", nullptr}));
 
 INSTANTIATE_TEST_SUITE_P(
     Directories, SettingsForms,
     ::testing::Values(
-        SettingsCase{"backslashes added, blanks trimmed", 605,
+        SettingsCase{"backslashes added, blanks trimmed", Command::EditDirectories,
                      "OUT{Tab}C:\\BBS\\{Tab}  spaced  {Tab}{Tab}   {F10}",
                      [](Settings& s) {
                        s.Directories[0] = PadTo("OUT\\", 60);
@@ -535,36 +536,36 @@ INSTANTIATE_TEST_SUITE_P(
                        s.Directories[2] = PadTo("spaced\\", 60);
                      }},
         // A final "/" is a separator already, so a Linux folder is stored as typed.
-        SettingsCase{"a Linux folder with its final slash", 605,
+        SettingsCase{"a Linux folder with its final slash", Command::EditDirectories,
                      "/srv/bbs/display/{Tab}/srv/bbs/art{F10}",
                      [](Settings& s) {
                        s.Directories[0] = PadTo("/srv/bbs/display/", 60);
                        s.Directories[1] = PadTo("/srv/bbs/art\\", 60);
                      }},
-        SettingsCase{"a full field that ends with a backslash", 605, kSixty.substr(1) + "\\{F10}",
+        SettingsCase{"a full field that ends with a backslash", Command::EditDirectories, kSixty.substr(1) + "\\{F10}",
                      [](Settings& s) { s.Directories[0] = std::string(59, 'D') + "\\"; }},
         // A full field has no room for the final backslash: refused, corrected, accepted.
-        SettingsCase{"a full field without a backslash", 605,
+        SettingsCase{"a full field without a backslash", Command::EditDirectories,
                      kSixty + "{F10}{Enter}{Del}{F10}",
                      [](Settings& s) { s.Directories[0] = std::string(59, 'D') + "\\"; }},
-        SettingsCase{"directories cancelled", 605, "OUT{Esc}", nullptr}));
+        SettingsCase{"directories cancelled", Command::EditDirectories, "OUT{Esc}", nullptr}));
 
 INSTANTIATE_TEST_SUITE_P(
     Output, SettingsForms,
     ::testing::Values(
-        SettingsCase{"output settings, F10", 606, "ANS{Tab}TXT{Tab}3{Tab}nano{Tab}2{F10}",
+        SettingsCase{"output settings, F10", Command::EditOutputSettings, "ANS{Tab}TXT{Tab}3{Tab}nano{Tab}2{F10}",
                      [](Settings& s) {
                        s.ColorExt = "ANS", s.PlainExt = "TXT", s.CodeStyle = 3;
                        s.EditorCommand = "nano", s.DefaultOutputDir = 2;
                      }},
-        SettingsCase{"output settings, Enter accepts", 606, "TXT{Enter}",
+        SettingsCase{"output settings, Enter accepts", Command::EditOutputSettings, "TXT{Enter}",
                      [](Settings& s) { s.ColorExt = "TXT"; }},
-        SettingsCase{"output settings cancelled", 606, "ANS{Esc}", nullptr}));
+        SettingsCase{"output settings cancelled", Command::EditOutputSettings, "ANS{Esc}", nullptr}));
 
 TEST_F(Forms, DirectoryTooLongForItsBackslashIsRefusedWithAMessage) {
   Start();
   Script(screen, kSixty + "{F10}{Enter}{Esc}");
-  RunMenuCommand(program, 605);
+  RunCommand(program, Command::EditDirectories);
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), "Directory 1 Is Too Long: At Most 59 Characters And A Final \\!");
   EXPECT_EQ(program.settings.Directories, Settings::BlankDirectories());
@@ -588,16 +589,16 @@ TEST_F(Forms, NewBulletinRefusesABlankNameAndPicksADirectory) {
       {"NEWS{Esc}", "NONE", 0, nullptr},
   };
   for (const Case& c : cases) {
-    Open(Menu(101), c.keys);
+    Open(Menu(Command::NewBulletin), c.keys);
     EXPECT_EQ(program.bulletin.Name, c.name) << c.keys;
     EXPECT_EQ(program.bulletin.OutputDir, c.outputDir) << c.keys;
     if (c.message) {
       ASSERT_FALSE(messages.empty()) << c.keys;
       EXPECT_EQ(messages.back(), c.message) << c.keys;
     }
-    EXPECT_EQ(kit.CurrentWindow(), program.messageWindow) << c.keys;
+    EXPECT_EQ(KitProbe(kit).CurrentWindow(), program.messageWindow) << c.keys;
   }
-  Open(Menu(101), "{F10}{Enter}{Esc}");
+  Open(Menu(Command::NewBulletin), "{F10}{Enter}{Esc}");
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), "A Project Needs A Name!");
   EXPECT_EQ(program.bulletin.Name, "NONE");
@@ -607,14 +608,14 @@ TEST_F(Forms, NewBulletinRefusesABlankNameAndPicksADirectory) {
 // box is answered, the focus on the item to correct.
 TEST_F(Forms, ARefusalShowsOverTheFormThatStaysOpen) {
   struct Case {
-    int code;
+    Command code;
     std::string keys;
     const char* reason;
     const char* title;  // the form's
   } cases[] = {
-      {101, "{F10}", "A Project Needs A Name!", "New Bulletin"},
-      {104, "        {F10}", "A Project Needs A Name!", "Save As"},
-      {605, kSixty + "{F10}", "Directory 1 Is Too Long: At Most 59 Characters And A Final \\!",
+      {Command::NewBulletin, "{F10}", "A Project Needs A Name!", "New Bulletin"},
+      {Command::SaveBulletinAs, "        {F10}", "A Project Needs A Name!", "Save As"},
+      {Command::EditDirectories, kSixty + "{F10}", "Directory 1 Is Too Long: At Most 59 Characters And A Final \\!",
        "Directories Setup"},
   };
   for (const Case& c : cases) {
@@ -626,15 +627,15 @@ TEST_F(Forms, ARefusalShowsOverTheFormThatStaysOpen) {
     const std::optional<Window> form = OpenUntilWaiting(c.code, c.keys + "{Enter}");
     ASSERT_TRUE(form);
     EXPECT_EQ(form->titles[1], c.title);
-    EXPECT_EQ(form->items[static_cast<size_t>(form->focus)].rec.itemNumber, 1);
+    EXPECT_EQ(form->items()[static_cast<size_t>(form->focus())].rec.itemNumber, 1);
     EXPECT_FALSE(screen.Contains(c.reason)) << "the box is gone";
   }
 }
 
 TEST_F(Forms, OutputSettingsKeepTheirStoredTitle) {
-  OpenUntilWaiting(606, "");
+  OpenUntilWaiting(Command::EditOutputSettings, "");
   EXPECT_TRUE(screen.Contains("Output Settings"));
-  OpenUntilWaiting(301, "");
+  OpenUntilWaiting(Command::EditFooterColors, "");
   EXPECT_TRUE(screen.Contains("Footer Colors"));
 }
 

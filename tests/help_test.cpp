@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "kit/kit.h"
+#include "kit/kitprobe.h"
 #include "kit/scripted.h"
+#include "tempfolder.h"
 
 namespace tk {
 namespace {
@@ -38,10 +40,10 @@ struct HelpFixture : ::testing::Test {
 };
 
 TEST_F(HelpFixture, AStoredScreenBecomesTheCurrentWindow) {
-  int h = kit.ShowScreen(Page(5, 5, false), 2);
+  int h = KitProbe(kit).ShowScreen(Page(5, 5, false), 2);
   ASSERT_GT(h, 0);
-  EXPECT_EQ(kit.CurrentWindow(), h);
-  EXPECT_FALSE(kit.GetWindow(h)->options & wopt::HelpWindow);
+  EXPECT_EQ(KitProbe(kit).CurrentWindow(), h);
+  EXPECT_FALSE(KitProbe(kit).GetWindow(h)->options & wopt::HelpWindow);
   kit.RedrawScreen();
   EXPECT_EQ(screen.At(4, 10).ch, 0xDA);
   EXPECT_EQ(screen.Text(4, 23, 6), " Help ");
@@ -49,8 +51,8 @@ TEST_F(HelpFixture, AStoredScreenBecomesTheCurrentWindow) {
   EXPECT_EQ(screen.At(5, 11).attr, 0x1F);
   EXPECT_EQ(screen.At(11, 12).attr, 8);  // shadow
   // A help page is marked as one in mode 2 only.
-  EXPECT_TRUE(kit.GetWindow(kit.ShowScreen(Page(5, 5, true), 2))->options & wopt::HelpWindow);
-  EXPECT_FALSE(kit.GetWindow(kit.ShowScreen(Page(5, 5, true), 0))->options & wopt::HelpWindow);
+  EXPECT_TRUE(KitProbe(kit).GetWindow(KitProbe(kit).ShowScreen(Page(5, 5, true), 2))->options & wopt::HelpWindow);
+  EXPECT_FALSE(KitProbe(kit).GetWindow(KitProbe(kit).ShowScreen(Page(5, 5, true), 0))->options & wopt::HelpWindow);
 }
 
 TEST_F(HelpFixture, ContextHelpClosesThePage) {
@@ -68,20 +70,20 @@ TEST_F(HelpFixture, ContextHelpClosesThePage) {
     SCOPED_TRACE(c.name);
     ScriptedBackend s;
     Kit k(s);
-    int form = k.FreeWindowHandle();
-    k.OpenWindow(form, 3, 10, 0x70, 1, 0, 0, 0);
+    int form = KitProbe(k).FreeWindowHandle();
+    KitProbe(k).OpenWindow(form, 3, 10, 0x70, 1, 0, 0, 0);
     k.ShowWindow(form, 20, 1, 3, 10);
-    int h = k.ShowScreen(Page(10, 4, true), 2);
+    int h = KitProbe(k).ShowScreen(Page(10, 4, true), 2);
     c.script(s);
     k.ContextHelp();
-    EXPECT_EQ(k.GetWindow(h), nullptr);
-    EXPECT_EQ(k.CurrentWindow(), form);
+    EXPECT_EQ(KitProbe(k).GetWindow(h), nullptr);
+    EXPECT_EQ(KitProbe(k).CurrentWindow(), form);
     EXPECT_EQ(s.Pending(), 0u);
   }
 }
 
 TEST_F(HelpFixture, ThePageShowsItsOkButtonAndScrolledRows) {
-  int h = kit.ShowScreen(Page(10, 4, true), 2);
+  int h = KitProbe(kit).ShowScreen(Page(10, 4, true), 2);
   screen.Push(keys::Ext(scan::PgDn)).Push(keys::Ext(scan::Down)).Push(keys::Ext(scan::Down));
   screen.Push(keys::Ext(scan::Down)).Push(keys::Ext(scan::Down));
   EXPECT_THROW(kit.ContextHelp(), ScriptExhausted);
@@ -89,7 +91,7 @@ TEST_F(HelpFixture, ThePageShowsItsOkButtonAndScrolledRows) {
   EXPECT_EQ(screen.Text(9, 22, 8), " < Ok > ");
   screen.Click(9, 24);
   kit.ContextHelp();
-  EXPECT_EQ(kit.GetWindow(h), nullptr);
+  EXPECT_EQ(KitProbe(kit).GetWindow(h), nullptr);
 }
 
 TEST_F(HelpFixture, APageStandsInFrontOfAnOpenPullDown) {
@@ -99,8 +101,8 @@ TEST_F(HelpFixture, APageStandsInFrontOfAnOpenPullDown) {
   m.entries.assign(8, MenuItemRecord{129, 0, 0, "Entry"});
   kit.LoadMenuRecords(MenuLook{}, {m});
   kit.MenuBarOn();
-  kit.MenuBarCommand(100, "ap");
-  kit.ShowScreen(Page(10, 4, true), 2);  // frame from row 4, column 10
+  kit.MenuBarCommand(100, MenuVerb::Open);
+  KitProbe(kit).ShowScreen(Page(10, 4, true), 2);  // frame from row 4, column 10
   screen.Push(keys::Esc());
   kit.ContextHelp();
   EXPECT_EQ(screen.Text(5, 11, 6), "Line 1");
@@ -109,11 +111,11 @@ TEST_F(HelpFixture, APageStandsInFrontOfAnOpenPullDown) {
 }
 
 TEST_F(HelpFixture, ContextHelpLeavesOtherWindowsAlone) {
-  int h = kit.ShowScreen(Page(5, 5, false), 2);
+  int h = KitProbe(kit).ShowScreen(Page(5, 5, false), 2);
   screen.Push(keys::Enter());
   kit.ContextHelp();
   EXPECT_EQ(screen.Pending(), 1u);
-  EXPECT_NE(kit.GetWindow(h), nullptr);
+  EXPECT_NE(KitProbe(kit).GetWindow(h), nullptr);
 }
 
 
@@ -164,17 +166,13 @@ std::vector<uint8_t> HelpFile(const std::vector<Screen>& screens) {
 
 struct InFolder {
   fs::path old = fs::current_path();
-  fs::path dir = fs::temp_directory_path() /
-                 ("tk-help-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  testing::TempFolder folder{"tk-help"};
+  fs::path dir = folder.path();
   InFolder() {
-    fs::remove_all(dir);
     fs::create_directories(dir / "pages");
     fs::current_path(dir);
   }
-  ~InFolder() {
-    fs::current_path(old);
-    fs::remove_all(dir);
-  }
+  ~InFolder() { fs::current_path(old); }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                       static_cast<std::streamsize>(bytes.size()));
@@ -199,27 +197,27 @@ TEST_F(HelpFixture, TheRunLengthPlanesDecodeIntoTheWindow) {
   const Case cases[] = {{0, 4, 6, "Hi" + std::string(38, ' ')}, {1, 11, 11, "abc"}, {2, 4, 6, "Hi"}, {-1, 4, 6, "Hi"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.topic);
-    int h = kit.ShowHelp(c.topic, record);
+    int h = KitProbe(kit).ShowHelp(c.topic, record).value();
     ASSERT_GT(h, 0);
-    EXPECT_EQ(kit.CurrentWindow(), h);
+    EXPECT_EQ(KitProbe(kit).CurrentWindow(), h);
     kit.RedrawScreen();
     EXPECT_EQ(screen.Text(c.row, c.col, static_cast<int>(c.text.size())), c.text);
-    kit.CloseWindow(h);
+    KitProbe(kit).CloseWindow(h);
   }
-  int h = kit.ShowHelp(0, record);
+  int h = KitProbe(kit).ShowHelp(0, record).value();
   kit.RedrawScreen();
   EXPECT_EQ(screen.At(5, 45).attr, 31);  // the run covers both rows
   EXPECT_EQ(screen.Text(3, 23, 6), " Help ");
-  EXPECT_TRUE(kit.GetWindow(h)->options & wopt::HelpWindow);
-  kit.CloseWindow(h);
-  h = kit.ShowHelp(1, record);
+  EXPECT_TRUE(KitProbe(kit).GetWindow(h)->options & wopt::HelpWindow);
+  KitProbe(kit).CloseWindow(h);
+  h = KitProbe(kit).ShowHelp(1, record).value();
   kit.RedrawScreen();
   EXPECT_EQ(screen.Text(12, 11, 3), "--!");
   EXPECT_EQ(screen.At(11, 13).attr, 0x1E);
   EXPECT_EQ(screen.At(12, 11).attr, 0x4F);
   EXPECT_EQ(screen.At(12, 12).attr, 0x4F);
   EXPECT_EQ(screen.At(12, 13).attr, 0x2A);
-  EXPECT_FALSE(kit.GetWindow(h)->options & wopt::HelpWindow);
+  EXPECT_FALSE(KitProbe(kit).GetWindow(h)->options & wopt::HelpWindow);
 }
 
 TEST_F(HelpFixture, TheHelpFileIsFoundThroughTheRecord) {
@@ -227,12 +225,11 @@ TEST_F(HelpFixture, TheHelpFileIsFoundThroughTheRecord) {
   Screen page{1, 0x1F, 3, 5, 1, 4, 1, 4, "", {136, 31, 4, 0}, {'P', 'a', 'g', 'e'}};
   folder.Write("pages/TESSERA2.HLP", HelpFile({page}));
   HelpRecord record;
-  EXPECT_EQ(kit.ShowHelp(0, record), 0);  // not in the current folder
-  EXPECT_EQ(kit.ErrorValue(), 53);
-  EXPECT_EQ(kit.CurrentWindow(), 0);
+  EXPECT_EQ(KitProbe(kit).ShowHelp(0, record).errorNumber(), 53);  // not in the current folder
+  EXPECT_EQ(KitProbe(kit).CurrentWindow(), 0);
   record.directory = "pages" + std::string(47, ' ');
   record.file = "TESSERA2.HLP";
-  EXPECT_GT(kit.ShowHelp(0, record), 0);
+  EXPECT_GT(KitProbe(kit).ShowHelp(0, record).value(), 0);
   kit.RedrawScreen();
   EXPECT_EQ(screen.Text(4, 6, 4), "Page");
   // One file a topic: the file starts with the screen's header.
@@ -240,14 +237,12 @@ TEST_F(HelpFixture, TheHelpFileIsFoundThroughTheRecord) {
   own.erase(own.begin(), own.begin() + 86);
   folder.Write("pages/7.TK2", own);
   record.perTopicFiles = 1;
-  EXPECT_GT(kit.ShowHelp(7, record), 0);
-  EXPECT_EQ(kit.ShowHelp(8, record), 0);
-  EXPECT_EQ(kit.ErrorValue(), 53);
+  EXPECT_GT(KitProbe(kit).ShowHelp(7, record).value(), 0);
+  EXPECT_EQ(KitProbe(kit).ShowHelp(8, record).errorNumber(), 53);
   record.perTopicFiles = 0;
   folder.Write("TESSERA2.HLP", {1, 2, 3});  // too short to hold its count
   record.directory.clear();
-  EXPECT_EQ(kit.ShowHelp(0, record), 0);
-  EXPECT_EQ(kit.ErrorValue(), 63);
+  EXPECT_EQ(KitProbe(kit).ShowHelp(0, record).errorNumber(), 63);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/kit.h"
+#include "kit/kitprobe.h"
 #include "kit/scripted.h"
 
 namespace tk {
@@ -14,8 +15,8 @@ struct KitFixture : ::testing::Test {
     kit.FillRect(1, 1, 25, 80, 0x13, 177);
   }
   int Open(int rows, int cols, int border, int shadow, int options, int row, int col) {
-    int h = kit.FreeWindowHandle();
-    kit.OpenWindow(h, rows, cols, 0x30, border, shadow, 1, options);
+    int h = KitProbe(kit).FreeWindowHandle();
+    KitProbe(kit).OpenWindow(h, rows, cols, 0x30, border, shadow, 1, options);
     kit.ShowWindow(h, row, col, rows, cols);
     return h;
   }
@@ -44,13 +45,13 @@ TEST_F(KitFixture, BorderStyles) {
     Draw();
     EXPECT_EQ(Corners(screen, 5, 5, 9, 16), c.chars);
     EXPECT_EQ(screen.At(5, 5).attr, 0x30);
-    kit.CloseWindow(h);
+    KitProbe(kit).CloseWindow(h);
   }
   int h = Open(3, 10, 1, 0, wopt::NoBorder, 5, 5);
-  kit.PrintAt(1, 1, 0x30, "x");
+  KitProbe(kit).PrintAt(1, 1, 0x30, "x");
   Draw();
   EXPECT_EQ(screen.At(5, 5).ch, 'x');  // no border: the text starts at the window's corner
-  kit.CloseWindow(h);
+  KitProbe(kit).CloseWindow(h);
 }
 
 TEST_F(KitFixture, TitlesAtTheirPlaces) {
@@ -82,17 +83,17 @@ TEST_F(KitFixture, ShadowsKeepTheCharactersBeneath) {
     Draw();
     EXPECT_EQ(screen.At(c.row, c.col).attr, 8);
     EXPECT_EQ(screen.At(c.row, c.col).ch, 177);
-    kit.CloseWindow(h);
+    KitProbe(kit).CloseWindow(h);
   }
   Draw();
   EXPECT_EQ(screen.At(10, 17).attr, 0x13);
 }
 
 TEST_F(KitFixture, ShowWindowCentresAndClamps) {
-  int h = kit.FreeWindowHandle();
-  kit.OpenWindow(h, 8, 60, 0x30, 1, 1, 1, 70);
+  int h = KitProbe(kit).FreeWindowHandle();
+  KitProbe(kit).OpenWindow(h, 8, 60, 0x30, 1, 1, 1, 70);
   kit.ShowWindow(h, 0, 0, 25, 80);
-  const Window* w = kit.GetWindow(h);
+  const Window* w = KitProbe(kit).GetWindow(h);
   EXPECT_EQ(w->height, 8);
   EXPECT_EQ(w->width, 60);
   EXPECT_EQ(w->row, 8);
@@ -141,24 +142,24 @@ TEST_F(KitFixture, LocateCursorBeepsOutsideTheWindow) {
 
 TEST_F(KitFixture, CloseWindowRestoresWhatWasBeneath) {
   int lower = Open(5, 20, 1, 0, 0, 3, 3);
-  kit.PrintAt(2, 2, 0x30, "lower");
+  KitProbe(kit).PrintAt(2, 2, 0x30, "lower");
   Draw();
-  const std::vector<Cell> before = kit.Composed();
+  const std::vector<Cell> before = KitProbe(kit).Composed();
   int upper = Open(4, 10, 2, 1, 0, 4, 6);
-  kit.PrintAt(1, 1, 0x4F, "upper");
+  KitProbe(kit).PrintAt(1, 1, 0x4F, "upper");
   Draw();
-  EXPECT_NE(kit.Composed(), before);
-  EXPECT_EQ(kit.CurrentWindow(), upper);
-  kit.CloseWindow(upper);
-  EXPECT_EQ(kit.CurrentWindow(), lower);
-  EXPECT_EQ(kit.Composed(), before);
+  EXPECT_NE(KitProbe(kit).Composed(), before);
+  EXPECT_EQ(KitProbe(kit).CurrentWindow(), upper);
+  KitProbe(kit).CloseWindow(upper);
+  EXPECT_EQ(KitProbe(kit).CurrentWindow(), lower);
+  EXPECT_EQ(KitProbe(kit).Composed(), before);
 }
 
 TEST_F(KitFixture, TheMessageWindowMovesAndResizes) {
-  int h = kit.FreeWindowHandle();
-  kit.OpenWindow(h, 8, 60, 0x30, 1, 1, 1, wopt::Resizable | wopt::Movable | wopt::MouseActive);
+  int h = KitProbe(kit).FreeWindowHandle();
+  KitProbe(kit).OpenWindow(h, 8, 60, 0x30, 1, 1, 1, wopt::Resizable | wopt::Movable | wopt::MouseActive);
   kit.ShowWindow(h, 0, 0, 25, 80);
-  const Window* w = kit.GetWindow(h);
+  const Window* w = KitProbe(kit).GetWindow(h);
   struct Step {
     const char* name;
     std::function<void(ScriptedBackend&)> input;
@@ -187,8 +188,8 @@ TEST_F(KitFixture, TheMessageWindowMovesAndResizes) {
   int fixed = Open(3, 10, 1, 0, 0, 20, 20);
   screen.Push(keys::Ext(scan::CtrlLeft)).Drag(20, 25, 10, 25).Push(keys::Ascii('x'));
   kit.GetEvent();
-  EXPECT_EQ(kit.GetWindow(fixed)->row, 20);
-  EXPECT_EQ(kit.GetWindow(fixed)->col, 20);
+  EXPECT_EQ(KitProbe(kit).GetWindow(fixed)->row, 20);
+  EXPECT_EQ(KitProbe(kit).GetWindow(fixed)->col, 20);
 }
 
 // Row 1 holds the menu bar and row 25 the status line: however a window is moved or resized,
@@ -206,17 +207,17 @@ TEST_F(KitFixture, MovedAndResizedWindowsStayBetweenTheBarAndTheStatusLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    int h = kit.FreeWindowHandle();
-    kit.OpenWindow(h, 16, 60, 0x30, 1, 1, 1, wopt::Resizable | wopt::Movable);
+    int h = KitProbe(kit).FreeWindowHandle();
+    KitProbe(kit).OpenWindow(h, 16, 60, 0x30, 1, 1, 1, wopt::Resizable | wopt::Movable);
     kit.ShowWindow(h, 8, 10, 4, 60);
     c.input(screen);
     screen.Push(keys::Ascii('x'));
     EXPECT_EQ(kit.GetEvent(), ev::Key);
-    const Window* w = kit.GetWindow(h);
+    const Window* w = KitProbe(kit).GetWindow(h);
     EXPECT_GE(w->row, 2);
     EXPECT_LE(w->row + w->height + 2, 24) << "the lower border on row " << w->row + w->height + 1
                                           << ", the shadow below it";
-    kit.CloseWindow(h);
+    KitProbe(kit).CloseWindow(h);
   }
 }
 

@@ -62,7 +62,7 @@ struct MenuFixture : ::testing::Test {
 };
 
 TEST_F(MenuFixture, BarAndPullDownLayout) {
-  kit.MenuBarCommand(100, "ap");
+  kit.MenuBarCommand(100, MenuVerb::Open);
   Draw();
   // Titles from column 3, two blank columns after each.
   EXPECT_EQ(screen.Text(1, 1, 13), "  File  Edit ");
@@ -88,7 +88,7 @@ TEST_F(MenuFixture, BarAndPullDownLayout) {
 
 TEST_F(MenuFixture, PointerStyleMarksTheHighlight) {
   kit.LoadMenuRecords(Look(0), Menus());
-  kit.MenuBarCommand(100, "ap");
+  kit.MenuBarCommand(100, MenuVerb::Open);
   Draw();
   EXPECT_EQ(screen.At(3, 2).ch, 16);
   EXPECT_EQ(screen.At(3, 2).attr, 0x3C);
@@ -129,7 +129,7 @@ TEST_F(MenuFixture, ChoosingYieldsTheMenuCode) {
     k.LoadMenuRecords(Look(), Menus());
     k.SetMenuOptions(1, 0);
     k.MenuBarOn();
-    k.MenuBarCommand(100, "ap");
+    k.MenuBarCommand(100, MenuVerb::Open);
     c.script(s);
     try {
       EXPECT_EQ(k.GetEvent(), ev::Menu);
@@ -141,14 +141,14 @@ TEST_F(MenuFixture, ChoosingYieldsTheMenuCode) {
 }
 
 TEST_F(MenuFixture, ClicksOnUnselectableRowsChooseNothing) {
-  kit.MenuBarCommand(100, "ap");
+  kit.MenuBarCommand(100, MenuVerb::Open);
   screen.Click(4, 5).Click(5, 5).Click(8, 5).Click(2, 5).Type("o").Type("n");
   EXPECT_EQ(Event(), ev::Menu);
   EXPECT_EQ(kit.LastMenuCode(), 101);
 }
 
 TEST_F(MenuFixture, ReopensOnTheSameEntryAfterACommand) {
-  kit.MenuBarCommand(100, "ap");
+  kit.MenuBarCommand(100, MenuVerb::Open);
   screen.Push(keys::Ext(scan::Down));
   screen.Push(keys::Enter());
   ASSERT_EQ(Event(), ev::Menu);
@@ -159,8 +159,8 @@ TEST_F(MenuFixture, ReopensOnTheSameEntryAfterACommand) {
   EXPECT_EQ(screen.At(3, 3).ch, ' ');  // no pull-down while a command runs
   EXPECT_EQ(screen.Text(1, 3, 4), "File");
   kit.MenuBarOn();
-  kit.MenuBarCommand(code / 100 * 100, "ap");
-  kit.MenuBarCommand(kit.LastMenuCode(), "move");
+  kit.MenuBarCommand(code / 100 * 100, MenuVerb::Open);
+  kit.MenuBarCommand(kit.LastMenuCode(), MenuVerb::Move);
   Draw();
   EXPECT_EQ(screen.At(6, 3).attr, 0x4F);
   EXPECT_EQ(kit.CurrentHelpTopic(), 33);
@@ -170,11 +170,11 @@ TEST_F(MenuFixture, ReopensOnTheSameEntryAfterACommand) {
 }
 
 TEST_F(MenuFixture, HelpTopicFollowsTheHighlight) {
-  kit.MenuBarCommand(100, "ap");
+  kit.MenuBarCommand(100, MenuVerb::Open);
   EXPECT_EQ(kit.CurrentHelpTopic(), 31);
-  kit.MenuBarCommand(202, "move");
+  kit.MenuBarCommand(202, MenuVerb::Move);
   EXPECT_EQ(kit.CurrentHelpTopic(), 42);
-  kit.MenuBarCommand(102, "move");  // not selectable: the next one that is
+  kit.MenuBarCommand(102, MenuVerb::Move);  // not selectable: the next one that is
   EXPECT_EQ(kit.CurrentHelpTopic(), 33);
   screen.Push(keys::Ext(scan::Down)).Push(keys::F(1));
   EXPECT_EQ(Event(), ev::F1);
@@ -184,7 +184,7 @@ TEST_F(MenuFixture, HelpTopicFollowsTheHighlight) {
 TEST_F(MenuFixture, BoundKeysComeBeforeTheMenu) {
   kit.BindKey(13, keys::Ctrl('s').str());
   kit.BindKey(2, keys::F(2).str());
-  kit.MenuBarCommand(100, "ap");
+  kit.MenuBarCommand(100, MenuVerb::Open);
   screen.Push(keys::Ctrl('s')).Push(keys::F(2));
   EXPECT_EQ(Event(), ev::Bound);
   EXPECT_EQ(kit.BoundCode(), 13);
@@ -193,7 +193,7 @@ TEST_F(MenuFixture, BoundKeysComeBeforeTheMenu) {
 }
 
 TEST_F(MenuFixture, ASwitchedOffBarIgnoresInput) {
-  kit.MenuBarCommand(100, "ap");
+  kit.MenuBarCommand(100, MenuVerb::Open);
   kit.MenuBarOff();
   screen.Type("q").Click(1, 3).Push(keys::Enter());
   EXPECT_EQ(Event(), ev::Key);
@@ -205,12 +205,12 @@ TEST_F(MenuFixture, WideMenusStayOnScreen) {
   menus[1].width = 200;
   menus.resize(16, menus[0]);
   kit.LoadMenuRecords(Look(), menus);
-  kit.MenuBarCommand(200, "ap");
+  kit.MenuBarCommand(200, MenuVerb::Open);
   Draw();
   EXPECT_EQ(screen.At(2, 1).ch, 0xDA);
   EXPECT_EQ(screen.At(2, 80).ch, 0xBF);
-  kit.MenuBarCommand(1600, "ap");  // only 15 menus are kept
-  kit.MenuBarCommand(1500, "ap");
+  kit.MenuBarCommand(1600, MenuVerb::Open);  // only 15 menus are kept
+  kit.MenuBarCommand(1500, MenuVerb::Open);
   Draw();
 }
 
@@ -218,11 +218,10 @@ TEST(MenuFile, LoadMenuReadsTheFormFile) {
   const std::string file = std::string(TK_DATA_DIR) + "/TESSERA2.API";
   ScriptedBackend s;
   Kit k(s);
-  EXPECT_TRUE(k.LoadMenu(file, 1, -1));
-  EXPECT_TRUE(k.LoadMenu(file, 1, 0));
-  EXPECT_EQ(k.ErrorValue(), 0);
+  EXPECT_TRUE(k.LoadMenu(file, 1, -1).ok());
+  EXPECT_EQ(k.LoadMenu(file, 1, 0).errorNumber(), 0);
   k.MenuBarOn();
-  k.MenuBarCommand(100, "ap");
+  k.MenuBarCommand(100, MenuVerb::Open);
   k.RedrawScreen();
   EXPECT_NE(s.At(1, 3).ch, ' ');  // the first title
   EXPECT_NE(s.At(2, 1).ch, ' ');  // its pull-down's frame
@@ -233,8 +232,7 @@ TEST(MenuFile, LoadMenuReadsTheFormFile) {
   const Case failures[] = {{"NOSUCH.API", 1, 0, 53}, {file, 9, 0, 63}};
   for (const Case& c : failures) {
     SCOPED_TRACE(c.file);
-    EXPECT_FALSE(k.LoadMenu(c.file, c.set, c.part));
-    EXPECT_EQ(k.ErrorValue(), c.error);
+    EXPECT_EQ(k.LoadMenu(c.file, c.set, c.part).errorNumber(), c.error);
   }
   k.RedrawScreen();
   EXPECT_NE(s.At(1, 3).ch, ' ');  // a failed load leaves the menus as they were

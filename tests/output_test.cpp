@@ -330,7 +330,7 @@ TEST_F(Output, FailuresPropagateAndLeaveWhatWasThere) {
     ADD_FAILURE() << "no error";
   } catch (const FileError& e) {
     EXPECT_EQ(e.number, kErrPathNotFound);
-    EXPECT_EQ(e.location, kLocOutputWrite);
+    EXPECT_EQ(e.location, loc::kOutputWrite);
   }
   EXPECT_EQ(t.messages, std::vector<std::string>{"Saved NEWS.TK..."});
 

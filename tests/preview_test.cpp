@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "kit/kitprobe.h"
 #include "render/preview.h"
 #include "render_fixture.h"
 
@@ -120,7 +121,7 @@ TEST_F(Preview, BulletinShowsHeaderBodyAndFooterAndChangesNothing) {
   ExpectRow(7, {{"Press [ENTER] or Right Mouse Button...", 0x0E}}, "prompt");
   EXPECT_EQ(b, before);
   EXPECT_EQ(statusLines, 1);
-  EXPECT_EQ(kit.CurrentWindow(), 0) << "the preview's window is closed";
+  EXPECT_EQ(KitProbe(kit).CurrentWindow(), 0) << "the preview's window is closed";
 }
 
 TEST_F(Preview, MissingBodyIsCreatedEmpty) {
@@ -162,7 +163,7 @@ TEST_F(Preview, EndsOnEnterEscF1OrRightButtonAndIgnoresOtherKeys) {
       const bool ends = view == 0 ? c.bulletinEnds : c.boxEnds;
       EXPECT_EQ(backend.Pending(), ends ? 1u : 0u) << "view " << view << " key " << int(c.key.scan);
       if (backend.Pending()) PreviewBulletin(program);  // takes the Enter left over
-      EXPECT_EQ(kit.CurrentWindow(), 0);
+      EXPECT_EQ(KitProbe(kit).CurrentWindow(), 0);
     }
   }
 }
@@ -207,7 +208,7 @@ TEST_F(Preview, BrowserShowsTheDesignUnderItsDescription) {
   int16_t footer = 2;
   PreviewFooterBox(program, 7, 7, 7, 7, lines, footer, '.');
   EXPECT_EQ(footer, 2);
-  EXPECT_EQ(kit.CurrentWindow(), 0);
+  EXPECT_EQ(KitProbe(kit).CurrentWindow(), 0);
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <set>
 
 #include "document/body.h"
+#include "kit/kitprobe.h"
 #include "kit/terminal.h"
 #include "screen_rows.h"
 #include "shell_fixture.h"
+#include "tempfolder.h"
 
 namespace tk {
 namespace {
@@ -151,8 +153,8 @@ TEST_F(ShellTest, F10EndsWithTheBannerAndRemovesTheWorkFiles) {
 
 TEST_F(ShellTest, ExitAsksFirstWhenTheBulletinWasModified) {
   // Import marks the bulletin; the exit question then decides.
-  program.onCommand = [this](const char* name) {
-    if (std::string(name) == "EditHeaderColors") program.bulletin.Modified = 1;
+  program.onCommand = [this](Command command) {
+    if (command == Command::EditHeaderColors) program.bulletin.Modified = 1;
   };
   screen.Push(keys::F(2)).Push(keys::F(10)).Push(keys::Ascii('n')).Push(keys::F(10)).Push(keys::Ascii('y'));
   EXPECT_EQ(Run(""), 0);
@@ -200,64 +202,77 @@ TEST_F(ShellTest, QuitAtTheEnlargeRequestWithUnsavedChangesSaysWhatIsLeft) {
 }
 
 TEST_F(ShellTest, HotKeysDispatchToTheirCommands) {
-  std::vector<std::string> ran;
-  program.onCommand = [&](const char* name) { ran.push_back(name); };
+  std::vector<Command> ran;
+  program.onCommand = [&](Command command) { ran.push_back(command); };
   struct Case {
     Key key;
-    const char* command;  // nullptr: nothing runs
+    Command command;  // None: nothing runs
   };
   // Esc after a key that opens a form or the file picker closes it again.
   const Case cases[] = {
-      {keys::F(2), "EditHeaderColors"},  {keys::Esc(), nullptr}, {keys::F(3), "EditHeaderStyle"},
-      {keys::Esc(), nullptr},            {keys::F(4), "EditHeaderText"}, {keys::Esc(), nullptr},
-      {keys::F(5), "EditFooterColors"},  {keys::Esc(), nullptr}, {keys::F(6), "EditFooterStyle"},
-      {keys::Esc(), nullptr},            {keys::F(7), "EditFooterText"}, {keys::Esc(), nullptr},
-      {keys::F(9), nullptr},             {keys::Ctrl('N'), "NewBulletin"}, {keys::Esc(), nullptr},
-      {keys::Ctrl('L'), "LoadBulletin"}, {keys::Esc(), nullptr},
-      {keys::Ctrl('S'), "SaveAndGenerate"},
-      {keys::Ctrl('V'), "PreviewBulletin"},
+      {keys::F(2), Command::EditHeaderColors},   {keys::Esc(), Command::None},
+      {keys::F(3), Command::EditHeaderStyle},    {keys::Esc(), Command::None},
+      {keys::F(4), Command::EditHeaderText},     {keys::Esc(), Command::None},
+      {keys::F(5), Command::EditFooterColors},   {keys::Esc(), Command::None},
+      {keys::F(6), Command::EditFooterStyle},    {keys::Esc(), Command::None},
+      {keys::F(7), Command::EditFooterText},     {keys::Esc(), Command::None},
+      {keys::F(9), Command::None},               {keys::Ctrl('N'), Command::NewBulletin},
+      {keys::Esc(), Command::None},              {keys::Ctrl('L'), Command::LoadBulletin},
+      {keys::Esc(), Command::None},              {keys::Ctrl('S'), Command::SaveAndGenerate},
+      {keys::Ctrl('V'), Command::PreviewBulletin},
   };
-  std::vector<std::string> expected;
+  std::vector<Command> expected;
   for (const Case& c : cases) {
     screen.Push(c.key);
-    if (c.command) expected.push_back(c.command);
+    if (c.command != Command::None) expected.push_back(c.command);
   }
   EXPECT_EQ(Run(""), -1);
   EXPECT_EQ(ran, expected);
 }
 
 TEST_F(ShellTest, MenuCodesDispatchToTheirCommands) {
-  std::vector<std::string> ran;
-  program.onCommand = [&](const char* name) { ran.push_back(name); };
+  std::vector<Command> ran;
+  program.onCommand = [&](Command command) { ran.push_back(command); };
   InstallShellServices(program);
-  const std::pair<int, const char*> table[] = {
-      {101, "NewBulletin"},        {102, "LoadBulletin"},        {103, "SaveAndGenerate"},
-      {104, "SaveBulletinAs"},     {105, "ExportBulletin"},      {106, "Bell"},                {107, nullptr},
-      {108, "OsShell"},            {201, "EditHeaderColors"},    {202, "EditHeaderStyle"},
-      {203, "EditHeaderText"},     {204, nullptr},               {205, "ApplyHeaderDefaults"},
-      {301, "EditFooterColors"},   {302, "EditFooterStyle"},     {303, "EditFooterText"},
-      {304, nullptr},              {305, "ApplyFooterDefaults"}, {401, "EditTextColors"},
-      {402, "EditBody"},           {403, nullptr},               {404, "ImportBody"},
-      {501, "PreviewBulletin"},    {599, "PreviewBulletin"},     {601, "EditHeaderDefaults"},
-      {602, "EditFooterDefaults"}, {603, "EditTextDefaults"},    {604, nullptr},
-      {605, "EditDirectories"},    {606, "EditOutputSettings"},  {999, nullptr},
-  };
-  for (auto [code, name] : table) {
+  // Every place of the stored menu bar, the rows that run nothing included, and a place past
+  // its menus: each runs the command the table of commands gives it, and that command only.
+  const Result<std::vector<uint8_t>> api = ReadKitFile(kFormFile);
+  ASSERT_TRUE(api.ok()) << api.errorMessage();
+  const Result<std::vector<MenuRecord>> read = ReadMenuSet(api.value(), 1);
+  ASSERT_TRUE(read.ok()) << read.errorMessage();
+  const std::vector<MenuRecord>* set = &read.value();
+  std::vector<std::pair<int, Command>> places;
+  for (size_t m = 0; m < set->size(); ++m)
+    for (size_t e = 0; e < (*set)[m].entries.size(); ++e) {
+      const int code = static_cast<int>(m + 1) * 100 + static_cast<int>(e + 1);
+      places.emplace_back(code, CommandOfMenuCode(code));
+    }
+  const int preview = MenuCodeOf(Command::PreviewBulletin);
+  places.emplace_back(preview / 100 * 100 + 99, Command::PreviewBulletin);  // any entry of its menu
+  places.emplace_back(static_cast<int>(set->size() + 1) * 100 + 1, Command::None);
+  std::set<Command> offered;
+  for (auto [code, command] : places) {
     ran.clear();
     try {
       RunMenuCommand(program, code);
     } catch (const ScriptExhausted&) {
       // a command that waits for the operator has run far enough
+    } catch (const ProgramEnd&) {
+      // the exit, with nothing to ask, ends the program
     }
-    EXPECT_EQ(ran, name ? std::vector<std::string>{name} : std::vector<std::string>{}) << code;
+    EXPECT_EQ(ran, command != Command::None ? std::vector<Command>{command} : std::vector<Command>{}) << code;
+    if (command != Command::None) offered.insert(command);
   }
+  // The menu bar offers every command of the shell's but the ones it has no entry for.
+  for (const CommandEntry& c : Commands())
+    EXPECT_EQ(offered.count(c.command), MenuCodeOf(c.command) ? 1u : 0u) << c.command;
 }
 
 TEST_F(ShellTest, MessageLineStandsOnEverySecondLineWithATone) {
   EXPECT_EQ(Run(""), -1);
   int beeps = screen.beeps;
   program.MessageLine("Third");
-  EXPECT_EQ(kit.CurrentWindow(), program.messageWindow);
+  EXPECT_EQ(KitProbe(kit).CurrentWindow(), program.messageWindow);
   EXPECT_EQ(screen.beeps, beeps + 1);
   kit.RedrawScreen();
   EXPECT_EQ(screen.Text(14, 11, 6), " Third");
@@ -294,7 +309,7 @@ TEST_F(ShellTest, EditorRoundTripRebuildsTheScreenAndMarksAChangedBody) {
   EXPECT_EQ(Run(""), -1);
   kit.MenuBarOff();  // the File pull-down that start-up opens would cover the corner checked below
   program.settings.EditorCommand = "printf 'Hello\\r\\n' >>";
-  RunMenuCommand(program, 402);
+  RunCommand(program, Command::EditBody);
   EXPECT_EQ(Read("TESSERA2.DTA"), "Hello\r\n");
   EXPECT_EQ(program.bulletin.Modified, 1);
   EXPECT_EQ(screen.suspends, 1);
@@ -303,7 +318,7 @@ TEST_F(ShellTest, EditorRoundTripRebuildsTheScreenAndMarksAChangedBody) {
   EXPECT_EQ(screen.At(2, 1).ch, 177);
   program.bulletin.Modified = 0;
   program.settings.EditorCommand = "true";
-  RunMenuCommand(program, 402);
+  RunCommand(program, Command::EditBody);
   EXPECT_EQ(program.bulletin.Modified, 0);  // an unchanged body leaves the flag alone
 }
 
@@ -397,8 +412,8 @@ namespace tk {
 namespace {
 TEST(OutFile, ReplacingFollowsLinksAndNeverReplacesADevice) {
   namespace fs = std::filesystem;
-  char templ[] = "/tmp/tk-out-XXXXXX";
-  fs::path dir = ::mkdtemp(templ);
+  const testing::TempFolder folder("tk-out");
+  const fs::path& dir = folder.path();
   fs::path real = dir / "REAL.BBS", link = dir / "LINK.BBS";
   { std::ofstream(real) << "old"; }
   fs::create_symlink(real, link);
@@ -416,7 +431,6 @@ TEST(OutFile, ReplacingFollowsLinksAndNeverReplacesADevice) {
   EXPECT_THROW(OutFile(pipe.string(), OutFile::Mode::Replace, 0), FileError);
   EXPECT_TRUE(fs::is_fifo(pipe));
   ::close(reader);
-  fs::remove_all(dir);
 }
 }  // namespace
 }  // namespace tk
@@ -433,11 +447,11 @@ TEST_F(ShellHelpTest, F1WithoutATopicShowsTheGeneralPageAndLeavesNoWindowBehind)
   bool helpClosed = false;
   screen.onExhausted = [&] {
     if (helpWindow == 0) {
-      helpWindow = kit.CurrentWindow();
+      helpWindow = KitProbe(kit).CurrentWindow();
       EXPECT_NE(helpWindow, program.messageWindow);  // the help page waits for its reader
       screen.Push(keys::Esc());
     } else {
-      helpClosed = kit.GetWindow(helpWindow) == nullptr;
+      helpClosed = KitProbe(kit).GetWindow(helpWindow) == nullptr;
     }
   };
   EXPECT_EQ(Run(""), -1);
@@ -461,7 +475,7 @@ TEST_F(ShellHelpTest, F1AfterAFormShowsTheGeneralPage) {
     screen.Push(keys::F(1));
     int topic = -1;
     screen.onExhausted = [&] {
-      if (topic < 0 && kit.CurrentWindow() != program.messageWindow) {
+      if (topic < 0 && KitProbe(kit).CurrentWindow() != program.messageWindow) {
         topic = kit.CurrentHelpTopic();
         screen.Push(keys::Esc());
       }

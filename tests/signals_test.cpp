@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tempfolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -121,24 +123,6 @@ class PtyRun {
   std::string output_;
 };
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tk-signals-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data())) path_ = buf.data();
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 bool Sane(const termios& t) {
   return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_lflag & ISIG) && (t.c_oflag & OPOST);
 }
@@ -155,7 +139,7 @@ class EndSignals : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(EndSignals, LeaveTheTerminalAsFoundAndEndWith128PlusTheSignal) {
   const SignalCase& sc = GetParam();
-  TempFolder dir;
+  tk::testing::TempFolder dir{"tk-signals"};
   ASSERT_FALSE(dir.path().empty());
   PtyRun run({std::string(TK_BINARY_DIR) + "/tk-probe"}, dir.path(), false,
              {"TK_PROBE_OUTSIDE=echo OUTSIDE-RUN; sleep 20"});
@@ -186,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndSignals,
                                            SignalCase{SIGTERM, "TERM", false},
                                            SignalCase{SIGTERM, "TERM_during_outside", true},
                                            SignalCase{SIGHUP, "HUP_during_outside", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 // A process that has ended: none of that number, or one only its parent has still to reap.
 bool Gone(pid_t pid) {
@@ -224,7 +208,7 @@ class EndSignalsDuringEditor : public ::testing::TestWithParam<EditorCase> {};
 // the terminal is left as the program found it, not in the editor's modes.
 TEST_P(EndSignalsDuringEditor, EndTheEditorAndPutTheTerminalBack) {
   const EditorCase& ec = GetParam();
-  TempFolder dir;
+  tk::testing::TempFolder dir{"tk-signals"};
   ASSERT_FALSE(dir.path().empty());
   CopyDataFiles(dir.path());
   {
@@ -275,13 +259,13 @@ TEST_P(EndSignalsDuringEditor, EndTheEditorAndPutTheTerminalBack) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignalsDuringEditor,
                          ::testing::Values(EditorCase{SIGTERM, "TERM", false},
                                            EditorCase{SIGHUP, "HUP_ignored_by_the_editor", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // A terminal whose input goes away without a hangup signal reaching the program (a wrapper that
 // ignores it): the program ends in order, with the status of a hangup, and keeps the body work
 // file for the next start.
 TEST(EndOfInput, EndsTheProgramWithTheHangupStatus) {
-  TempFolder dir;
+  tk::testing::TempFolder dir{"tk-signals"};
   ASSERT_FALSE(dir.path().empty());
   CopyDataFiles(dir.path());
   PtyRun run({TK_PROGRAM}, dir.path(), true);

@@ -16,8 +16,10 @@ namespace tk::testing {
 
 class TempFolder {
  public:
-  explicit TempFolder(const std::string& prefix = "tk-test") {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  // parent: where the folder is made (another file system, /dev/shm, for a test that needs one).
+  explicit TempFolder(const std::string& prefix = "tk-test",
+                      const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+    std::string pattern = (parent / (prefix + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder " + pattern);
     path_ = pattern;
   }

@@ -6,11 +6,13 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kit/terminal.h"
+#include "tempfolder.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ class TerminalTest : public ::testing::Test {
   }
   void TearDown() override {
     if (!socket_.empty()) Shell(Tmux("kill-server"));
-    if (!terminfoDir_.empty()) Shell("rm -rf " + Quote(terminfoDir_));
+    terminfo_.reset();
   }
 
   // Without TMUX, so that a test run from inside tmux is not taken for a nested session.
@@ -73,9 +75,8 @@ class TerminalTest : public ::testing::Test {
   void Start(int width, int height, const std::string& term, const char* terminfo = nullptr) {
     std::string env = "TERM=" + term;
     if (terminfo) {
-      char dir[] = "/tmp/tk-terminfo-XXXXXX";
-      ASSERT_NE(mkdtemp(dir), nullptr);
-      terminfoDir_ = dir;
+      terminfo_.emplace("tk-terminfo");
+      terminfoDir_ = terminfo_->path().string();
       std::string source = terminfoDir_ + "/terminal.src";
       FILE* f = std::fopen(source.c_str(), "w");
       ASSERT_NE(f, nullptr);
@@ -136,6 +137,7 @@ class TerminalTest : public ::testing::Test {
   }
 
   std::string socket_;
+  std::optional<tk::testing::TempFolder> terminfo_;
   std::string terminfoDir_;
   int events_ = 0;
 };
@@ -269,8 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
         TermCase{"tk-few-pairs", true, true, "93 44", "31 40", "97 40 blink", "30 47",
                  "tk-few-pairs|16 colours and 64 colour pairs,\n"
                  "\tcolors#16, pairs#64, use=tmux-256color,\n"}),
-    [](const auto& info) {
-      std::string name = info.param.term;
+    [](const auto& each) {
+      std::string name = each.param.term;
       for (char& c : name)
         if (c == '-') c = '_';
       return name;

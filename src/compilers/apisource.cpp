@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "document/commands.h"
 #include "kit/cp437.h"
 
 namespace tk {
@@ -358,6 +359,8 @@ struct MenuKindName {
   const char* name;
   uint8_t kind;
 };
+bool Selectable(uint8_t kind) { return kind == 129 || kind == 130; }
+
 constexpr std::array<MenuKindName, 6> kMenuKinds{{{"entry", 129},
                                                   {"checked", 130},
                                                   {"inactive", 128},
@@ -365,27 +368,50 @@ constexpr std::array<MenuKindName, 6> kMenuKinds{{{"entry", 129},
                                                   {"shaded", '~'},
                                                   {"blank", ' '}}};
 
-MenuItemRecord ParseMenuItem(Args& a, uint8_t kind) {
+// An entry of a pull-down. The stored menu bar reports an entry by its place, menu * 100 +
+// entry, so an entry that can be chosen names its command, and that must be the one its place
+// runs: an entry put in before another, one without a command, or a misspelled name, is
+// refused here instead of running another command or none.
+MenuItemRecord ParseMenuItem(Args& a, uint8_t kind, int menu, int entry) {
   MenuItemRecord m;
   m.kind = kind;
   if (a.PeekString()) m.text = a.String("text");
+  std::optional<std::string> named;
   while (!a.done()) {
     std::string key = a.Word();
-    if (key == "hot") m.hot = a.Hot();
+    if (key == "command") named = a.Word();
+    else if (key == "hot") m.hot = a.Hot();
     else if (key == "help") m.helpTopic = a.I16("help topic");
     else if (key == "kind") m.kind = a.U8("kind");
     else throw SourceError(a.line(), "unknown menu key '" + key + "'");
   }
+  const Command placed = CommandOfMenuCode(menu * 100 + entry);
+  const std::string where = "entry " + std::to_string(entry) + " of menu " + std::to_string(menu);
+  if (named) {
+    std::optional<Command> command = CommandNamed(*named);
+    if (!command) throw SourceError(a.line(), "unknown command '" + *named + "'");
+    if (*command != placed)
+      throw SourceError(a.line(), where + " runs " +
+                                      (placed == Command::None ? std::string("no command")
+                                                               : std::string(CommandName(placed))) +
+                                      ", not " + *named);
+  } else if (Selectable(m.kind)) {
+    if (placed == Command::None) throw SourceError(a.line(), where + " names no command");
+    throw SourceError(a.line(), where + " runs " + std::string(CommandName(placed)) + ": name it with 'command " +
+                                    std::string(CommandName(placed)) + "'");
+  }
   return m;
 }
 
-std::string PrintMenuItem(const MenuItemRecord& m) {
+std::string PrintMenuItem(const MenuItemRecord& m, int menu, int entry) {
   std::ostringstream o;
   auto k = std::find_if(kMenuKinds.begin(), kMenuKinds.end(), [&](const MenuKindName& x) { return x.kind == m.kind; });
   o << (k != kMenuKinds.end() ? k->name : "entry");
   if (!m.text.empty() || k == kMenuKinds.end() || m.kind == 129 || m.kind == 130 || m.kind == 128)
     o << ' ' << Quote(m.text);
   if (k == kMenuKinds.end()) o << " kind " << int(m.kind);
+  if (const Command c = CommandOfMenuCode(menu * 100 + entry); c != Command::None && Selectable(m.kind))
+    o << " command " << CommandName(c);
   if (m.hot) o << " hot " << HotText(m.hot);
   if (m.helpTopic) o << " help " << m.helpTopic;
   return o.str();
@@ -518,7 +544,8 @@ ApiSource ParseApiSource(std::string_view text) {
           if (menus.empty()) throw SourceError(l.number, "an entry before the first menu");
           if (menus.back().entries.size() >= static_cast<size_t>(kMaxMenuEntries))
             throw SourceError(l.number, "a menu holds at most 20 entries");
-          menus.back().entries.push_back(ParseMenuItem(a, k->kind));
+          menus.back().entries.push_back(ParseMenuItem(a, k->kind, static_cast<int>(menus.size()),
+                                                       static_cast<int>(menus.back().entries.size()) + 1));
         }
         break;
       case In::Look:
@@ -574,13 +601,15 @@ std::string PrintApiSource(const ApiSource& src) {
   for (size_t s = 0; s < src.menuSets.size(); ++s) {
     if (!src.menuSets[s]) continue;
     o << "\nmenuset " << s + 1 << "\n";
-    for (const MenuRecord& m : *src.menuSets[s]) {
+    const std::vector<MenuRecord>& set = *src.menuSets[s];
+    for (const MenuRecord& m : set) {
       o << "  menu " << Quote(m.title.text) << " width " << m.width;
       if (m.title.kind != 129) o << " kind " << int(m.title.kind);
       if (m.title.hot) o << " hot " << HotText(m.title.hot);
       if (m.title.helpTopic) o << " help " << m.title.helpTopic;
       o << "\n";
-      for (const MenuItemRecord& e : m.entries) o << "    " << PrintMenuItem(e) << "\n";
+      for (size_t e = 0; e < m.entries.size(); ++e)
+        o << "    " << PrintMenuItem(m.entries[e], static_cast<int>(&m - set.data()) + 1, static_cast<int>(e) + 1) << "\n";
     }
     o << "end\n";
   }
@@ -651,16 +680,23 @@ std::vector<uint8_t> EncodeApi(const ApiSource& src) {
   return w.b;
 }
 
+namespace {
+// An entry that cannot be read is a gap in the source.
+template <typename T>
+std::optional<T> Entry(Result<T> read) {
+  if (!read.ok()) return std::nullopt;
+  return std::move(read.value());
+}
+}  // namespace
+
 ApiSource DecodeApi(const std::vector<uint8_t>& file) {
   ApiSource src;
   src.signature = ReadSignature(file, 82);
   std::vector<int> counts = ApiSectionCounts(file);
   counts.resize(5, 0);
-  ApiError error;
-  bool typeError;
-  for (int f = 1; f <= counts[0]; ++f) src.forms.push_back(ReadFormEntry(file, f, error, typeError));
-  for (int s = 1; s <= counts[1]; ++s) src.menuSets.push_back(ReadMenuSet(file, s, error));
-  for (int k = 1; k <= counts[4]; ++k) src.looks.push_back(ReadMenuLook(file, error, k));
+  for (int f = 1; f <= counts[0]; ++f) src.forms.push_back(Entry(ReadFormEntry(file, f)));
+  for (int s = 1; s <= counts[1]; ++s) src.menuSets.push_back(Entry(ReadMenuSet(file, s)));
+  for (int k = 1; k <= counts[4]; ++k) src.looks.push_back(Entry(ReadMenuLook(file, k)));
   while (!src.forms.empty() && !src.forms.back()) src.forms.pop_back();
   while (!src.menuSets.empty() && !src.menuSets.back()) src.menuSets.pop_back();
   while (!src.looks.empty() && !src.looks.back()) src.looks.pop_back();
@@ -942,12 +978,12 @@ int RunDataCompiler(const char* tool, int argc, char** argv,
   }
   const std::string source = argv[1];
   try {
-    InFile in(source, 0);
+    InFile in(source, loc::kNone);
     std::string text;
     char buf[65536];
     for (size_t n; (n = in.Read(buf, sizeof buf)) > 0;) text.append(buf, n);
     std::vector<uint8_t> bytes = compile(text);
-    OutFile out(argv[2], OutFile::Mode::Replace, 0);
+    OutFile out(argv[2], OutFile::Mode::Replace, loc::kNone);
     out.Write(std::string(bytes.begin(), bytes.end()));
     out.Commit();
   } catch (const FileError& e) {

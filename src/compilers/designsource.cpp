@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "document/bulletin.h"
+#include "kit/bytes.h"
 #include "kit/cp437.h"
 
 namespace tk {
@@ -104,12 +105,6 @@ std::optional<int16_t> Number(const std::string& word) {
   if (ec != std::errc() || p != word.data() + word.size() || value < -32768 || value > 32767)
     return std::nullopt;
   return static_cast<int16_t>(value);
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
 }
 
 constexpr std::array<const char*, 3> kRowKindWords = {"off", "once", "text"};
@@ -269,7 +264,7 @@ std::vector<DesignRecord> ParseDesignSource(const std::vector<std::string>& line
     const size_t first = line.find_first_not_of(" \t");
     if (first == std::string_view::npos || line[first] == '#') continue;
     const size_t keyEnd = std::min(line.find_first_of(" \t", first), line.size());
-    const std::string key = Lower(std::string(line.substr(first, keyEnd - first)));
+    const std::string key = LowerCase(std::string(line.substr(first, keyEnd - first)));
     // The rest of the line after the one blank that follows the keyword, as written.
     const std::string_view rest = keyEnd < line.size() ? line.substr(keyEnd + 1) : std::string_view();
     const std::vector<std::string> words = Words(rest);
@@ -301,7 +296,7 @@ std::vector<DesignRecord> ParseDesignSource(const std::vector<std::string>& line
 
     if (key == "kind") {
       wantOneWord();
-      const std::string w = Lower(words[0]);
+      const std::string w = LowerCase(words[0]);
       if (w == "header") d->rec.Kind = 'H';
       else if (w == "footer") d->rec.Kind = 'F';
       else if (w == "both") d->rec.Kind = ' ';
@@ -315,10 +310,10 @@ std::vector<DesignRecord> ParseDesignSource(const std::vector<std::string>& line
         const auto number = Number(words[0]);
         if (!number || *number < 1 || *number > 5) throw fail("row numbers run from 1 to 5");
         index = *number - 1;
-        kindWord = Lower(words[1]);
+        kindWord = LowerCase(words[1]);
       } else {
         wantOneWord();
-        kindWord = Lower(words[0]);
+        kindWord = LowerCase(words[0]);
         d->continuationLine = lineNo;
       }
       if (d->seen[static_cast<size_t>(index)])

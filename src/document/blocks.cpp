@@ -81,26 +81,36 @@ const BlockLayout& LayoutOf(int form) {
 
 FormBlock::FormBlock(int form) : layout_(&LayoutOf(form)), bytes_(static_cast<size_t>(LayoutOf(form).size()), 0) {}
 
-int16_t FormBlock::Int(int field) const {
-  const BlockField& f = layout_->fields.at(static_cast<size_t>(field - 1));
-  return Int16At(bytes_, static_cast<size_t>(f.offset));
+const BlockField& FormBlock::Field(FieldId field, BlockField::Type type) const {
+  if (field.form() != layout_->form)
+    throw std::logic_error("a field of layout " + std::to_string(field.form()) + " used on a block of layout " +
+                           std::to_string(layout_->form));
+  if (!field.named() || field.type() != type)
+    throw std::logic_error("field " + std::to_string(field.number()) + " of layout " + std::to_string(layout_->form) +
+                           " has no name of that type");
+  const BlockField& f = layout_->fields.at(static_cast<size_t>(field.number() - 1));
+  if (f.type != type) throw std::logic_error("field " + f.name + " of layout " + std::to_string(layout_->form) + " used as another type");
+  return f;
 }
 
-void FormBlock::SetInt(int field, int16_t value) {
-  const BlockField& f = layout_->fields.at(static_cast<size_t>(field - 1));
-  PutInt16At(bytes_, static_cast<size_t>(f.offset), value);
+int16_t FormBlock::Int(FieldId field) const {
+  return Int16At(bytes_, static_cast<size_t>(Field(field, T::Int16).offset));
 }
 
-std::string FormBlock::Text(int field) const {
-  const BlockField& f = layout_->fields.at(static_cast<size_t>(field - 1));
+void FormBlock::SetInt(FieldId field, int16_t value) {
+  PutInt16At(bytes_, static_cast<size_t>(Field(field, T::Int16).offset), value);
+}
+
+std::string FormBlock::Text(FieldId field) const {
+  const BlockField& f = Field(field, T::Text);
   std::string s(reinterpret_cast<const char*>(bytes_.data()) + f.offset, static_cast<size_t>(f.size));
   for (char& c : s)
     if (c == '\0') c = ' ';
   return s;
 }
 
-void FormBlock::SetText(int field, std::string_view text) {
-  const BlockField& f = layout_->fields.at(static_cast<size_t>(field - 1));
+void FormBlock::SetText(FieldId field, std::string_view text) {
+  const BlockField& f = Field(field, T::Text);
   for (int i = 0; i < f.size; ++i)
     bytes_[static_cast<size_t>(f.offset + i)] =
         static_cast<uint8_t>(i < static_cast<int>(text.size()) ? text[static_cast<size_t>(i)] : ' ');

@@ -15,11 +15,11 @@ namespace tk {
 
 void CreateBodyIfAbsent() {
   if (FileExists(kBodyFile)) return;
-  OutFile created(kBodyFile, OutFile::Mode::Append, kLocBodyCreate);
+  OutFile created(kBodyFile, OutFile::Mode::Append, loc::kBodyCreate);
   created.Commit();
 }
 
-void DeleteBodyFile() { DeleteFile(kBodyFile, kLocBodyDelete); }
+void DeleteBodyFile() { DeleteFile(kBodyFile, loc::kBodyDelete); }
 
 PrivateBody::~PrivateBody() {
   if (fd_ >= 0) ::close(fd_);
@@ -218,8 +218,8 @@ void CommitBody(Program& program, OutFile& body) {
 
 void WriteEditCopy() {
   CreateBodyIfAbsent();
-  InFile in(kBodyFile, kLocEditCopy);
-  OutFile copy(kEditCopyFile, OutFile::Mode::Replace, kLocEditCopy);
+  InFile in(kBodyFile, loc::kEditCopy);
+  OutFile copy(kEditCopyFile, OutFile::Mode::Replace, loc::kEditCopy);
   const auto buf = std::make_unique_for_overwrite<char[]>(1 << 16);
   while (size_t n = in.Read(buf.get(), 1 << 16)) copy.Write(Cp437ToUtf8Text(std::string_view(buf.get(), n)));
   copy.Commit();
@@ -228,10 +228,10 @@ void WriteEditCopy() {
 ConvertedText TakeBackEditCopy() {
   ConvertedText converted;
   {
-    InFile look(kEditCopyFile, kLocEditCopy);
+    InFile look(kEditCopyFile, loc::kEditCopy);
     const bool utf8 = ReadsAsUtf8(look);
-    InFile in(kEditCopyFile, kLocEditCopy);
-    OutFile body(kBodyFile, OutFile::Mode::Replace, kLocEditCopy);
+    InFile in(kEditCopyFile, loc::kEditCopy);
+    OutFile body(kBodyFile, OutFile::Mode::Replace, loc::kEditCopy);
     if (utf8) {
       converted = CopyUtf8AsCp437(in, body);
     } else {
@@ -240,7 +240,7 @@ ConvertedText TakeBackEditCopy() {
     }
     body.Commit();
   }
-  DeleteFile(kEditCopyFile, kLocEditCopy);
+  DeleteFile(kEditCopyFile, loc::kEditCopy);
   return converted;
 }
 

@@ -5,13 +5,6 @@
 
 namespace tk {
 
-// Location numbers of the body work file's work.
-constexpr int kLocBodyCreate = 150;    // creating an absent body work file
-constexpr int kLocBodyDelete = 151;    // deleting it for a new bulletin
-constexpr int kLocImportRead = 152;    // reading the file to import
-constexpr int kLocImportAppend = 153;  // rewriting the body work file with the imported lines
-constexpr int kLocEditCopy = 154;      // the editor's UTF-8 copy of the body, made or read back
-
 // The sysop's UTF-8 editor edits this copy of the body, never the body work file itself, which
 // keeps its code page 437 text until the copy comes back. One found at a start is kept under
 // kKeptEditCopyFile.

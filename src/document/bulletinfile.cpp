@@ -39,6 +39,8 @@ void WriteBox(ByteWriter& out, const BoxSettings& box) {
     out.I16(v);
 }
 
+Failure FixedPartCut() { return {kErrPastEnd, "the file ends inside its fixed part"}; }
+
 }  // namespace
 
 BulletinVersion RecognizeVersion(std::string_view versionText) {
@@ -60,7 +62,9 @@ size_t FixedPartSize(BulletinVersion version) {
   }
 }
 
-void ParseFixedPart(BulletinVersion version, std::string_view bytes, Bulletin& b) {
+Result<Bulletin> ParseFixedPart(BulletinVersion version, std::string_view bytes, Bulletin b) {
+  if (version == BulletinVersion::Unknown) return UnknownVersion(bytes.substr(0, kVersionTextSize));
+  if (bytes.size() < FixedPartSize(version)) return FixedPartCut();
   b.Name = std::string(8, ' ');
   for (auto* box : {&b.Header, &b.Footer})
     for (auto& line : box->Lines) line = std::string(kLineWidth, ' ');
@@ -78,7 +82,7 @@ void ParseFixedPart(BulletinVersion version, std::string_view bytes, Bulletin& b
     ReadBox14(r, b.Footer);
     b.BodyColor = 7;
     b.HighlightColor = 15;
-    return;
+    return b;
   }
   b.ColorMode = r.Char();
   b.OutputDir = r.I16();
@@ -92,6 +96,7 @@ void ParseFixedPart(BulletinVersion version, std::string_view bytes, Bulletin& b
   b.BodyColor = r.I16();
   b.HighlightColor = r.I16();
   if (version == BulletinVersion::V21) b.PauseAtEnd = r.I16();
+  return b;
 }
 
 std::string SerializeFixedPart(const Bulletin& b) {
@@ -108,16 +113,13 @@ std::string SerializeFixedPart(const Bulletin& b) {
 }
 
 Result<ParsedBulletin> ParseBulletinBytes(std::string_view bytes, const Bulletin& base) {
-  const Failure tooShort{kErrPastEnd, "the file ends inside its fixed part"};
-  if (bytes.size() < kVersionTextSize) return tooShort;
+  if (bytes.size() < kVersionTextSize) return FixedPartCut();
   const BulletinVersion version = RecognizeVersion(bytes.substr(0, kVersionTextSize));
-  if (version == BulletinVersion::Unknown) return UnknownVersion(bytes.substr(0, kVersionTextSize));
-  const size_t fixed = FixedPartSize(version);
-  if (bytes.size() < fixed) return tooShort;
-  ParsedBulletin parsed{base, {}, version};
-  ParseFixedPart(version, bytes, parsed.bulletin);
+  Result<Bulletin> fixed = ParseFixedPart(version, bytes, base);
+  if (!fixed.ok()) return fixed.error();
+  ParsedBulletin parsed{std::move(fixed.value()), {}, version};
   MakePlainFileName(parsed.bulletin.Name);
-  parsed.body.assign(bytes.substr(fixed));
+  parsed.body.assign(bytes.substr(FixedPartSize(version)));
   return parsed;
 }
 

@@ -20,15 +20,16 @@ BulletinVersion RecognizeVersion(std::string_view versionText);
 // Length of the fixed part of a version; 0 for an unknown one.
 size_t FixedPartSize(BulletinVersion version);
 
-// Reads the fixed part of a known version from bytes (at least FixedPartSize bytes) into
-// bulletin: the fields the version holds replace the old ones; Name and the box lines are
-// cleared first, so the lines a version lacks are blank. Other fields keep their values.
-void ParseFixedPart(BulletinVersion version, std::string_view bytes, Bulletin& bulletin);
+// Reads the fixed part of version from bytes over base: the fields the version holds replace
+// base's; Name and the box lines are cleared first, so the lines a version lacks are blank.
+// Other fields keep base's values. Bytes that end inside the fixed part fail with kErrPastEnd,
+// an unknown version with kErrBadValue.
+Result<Bulletin> ParseFixedPart(BulletinVersion version, std::string_view bytes, Bulletin base);
 
 // The fixed part of version 2.1 (773 bytes); Name padded to 8, lines to 70.
 std::string SerializeFixedPart(const Bulletin& bulletin);
 
-// A whole bulletin file in memory: the fields it holds laid over base (as ParseFixedPart does),
+// A whole bulletin file in memory: the fields it holds laid over base (by ParseFixedPart),
 // its name made a plain file name, and the body section as it is stored. A file that ends
 // inside its fixed part fails with kErrPastEnd, an unknown version with kErrBadValue.
 struct ParsedBulletin {

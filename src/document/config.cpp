@@ -63,9 +63,10 @@ std::string SerializeSettings(const Settings& settings) {
   return w.out.Take();
 }
 
-void ParseSettings(std::string_view bytes, Settings& settings) {
+Result<Settings> ParseSettings(std::string_view bytes, Settings base) {
   Reader r{ByteReader(bytes.substr(0, std::min(bytes.size(), kConfigSize)))};
-  VisitFields(settings, r);
+  VisitFields(base, r);
+  return base;
 }
 
 }  // namespace tk

@@ -15,12 +15,6 @@ namespace {
 
 constexpr int kKindOffset = 662;
 
-// Location numbers of the library's file operations (the README, "Location numbers").
-constexpr int kLocIndexHeader = 250;  // 251, the footer index's own read, is no more
-constexpr int kLocLookup = 252;
-constexpr int kLocReadLibrary = 253;
-constexpr int kLocDescriptions = 254;
-
 // Reads record r (1-based) at its offset: the one way a record of the library is read.
 DesignRecord ReadRecordAt(InFile& in, long long r) {
   std::vector<char> buf(kDesignRecordSize);
@@ -64,7 +58,7 @@ long long DesignList::RecordAt(int position) const {
 }
 
 DesignDescriptions::DesignDescriptions(const DesignList& list)
-    : list_(list), in_(DataFilePath(kLibraryFile), kLocDescriptions) {}
+    : list_(list), in_(DataFilePath(kLibraryFile), loc::kLibraryDescriptions) {}
 
 std::string DesignDescriptions::At(int position) {
   const long long r = list_.RecordAt(position);
@@ -116,7 +110,7 @@ std::string SerializeDesignRecord(const DesignRecord& record) {
 // record is in both.
 Result<> BuildDesignIndex(DesignList& header, DesignList& footer) {
   {
-    InFile in(DataFilePath(kLibraryFile), kLocIndexHeader);
+    InFile in(DataFilePath(kLibraryFile), loc::kLibraryIndex);
     const long long size = in.Size();
     if (size % kDesignRecordSize != 0) return Failure{kErrBadValue, "Corrupt Header File"};
     const long long n = size / kDesignRecordSize;
@@ -149,7 +143,7 @@ Result<> BuildDesignIndex(DesignList& header, DesignList& footer) {
 // kind 0, so the box draws no lines at all.
 DesignRecord LookupDesign(const DesignList& list, char kind, int16_t& designNumber,
                           int fallbackPosition) {
-  InFile in(DataFilePath(kLibraryFile), kLocLookup);
+  InFile in(DataFilePath(kLibraryFile), loc::kLibraryLookup);
   const long long n = in.Size() / kDesignRecordSize;
   long long r = list.RecordAt(designNumber);
   if (r < 1 || r > n) {
@@ -166,7 +160,7 @@ DesignRecord LookupDesign(const DesignList& list, char kind, int16_t& designNumb
 }
 
 std::vector<DesignRecord> ReadDesignFile(std::string_view name) {
-  InFile in(name, kLocReadLibrary);
+  InFile in(name, loc::kLibraryRead);
   const long long n = in.Size() / kDesignRecordSize;
   std::vector<DesignRecord> out;
   for (long long r = 1; r <= n; ++r) out.push_back(ReadRecordAt(in, r));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/bulletin.h"
+#include "document/commands.h"
 #include "document/designlib.h"
 #include "kit/files.h"
 #include "kit/kit.h"
@@ -137,8 +138,8 @@ struct Program {
   std::function<void()> onDrawStatusLine;
   // Runs a command line with the terminal handed over; its wait status (-1: it could not run).
   std::function<int(const std::string&)> onRunExternal;
-  // Told the name of each command the shell runs (tests watch the dispatch with it).
-  std::function<void(const char*)> onCommand;
+  // Told each command the shell runs (tests watch the dispatch with it).
+  std::function<void(Command)> onCommand;
 
   void MessageLine(const std::string& text) {
     if (onMessageLine) onMessageLine(text);

@@ -13,20 +13,19 @@ namespace tk {
 
 void LoadSettings(Program& program) {
   if (!FileExists(kConfigFile)) {
-    OutFile created(kConfigFile, OutFile::Mode::Replace, kLocConfigCreate);
+    OutFile created(kConfigFile, OutFile::Mode::Replace, loc::kConfigCreate);
     created.Commit();
   }
   std::string bytes;
   long long size = 0;
   {
-    InFile in(kConfigFile, kLocConfigRead);
+    InFile in(kConfigFile, loc::kConfigRead);
     size = in.Size();
     bytes.resize(static_cast<size_t>(std::min<long long>(size, kConfigSize)));
     bytes.resize(in.Read(bytes.data(), bytes.size()));
   }
   Settings& s = program.settings;
-  s = Settings{};
-  ParseSettings(bytes, s);
+  s = ParseSettings(bytes).value();
   if (size > 0 && bytes.size() < kConfigSize) {
     program.MessageLine(std::string(kConfigFile) + " is too short (" + std::to_string(bytes.size()) +
                         " of " + std::to_string(kConfigSize) +
@@ -47,7 +46,7 @@ void SaveSettings(Program& program) {
   s.EditorCommand =
       s.EditorCommand.substr(0, std::min<size_t>(s.EditorCommand.size(), kEditorWidth)) +
       std::string(kEditorWidth, ' ');
-  OutFile out(kConfigFile, OutFile::Mode::Replace, kLocConfigWrite);
+  OutFile out(kConfigFile, OutFile::Mode::Replace, loc::kConfigWrite);
   out.Write(SerializeSettings(s));
   out.Commit();
 }
@@ -80,37 +79,40 @@ Result<LoadedBulletin> LoadBulletinFile(Program& program, const std::string& fil
   const std::string own = std::filesystem::path(resolved).filename().string();
   const std::string base = TrimRight(own.substr(0, own.size() - std::min<size_t>(own.size(), 3)));
   try {
-    InFile in(path, kLocBulletinOpen);
+    InFile in(path, loc::kBulletinOpen);
     if (const std::optional<std::string> fault = BaseNameFault(base))
       return Failure{kErrBadFileName, "Load Failed - " + fileName + ": " + *fault +
                                           ", so it cannot be a bulletin's; rename the file"};
     char versionText[kVersionTextSize];
     size_t got = in.Read(versionText, sizeof versionText);
-    if (got < sizeof versionText) throw FileError(kErrPastEnd, kLocBulletinRead, fileName, "the file ends early");
+    if (got < sizeof versionText) throw FileError(kErrPastEnd, loc::kBulletinRead, fileName, "the file ends early");
     version = RecognizeVersion(std::string_view(versionText, sizeof versionText));
     if (version == BulletinVersion::Unknown) return UnknownVersion(std::string_view(versionText, sizeof versionText));
     std::string fixed(versionText, sizeof versionText);
     fixed.resize(FixedPartSize(version));
     size_t rest = fixed.size() - kVersionTextSize;
     if (in.Read(fixed.data() + kVersionTextSize, rest) != rest)
-      throw FileError(kErrPastEnd, kLocBulletinRead, fileName,
+      throw FileError(kErrPastEnd, loc::kBulletinRead, fileName,
                       "the file ends inside its fixed part");
-    ParseFixedPart(version, fixed, loaded);
+    Result<Bulletin> parsed = ParseFixedPart(version, fixed, loaded);
+    if (!parsed.ok())
+      return Failure{parsed.errorNumber(), "Load Failed - " + fileName + ": " + parsed.errorMessage()};
+    loaded = std::move(parsed.value());
 
     if (program.automatic()) {
       // An automatic run copies no body it does not need: a /T body taken before the load
       // stays, and otherwise the loaded file is held open and read where its body starts.
       if (!program.privateBody.fromCommandLine())
-        HoldBody(program, in, static_cast<long long>(fixed.size()), fileName, kLocBulletinBody);
+        HoldBody(program, in, static_cast<long long>(fixed.size()), fileName, loc::kBulletinBody);
     } else {
-      OutFile body = StartBody(program, kLocBulletinBody);
+      OutFile body = StartBody(program, loc::kBulletinBody);
       const auto buf = std::make_unique_for_overwrite<char[]>(1 << 16);
       while (size_t n = in.Read(buf.get(), 1 << 16)) body.Write(std::string_view(buf.get(), n));
       CommitBody(program, body);
     }
   } catch (const FileError& e) {
     // A failure to write the body work file is the program's own; only reading is handled.
-    if (e.location == kLocBulletinBody) throw;
+    if (e.location == loc::kBulletinBody) throw;
     return Failure{e.number, "Load Failed - " + fileName + ": " + e.reason};
   }
 
@@ -130,10 +132,10 @@ void WriteBulletinFile(Program& program) {
   b.Name = PadTo(b.Name, 8);
   for (auto* box : {&b.Header, &b.Footer})
     for (auto& line : box->Lines) line = PadTo(line, kLineWidth);
-  OutFile out(BulletinFileName(program), OutFile::Mode::Replace, kLocBulletinWrite);
+  OutFile out(BulletinFileName(program), OutFile::Mode::Replace, loc::kBulletinWrite);
   const std::string fixed = SerializeFixedPart(b);
   out.Write(fixed);
-  const CopiedLines lines = CopyBodyLines(program, out, true, kLocBulletinSaveBody);
+  const CopiedLines lines = CopyBodyLines(program, out, true, loc::kBulletinSaveBody);
   // An automatic run makes the display file's lines from the ones just saved (the same bytes,
   // made once), so the new file is kept open for it.
   const int saved = program.automatic() ? out.DuplicateDescriptor() : -1;

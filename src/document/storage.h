@@ -11,18 +11,6 @@
 
 namespace tk {
 
-// Location numbers of the configuration's file work.
-constexpr int kLocConfigCreate = 101;  // creating an absent configuration
-constexpr int kLocConfigRead = 102;    // reading it at start-up
-constexpr int kLocConfigWrite = 103;   // writing it after a settings form
-
-// Location numbers of the bulletin file's work.
-constexpr int kLocBulletinOpen = 120;   // opening a bulletin file to load it
-constexpr int kLocBulletinRead = 121;   // reading it
-constexpr int kLocBulletinBody = 122;   // writing its body into the body work file
-constexpr int kLocBulletinWrite = 123;  // writing the bulletin file
-constexpr int kLocBulletinSaveBody = 124;  // reading the body work file for the save
-
 // Start-up: reads TESSERA2.CFG (created empty when absent; an empty file gives the
 // defaults), then gives the current bulletin the default body colours.
 void LoadSettings(Program& program);

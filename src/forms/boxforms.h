@@ -21,15 +21,16 @@ struct BoxKind {
 const BoxKind& HeaderKind();
 const BoxKind& FooterKind();
 
-// The picker's titles of the four colour fields of a box, fields 1-4.
-const char* BoxColorTitle(int field);
+// The picker's titles of the four colour items of a box, items 1-4 (text, fill, border, shadow)
+// of the box colour form and the box defaults form alike.
+const char* BoxColorTitle(int item);
 
 // The colour picker for an attribute field of the block; the field changes only when the
 // operator accepts the picker.
-void PickFieldColor(Program& program, FormBlock& block, int field, const std::string& title);
+void PickFieldColor(Program& program, FormBlock& block, FieldId field, const std::string& title);
 
 // The design pick list for a design-number field; a cancelled list leaves the field.
-void PickFieldDesign(Program& program, const BoxKind& kind, FormBlock& block, int field);
+void PickFieldDesign(Program& program, const BoxKind& kind, FormBlock& block, FieldId field);
 
 // Form 5 over a pair of attributes ("Text Colors", "Text Defaults"): the colour picker on
 // both fields; accepted gets the two values when the operator accepts the form.

@@ -15,10 +15,6 @@
 
 namespace tk {
 
-namespace {
-constexpr int kDirectoryItem = 3;
-}  // namespace
-
 std::optional<std::string> CheckBulletinName(const std::string& nameField) {
   if (CleanText(nameField).empty()) return "A Project Needs A Name!";
   // Trailing blanks pad the field and are no part of a DOS name, but leading ones would be kept
@@ -39,17 +35,17 @@ bool RunBulletinForm(Program& program, const std::string& title,
   plan.title = title;
   plan.fill = fill;
   plan.action = [&](FormBlock& f, int field) {
-    if (field != kDirectoryItem) return false;
+    if (static_cast<NameField>(field) != NameField::OutputDir) return false;
     std::vector<std::string> folders(1, "Current Directory");
     for (const auto& dir : program.settings.Directories) folders.push_back(dir);
     int chosen = kit.PickList(0, 0, 12, 66, 0, 1, folders);
-    if (chosen >= 1 && chosen <= 10) f.SetInt(kDirectoryItem, static_cast<int16_t>(chosen - 1));
+    if (chosen >= 1 && chosen <= 10) f.SetInt(NameField::OutputDir, static_cast<int16_t>(chosen - 1));
     return true;
   };
   // A name that cannot be used sends the operator back to the name item.
   plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {
-    if (const std::optional<std::string> fault = CheckBulletinName(f.Text(1)))
-      return Refusal{1, *fault};
+    if (const std::optional<std::string> fault = CheckBulletinName(f.Text(NameField::Name)))
+      return Refusal{static_cast<int>(NameField::Name), *fault};
     accepted(f);
     return std::nullopt;
   };
@@ -57,13 +53,13 @@ bool RunBulletinForm(Program& program, const std::string& title,
 }
 
 void TakeNameBlock(Bulletin& b, const FormBlock& block) {
-  b.Name = block.Text(1);
-  b.ColorMode = block.Text(2)[0];
-  b.OutputDir = block.Int(3);
-  b.ClearScreen = block.Int(4);
-  b.NoPause = block.Int(5);
-  b.NoStop = block.Int(6);
-  b.PauseAtEnd = block.Int(7);
+  b.Name = block.Text(NameField::Name);
+  b.ColorMode = block.Text(NameField::ColorMode)[0];
+  b.OutputDir = block.Int(NameField::OutputDir);
+  b.ClearScreen = block.Int(NameField::ClearScreen);
+  b.NoPause = block.Int(NameField::NoPause);
+  b.NoStop = block.Int(NameField::NoStop);
+  b.PauseAtEnd = block.Int(NameField::PauseAtEnd);
 }
 
 void NewBulletin(Program& program) {
@@ -78,16 +74,16 @@ void NewBulletin(Program& program) {
     }
   }
   auto fill = [&](FormBlock& block) {
-    block.SetText(1, std::string(8, ' '));
-    block.SetText(2, "Y");
-    block.SetInt(3, program.settings.DefaultOutputDir);
-    block.SetInt(4, 1);
-    block.SetInt(5, 1);
-    block.SetInt(6, 0);
-    block.SetInt(7, 0);
+    block.SetText(NameField::Name, std::string(8, ' '));
+    block.SetText(NameField::ColorMode, "Y");
+    block.SetInt(NameField::OutputDir, program.settings.DefaultOutputDir);
+    block.SetInt(NameField::ClearScreen, 1);
+    block.SetInt(NameField::NoPause, 1);
+    block.SetInt(NameField::NoStop, 0);
+    block.SetInt(NameField::PauseAtEnd, 0);
   };
   RunBulletinForm(program, "New Bulletin", fill, [&](FormBlock& block) {
-    std::string name = block.Text(1);
+    std::string name = block.Text(NameField::Name);
     if (FileExists(TrimRight(name) + ".TK")) {
       program.MessageLine("Project " + name + " Already Exists!");
       program.DrawStatusLine();
@@ -150,16 +146,16 @@ Result<> LoadBulletin(Program& program, const std::string& givenName) {
 void SaveBulletinAs(Program& program) {
   Bulletin& b = program.bulletin;
   auto fill = [&](FormBlock& block) {
-    block.SetText(1, PadTo(b.Name, 8));
-    block.SetText(2, std::string(1, b.ColorMode));
-    block.SetInt(3, b.OutputDir);
-    block.SetInt(4, b.ClearScreen);
-    block.SetInt(5, b.NoPause);
-    block.SetInt(6, b.NoStop);
-    block.SetInt(7, b.PauseAtEnd);
+    block.SetText(NameField::Name, PadTo(b.Name, 8));
+    block.SetText(NameField::ColorMode, std::string(1, b.ColorMode));
+    block.SetInt(NameField::OutputDir, b.OutputDir);
+    block.SetInt(NameField::ClearScreen, b.ClearScreen);
+    block.SetInt(NameField::NoPause, b.NoPause);
+    block.SetInt(NameField::NoStop, b.NoStop);
+    block.SetInt(NameField::PauseAtEnd, b.PauseAtEnd);
   };
   RunBulletinForm(program, "Save As", fill, [&](FormBlock& block) {
-    std::string n = block.Text(1);
+    std::string n = block.Text(NameField::Name);
     bool goOn = true;
     if (FileExists(n + ".TK")) {
       goOn = program.kit.MessageBox(0, 0, MakeAttr(7, 1), MakeAttr(15, 1),
@@ -194,7 +190,8 @@ void ImportBody(Program& program) {
   Kit& kit = program.kit;
   std::string text(46, ' ');
   {
-    ModalWindow prompt(kit, 4, 60, MakeAttr(0, 7), 1, 1, 1, wopt::CloseBoxCloses);
+    ModalWindow prompt(kit, {.rows = 4, .cols = 60, .attr = MakeAttr(0, 7), .border = 1, .shadow = 1,
+                             .effect = 1, .options = wopt::CloseBoxCloses});
     if (!prompt) return;
     kit.SelectWindow(prompt.handle());
     kit.PrintAtWindowColor(1, 2, "Enter filename to import ");
@@ -217,22 +214,22 @@ void ImportFile(Program& program, const std::string& typed) {
     program.MessageLine("File " + name + " Is The Body Itself - Not Imported!");
     return;
   }
-  InFile in(name, kLocImportRead);
+  InFile in(name, loc::kImportRead);
   // A UTF-8 file is turned into code page 437 first, in a file of its own with no name.
   ConvertedText converted;
   if (ReadsAsUtf8(in)) {
-    InFile text(name, kLocImportRead);
-    OutFile cp437(kBodyFile, OutFile::Mode::Private, kLocImportRead);
+    InFile text(name, loc::kImportRead);
+    OutFile cp437(kBodyFile, OutFile::Mode::Private, loc::kImportRead);
     converted = CopyUtf8AsCp437(text, cp437);
-    in = InFile::Adopt(cp437.ReleaseDescriptor(), name, kLocImportRead);
+    in = InFile::Adopt(cp437.ReleaseDescriptor(), name, loc::kImportRead);
   } else {
-    in = InFile(name, kLocImportRead);
+    in = InFile(name, loc::kImportRead);
   }
   // The body is rewritten whole beside the old one and put in its place at the end, so a
   // failed import leaves the body exactly as it was.
-  OutFile out(kBodyFile, OutFile::Mode::Replace, kLocImportAppend);
+  OutFile out(kBodyFile, OutFile::Mode::Replace, loc::kImportAppend);
   if (FileExists(kBodyFile)) {
-    InFile old(kBodyFile, kLocImportAppend);
+    InFile old(kBodyFile, loc::kImportAppend);
     std::vector<char> buf(1 << 16);
     while (size_t n = old.Read(buf.data(), buf.size())) out.Write(std::string_view(buf.data(), n));
   }

@@ -11,10 +11,10 @@
 
 namespace tk {
 
-// Menu code 101 and Ctrl+N: asks for the name and options of a new bulletin.
+// NewBulletin (File, New; Ctrl+N): asks for the name and options of a new bulletin.
 void NewBulletin(Program& program);
 
-// Menu code 102 and Ctrl+L: loads the bulletin file fileName; with an empty name asks for one
+// LoadBulletin (File, Load; Ctrl+L): loads the bulletin file fileName; with an empty name asks for one
 // with the file picker (after the question when the bulletin was modified). A failed load
 // leaves the bulletin and the body work file exactly as they were, reports why and fails with
 // the error trap's number: 53 file not found, 62 a file that ends early, 5 an unknown version,
@@ -22,11 +22,11 @@ void NewBulletin(Program& program);
 // cancelled or when nothing was done.
 Result<> LoadBulletin(Program& program, const std::string& fileName);
 
-// Menu code 104: the save-as form; on acceptance, once an existing file may be overwritten,
+// SaveBulletinAs (File, Save as): the save-as form; on acceptance, once an existing file may be overwritten,
 // takes the name and options and saves and generates through the output writer.
 void SaveBulletinAs(Program& program);
 
-// Menu code 404: asks for a file name and appends the lines of that file to the body.
+// ImportBody (Text, Import file): asks for a file name and appends the lines of that file to the body.
 void ImportBody(Program& program);
 // The import itself, of the file name (blanks around it removed): appends its lines and
 // reports; a missing file or the body work file itself is refused with a message.

@@ -17,29 +17,29 @@ void EditBoxColors(Program& program, const BoxKind& kind) {
   plan.codes = kPreviewForm;
   plan.fill = [&](FormBlock& f) {
     const BoxSettings& box = program.bulletin.*kind.box;
-    f.SetInt(1, box.TextColor);
-    f.SetInt(2, box.FillColor);
-    f.SetInt(3, box.BorderColor);
-    f.SetInt(4, box.ShadowColor);
+    f.SetInt(ColorField::Text, box.TextColor);
+    f.SetInt(ColorField::Fill, box.FillColor);
+    f.SetInt(ColorField::Border, box.BorderColor);
+    f.SetInt(ColorField::Shadow, box.ShadowColor);
   };
-  plan.action = [&](FormBlock& f, int field) {
-    if (field < 1 || field > 4) return false;
-    PickFieldColor(program, f, field, BoxColorTitle(field));
+  plan.action = [&](FormBlock& f, int item) {
+    if (item < 1 || item > 4) return false;
+    PickFieldColor(program, f, static_cast<ColorField>(item), BoxColorTitle(item));
     return true;
   };
   // The box's own design number goes to the browser: a fall-back it makes stays in the bulletin.
   plan.preview = [&](FormBlock& f) {
     BoxSettings& box = program.bulletin.*kind.box;
-    kind.preview(program, f.Int(1), f.Int(2), f.Int(3), f.Int(4), box.Lines, box.DesignNumber,
-                 box.FillChar);
+    kind.preview(program, f.Int(ColorField::Text), f.Int(ColorField::Fill), f.Int(ColorField::Border),
+                 f.Int(ColorField::Shadow), box.Lines, box.DesignNumber, box.FillChar);
   };
   plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {
     BoxSettings& box = program.bulletin.*kind.box;
     const BoxSettings before = box;
-    box.TextColor = f.Int(1);
-    box.FillColor = f.Int(2);
-    box.BorderColor = f.Int(3);
-    box.ShadowColor = f.Int(4);
+    box.TextColor = f.Int(ColorField::Text);
+    box.FillColor = f.Int(ColorField::Fill);
+    box.BorderColor = f.Int(ColorField::Border);
+    box.ShadowColor = f.Int(ColorField::Shadow);
     if (!(box == before)) program.bulletin.Modified = 1;
     return std::nullopt;
   };
@@ -57,16 +57,17 @@ void RunTextColorForm(Program& program, const char* title, int16_t text, int16_t
   FormPlan plan;
   plan.title = title;
   plan.fill = [&](FormBlock& f) {
-    f.SetInt(1, text);
-    f.SetInt(2, highlight);
+    f.SetInt(TextColorField::Text, text);
+    f.SetInt(TextColorField::Highlight, highlight);
   };
-  plan.action = [&](FormBlock& f, int field) {
-    if (field != 1 && field != 2) return false;
-    PickFieldColor(program, f, field, field == 1 ? "Text Color" : "Highlight Color");
+  plan.action = [&](FormBlock& f, int item) {
+    const auto field = static_cast<TextColorField>(item);
+    if (field != TextColorField::Text && field != TextColorField::Highlight) return false;
+    PickFieldColor(program, f, field, field == TextColorField::Text ? "Text Color" : "Highlight Color");
     return true;
   };
   plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {
-    accepted(f.Int(1), f.Int(2));
+    accepted(f.Int(TextColorField::Text), f.Int(TextColorField::Highlight));
     return std::nullopt;
   };
   RunForm(program, plan, block);

@@ -1,15 +1,15 @@
 #include "forms/formloop.h"
 
+#include "document/commands.h"
 #include "kit/modal.h"
 
 namespace tk {
 
 void ShowFieldHelp(Program& program) {
   Kit& kit = program.kit;
-  const int form = kit.CurrentWindow();
-  if (kit.ShowHelp(kit.CurrentHelpTopic(), program.helpRecord) == 0) return;
   // The help page closes itself; one that was left open must not stay over the form.
-  ModalWindow help(kit, ModalWindow::Adopted{kit.CurrentWindow(), form});
+  const ModalWindow help = kit.OpenHelpPage(kit.CurrentHelpTopic(), program.helpRecord);
+  if (!help) return;
   kit.ContextHelp();
 }
 
@@ -17,22 +17,25 @@ bool RunForm(Program& program, const FormPlan& plan, FormBlock& block) {
   Kit& kit = program.kit;
   // The block's layout names the form: form n of TESSERA2.API over stored screen n.
   const int number = block.layout().form;
-  const int before = kit.CurrentWindow();
-  const int opened = kit.ShowHelp(number, program.helpRecord);
-  const int window = kit.CurrentWindow();
+  ModalWindow form = kit.OpenForm(number, program.helpRecord);
   // Without its stored screen the form has no window of its own; binding and closing
   // whatever window happens to be current would take the message window with it.
-  if (opened == 0 || window == 0 || window == before) {
+  if (!form) {
     program.MessageLine("Form Screen " + std::to_string(number) + " Not Found in " +
                         program.helpRecord.file + "!");
     return false;
   }
-  ModalWindow form(kit, ModalWindow::Adopted{window, before});
+  const int window = form.handle();
   if (!plan.title.empty()) kit.SetWindowTitle(1, plan.title);
   kit.BindFormData(window, block.data(), block.size());
   // A form without its items would show an empty window whose acceptance saves what it never
   // showed: it is refused, with the reason.
   if (const Result<> loaded = kit.LoadForm(kFormFile, number, window); !loaded.ok()) {
+    // A form file with an item of an unknown data type cannot be worked with.
+    if (loaded.errorNumber() == kErrTypeMismatch) {
+      program.finalOutput.push_back(loaded.errorMessage());
+      throw ProgramEnd{1};
+    }
     program.MessageLine(loaded.errorMessage());
     return false;
   }
@@ -78,7 +81,8 @@ bool RunForm(Program& program, const FormPlan& plan, FormBlock& block) {
           case ev::F1:
           case ev::RightButton: block.SetStatus(c.action); break;
           case ev::Bound:
-            if (kit.BoundCode() == 10) block.SetStatus(c.accept);
+            // The key that ends the program at the menu bar accepts a form.
+            if (CommandOfBoundCode(kit.BoundCode()) == Command::ExitProgram) block.SetStatus(c.accept);
             break;
           case ev::Enter:
             if (plan.enterAccepts) block.SetStatus(c.accept);

@@ -42,17 +42,17 @@ const BoxKind& FooterKind() {
   return kind;
 }
 
-const char* BoxColorTitle(int field) {
+const char* BoxColorTitle(int item) {
   static const char* const titles[] = {"Text Color", "Fill Color", "Border Color", "Shadow Color"};
-  return field >= 1 && field <= 4 ? titles[field - 1] : "";
+  return item >= 1 && item <= 4 ? titles[item - 1] : "";
 }
 
-void PickFieldColor(Program& program, FormBlock& block, int field, const std::string& title) {
+void PickFieldColor(Program& program, FormBlock& block, FieldId field, const std::string& title) {
   int16_t value = block.Int(field);
   if (program.kit.PickColor(0, 0, MakeAttr(0, 7), value, title, 1, 1)) block.SetInt(field, value);
 }
 
-void PickFieldDesign(Program& program, const BoxKind& kind, FormBlock& block, int field) {
+void PickFieldDesign(Program& program, const BoxKind& kind, FormBlock& block, FieldId field) {
   const int chosen = kind.pick(program);
   if (chosen > 0) block.SetInt(field, static_cast<int16_t>(chosen));
 }

@@ -12,7 +12,6 @@ namespace {
 constexpr int kDefaultsForm = 6;
 constexpr int kDirectoriesForm = 7;
 constexpr int kOutputForm = 8;
-constexpr int kDesignField = 5;
 
 void EditBoxDefaults(Program& program, const BoxKind& kind) {
   FormBlock block(kDefaultsForm);
@@ -20,31 +19,37 @@ void EditBoxDefaults(Program& program, const BoxKind& kind) {
   plan.title = std::string(kind.name) + " Defaults";
   plan.fill = [&](FormBlock& f) {
     const BoxSettings& d = program.settings.*kind.defaults;
-    const int16_t values[] = {d.TextColor,    d.FillColor, d.BorderColor, d.ShadowColor,
-                              d.DesignNumber, d.Alignment, d.FillChar};
-    for (int i = 1; i <= 7; ++i) f.SetInt(i, values[i - 1]);
-    for (int i = 1; i <= 5; ++i) f.SetText(7 + i, CleanText(d.Lines[static_cast<size_t>(i - 1)]));
+    f.SetInt(DefaultsField::Text, d.TextColor);
+    f.SetInt(DefaultsField::Fill, d.FillColor);
+    f.SetInt(DefaultsField::Border, d.BorderColor);
+    f.SetInt(DefaultsField::Shadow, d.ShadowColor);
+    f.SetInt(DefaultsField::Design, d.DesignNumber);
+    f.SetInt(DefaultsField::Alignment, d.Alignment);
+    f.SetInt(DefaultsField::FillChar, d.FillChar);
+    for (int i = 0; i < 5; ++i)
+      f.SetText(FieldAfter(DefaultsField::Line1, i), CleanText(d.Lines[static_cast<size_t>(i)]));
   };
-  plan.action = [&](FormBlock& f, int field) {
-    if (field >= 1 && field <= 4) {
-      PickFieldColor(program, f, field, BoxColorTitle(field));
+  // The four colour items come first, as in the box colour form.
+  plan.action = [&](FormBlock& f, int item) {
+    if (item >= 1 && item <= 4) {
+      PickFieldColor(program, f, static_cast<DefaultsField>(item), BoxColorTitle(item));
       return true;
     }
-    if (field != kDesignField) return false;
-    PickFieldDesign(program, kind, f, kDesignField);
+    if (static_cast<DefaultsField>(item) != DefaultsField::Design) return false;
+    PickFieldDesign(program, kind, f, DefaultsField::Design);
     return true;
   };
   plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {
     BoxSettings& d = program.settings.*kind.defaults;
-    d.TextColor = f.Int(1);
-    d.FillColor = f.Int(2);
-    d.BorderColor = f.Int(3);
-    d.ShadowColor = f.Int(4);
-    d.DesignNumber = f.Int(5);
-    d.Alignment = f.Int(6);
-    d.FillChar = f.Int(7);
+    d.TextColor = f.Int(DefaultsField::Text);
+    d.FillColor = f.Int(DefaultsField::Fill);
+    d.BorderColor = f.Int(DefaultsField::Border);
+    d.ShadowColor = f.Int(DefaultsField::Shadow);
+    d.DesignNumber = f.Int(DefaultsField::Design);
+    d.Alignment = f.Int(DefaultsField::Alignment);
+    d.FillChar = f.Int(DefaultsField::FillChar);
     // The stored default lines keep their full width; applying them cleans them.
-    for (int i = 1; i <= 5; ++i) d.Lines[static_cast<size_t>(i - 1)] = f.Text(7 + i);
+    for (int i = 0; i < 5; ++i) d.Lines[static_cast<size_t>(i)] = f.Text(FieldAfter(DefaultsField::Line1, i));
     SaveSettings(program);
     return std::nullopt;
   };
@@ -73,7 +78,8 @@ void EditDirectories(Program& program) {
   FormPlan plan;
   plan.title = "Directories Setup";
   plan.fill = [&](FormBlock& f) {
-    for (int i = 1; i <= 9; ++i) f.SetText(i, CleanText(s.Directories[static_cast<size_t>(i - 1)]));
+    for (int i = 0; i < 9; ++i)
+      f.SetText(FieldAfter(DirectoryField::Dir1, i), CleanText(s.Directories[static_cast<size_t>(i)]));
   };
   plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {
     // A directory and a file name are joined without a separator, so every entry that is
@@ -81,7 +87,7 @@ void EditDirectories(Program& program) {
     // would send the display files to a wrong name: it is refused, nothing is stored.
     std::array<std::string, 9> entries;
     for (int i = 1; i <= 9; ++i) {
-      std::string dir = CleanText(f.Text(i));
+      std::string dir = CleanText(f.Text(FieldAfter(DirectoryField::Dir1, i - 1)));
       if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
       if (static_cast<int>(dir.size()) > kDirWidth)
         return Refusal{i, "Directory " + std::to_string(i) + " Is Too Long: At Most " +
@@ -102,18 +108,18 @@ void EditOutputSettings(Program& program) {
   // (no title: the stored screen's own title stays)
   plan.enterAccepts = true;
   plan.fill = [&](FormBlock& f) {
-    f.SetText(1, s.ColorExt);
-    f.SetText(2, s.PlainExt);
-    f.SetInt(3, s.CodeStyle);
-    f.SetText(4, CleanText(s.EditorCommand));
-    f.SetInt(5, s.DefaultOutputDir);
+    f.SetText(OutputField::ColorExt, s.ColorExt);
+    f.SetText(OutputField::PlainExt, s.PlainExt);
+    f.SetInt(OutputField::CodeStyle, s.CodeStyle);
+    f.SetText(OutputField::EditorCommand, CleanText(s.EditorCommand));
+    f.SetInt(OutputField::DefaultDir, s.DefaultOutputDir);
   };
   plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {
-    s.ColorExt = f.Text(1);  // three characters as they stand, blanks included
-    s.PlainExt = f.Text(2);
-    s.CodeStyle = f.Int(3);
-    s.EditorCommand = CleanText(f.Text(4));
-    s.DefaultOutputDir = f.Int(5);
+    s.ColorExt = f.Text(OutputField::ColorExt);  // three characters as they stand, blanks included
+    s.PlainExt = f.Text(OutputField::PlainExt);
+    s.CodeStyle = f.Int(OutputField::CodeStyle);
+    s.EditorCommand = CleanText(f.Text(OutputField::EditorCommand));
+    s.DefaultOutputDir = f.Int(OutputField::DefaultDir);
     SaveSettings(program);
     return std::nullopt;
   };

@@ -24,13 +24,13 @@ void EditBoxStyle(Program& program, const BoxKind& kind) {
   plan.codes = kPreviewForm;
   plan.fill = [&](FormBlock& f) {
     const BoxSettings& box = program.bulletin.*kind.box;
-    f.SetInt(1, box.DesignNumber);
-    f.SetInt(2, box.Alignment);
-    f.SetInt(3, box.FillChar);
+    f.SetInt(StyleField::Design, box.DesignNumber);
+    f.SetInt(StyleField::Alignment, box.Alignment);
+    f.SetInt(StyleField::FillChar, box.FillChar);
   };
-  plan.action = [&](FormBlock& f, int field) {
-    if (field != 1) return false;
-    PickFieldDesign(program, kind, f, 1);
+  plan.action = [&](FormBlock& f, int item) {
+    if (static_cast<StyleField>(item) != StyleField::Design) return false;
+    PickFieldDesign(program, kind, f, StyleField::Design);
     return true;
   };
   // The renderer reads the alignment from the bulletin, so the typed one stands in for the
@@ -38,18 +38,18 @@ void EditBoxStyle(Program& program, const BoxKind& kind) {
   plan.preview = [&](FormBlock& f) {
     BoxSettings& box = program.bulletin.*kind.box;
     AlignmentRestorer restore{box.Alignment, box.Alignment};
-    box.Alignment = f.Int(2);
-    int16_t design = f.Int(1);
+    box.Alignment = f.Int(StyleField::Alignment);
+    int16_t design = f.Int(StyleField::Design);
     kind.preview(program, box.TextColor, box.FillColor, box.BorderColor, box.ShadowColor,
-                 box.Lines, design, f.Int(3));
-    f.SetInt(1, design);
+                 box.Lines, design, f.Int(StyleField::FillChar));
+    f.SetInt(StyleField::Design, design);
   };
   plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {
     BoxSettings& box = program.bulletin.*kind.box;
     const BoxSettings before = box;
-    box.DesignNumber = f.Int(1);
-    box.Alignment = f.Int(2);
-    box.FillChar = f.Int(3);
+    box.DesignNumber = f.Int(StyleField::Design);
+    box.Alignment = f.Int(StyleField::Alignment);
+    box.FillChar = f.Int(StyleField::FillChar);
     if (!(box == before)) program.bulletin.Modified = 1;
     return std::nullopt;
   };
@@ -63,19 +63,21 @@ void EditBoxText(Program& program, const BoxKind& kind) {
   plan.codes = kPreviewForm;
   plan.fill = [&](FormBlock& f) {
     const BoxSettings& box = program.bulletin.*kind.box;
-    for (int i = 1; i <= 5; ++i) f.SetText(i, CleanText(box.Lines[static_cast<size_t>(i - 1)]));
+    for (int i = 0; i < 5; ++i)
+      f.SetText(FieldAfter(BoxTextField::Line1, i), CleanText(box.Lines[static_cast<size_t>(i)]));
   };
   // Lines not yet accepted are shown from previewLines; the box's own lines stay.
   plan.preview = [&](FormBlock& f) {
     BoxSettings& box = program.bulletin.*kind.box;
-    for (int i = 1; i <= 5; ++i) program.previewLines[static_cast<size_t>(i - 1)] = CleanText(f.Text(i));
+    for (int i = 0; i < 5; ++i)
+      program.previewLines[static_cast<size_t>(i)] = CleanText(f.Text(FieldAfter(BoxTextField::Line1, i)));
     kind.preview(program, box.TextColor, box.FillColor, box.BorderColor, box.ShadowColor,
                  program.previewLines, box.DesignNumber, box.FillChar);
   };
   plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {
     BoxSettings& box = program.bulletin.*kind.box;
     const BoxSettings before = box;
-    for (int i = 1; i <= 5; ++i) box.Lines[static_cast<size_t>(i - 1)] = CleanText(f.Text(i));
+    for (int i = 0; i < 5; ++i) box.Lines[static_cast<size_t>(i)] = CleanText(f.Text(FieldAfter(BoxTextField::Line1, i)));
     // Lines loaded from a bulletin file carry their padding: only a change of text counts.
     bool changed = false;
     for (size_t i = 0; i < 5; ++i) changed |= TrimRight(before.Lines[i]) != box.Lines[i];

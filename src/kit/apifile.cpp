@@ -11,19 +11,20 @@
 
 namespace tk {
 
-std::vector<uint8_t> ReadKitFile(const std::string& name) {
+Result<std::vector<uint8_t>> ReadKitFile(const std::string& name) {
   std::vector<uint8_t> data;
   try {
-    InFile in(DataFilePath(name), 0);
+    InFile in(DataFilePath(name), loc::kNone);
     char buf[65536];
     for (;;) {
       size_t n = in.Read(buf, sizeof buf);
       if (n == 0) break;
       data.insert(data.end(), buf, buf + n);
     }
-  } catch (const FileError&) {
-    data.clear();
+  } catch (const FileError& e) {
+    return Failure{e.number, e.file + ": " + e.reason};
   }
+  if (data.empty()) return Failure{kErrPastEnd, name + ": the file is empty"};
   return data;
 }
 
@@ -33,17 +34,14 @@ constexpr size_t kSectionCountAt = 84;
 constexpr size_t kHelpCountAt = 80;
 constexpr size_t kHelpTableAt = 82;
 
+const Failure kNoHeader{kErrFileNotFound, "the file has no header"};
+const Failure kNoEntry{kErrBadRecord, "no such entry, or one that runs outside the file"};
+
 // The entry's byte offset, after its skipped leading int16.
-std::optional<size_t> EntryBody(const std::vector<uint8_t>& file, int section, int entry, ApiError& error) {
-  if (file.size() < kSectionCountAt + 2) {
-    error = ApiError::File;
-    return std::nullopt;
-  }
+Result<size_t> EntryBody(const std::vector<uint8_t>& file, int section, int entry) {
+  if (file.size() < kSectionCountAt + 2) return kNoHeader;
   std::optional<uint32_t> pos = FindApiEntry(file, section, entry);
-  if (!pos || *pos - 1 + 2 > file.size()) {
-    error = ApiError::Entry;
-    return std::nullopt;
-  }
+  if (!pos || *pos - 1 + 2 > file.size()) return kNoEntry;
   return static_cast<size_t>(*pos - 1 + 2);
 }
 
@@ -64,6 +62,8 @@ MenuItemRecord ReadMenuItem(ByteReader& c) {
 }  // namespace
 
 bool ValidDataType(int type) { return (type >= 1 && type <= 9) || (type >= 11 && type <= 32); }
+
+Failure UnknownDataType() { return {kErrTypeMismatch, "TYPE Error"}; }
 
 std::vector<int> ApiSectionCounts(const std::vector<uint8_t>& file) {
   ByteReader c(file, kSectionCountAt);
@@ -91,17 +91,12 @@ std::optional<uint32_t> FindApiEntry(const std::vector<uint8_t>& file, int secti
   return pos;
 }
 
-std::optional<FormRecord> ReadFormEntry(const std::vector<uint8_t>& file, int form, ApiError& error,
-                                        bool& typeError) {
-  typeError = false;
-  std::optional<size_t> body = EntryBody(file, 1, form, error);
-  if (!body) return std::nullopt;
-  ByteReader c(file, *body);
+Result<FormRecord> ReadFormEntry(const std::vector<uint8_t>& file, int form) {
+  const Result<size_t> body = EntryBody(file, 1, form);
+  if (!body.ok()) return body.error();
+  ByteReader c(file, body.value());
   int16_t count = c.I16();
-  if (!c.ok() || count < 0 || !c.Has(static_cast<size_t>(count) * kFormItemSize)) {
-    error = ApiError::Entry;
-    return std::nullopt;
-  }
+  if (!c.ok() || count < 0 || !c.Has(static_cast<size_t>(count) * kFormItemSize)) return kNoEntry;
   FormRecord rec;
   rec.items.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
@@ -125,57 +120,37 @@ std::optional<FormRecord> ReadFormEntry(const std::vector<uint8_t>& file, int fo
     it.redisplay = c.I16();
     it.offset = c.I16();
     it.length = c.I16();
-    if (!ValidDataType(it.dataType)) {
-      typeError = true;
-      error = ApiError::Entry;
-      return std::nullopt;
-    }
+    if (!ValidDataType(it.dataType)) return UnknownDataType();
     rec.items.push_back(std::move(it));
   }
-  error = ApiError::None;
   return rec;
 }
 
-std::optional<std::vector<MenuRecord>> ReadMenuSet(const std::vector<uint8_t>& file, int set,
-                                                    ApiError& error) {
-  std::optional<size_t> body = EntryBody(file, 2, set, error);
-  if (!body) return std::nullopt;
-  ByteReader c(file, *body);
+Result<std::vector<MenuRecord>> ReadMenuSet(const std::vector<uint8_t>& file, int set) {
+  const Result<size_t> body = EntryBody(file, 2, set);
+  if (!body.ok()) return body.error();
+  ByteReader c(file, body.value());
   int16_t menus = c.I16();
-  if (!c.ok() || menus < 1 || menus > kMaxMenus) {
-    error = ApiError::Entry;
-    return std::nullopt;
-  }
+  if (!c.ok() || menus < 1 || menus > kMaxMenus) return kNoEntry;
   std::vector<MenuRecord> out(static_cast<size_t>(menus));
   for (MenuRecord& m : out) {
     int16_t n = c.I16();
     m.width = c.I16();
-    if (!c.ok() || n < 0 || n > kMaxMenuEntries) {
-      error = ApiError::Entry;
-      return std::nullopt;
-    }
+    if (!c.ok() || n < 0 || n > kMaxMenuEntries) return kNoEntry;
     m.title = ReadMenuItem(c);
     for (int i = 0; i < n; ++i) m.entries.push_back(ReadMenuItem(c));
-    if (!c.ok()) {
-      error = ApiError::Entry;
-      return std::nullopt;
-    }
+    if (!c.ok()) return kNoEntry;
   }
-  error = ApiError::None;
   return out;
 }
 
-std::optional<MenuLook> ReadMenuLook(const std::vector<uint8_t>& file, ApiError& error, int entry) {
-  std::optional<size_t> body = EntryBody(file, 5, entry, error);
-  if (!body) return std::nullopt;
-  ByteReader c(file, *body);
+Result<MenuLook> ReadMenuLook(const std::vector<uint8_t>& file, int entry) {
+  const Result<size_t> body = EntryBody(file, 5, entry);
+  if (!body.ok()) return body.error();
+  ByteReader c(file, body.value());
   MenuLook look;
   for (int16_t& v : look.v) v = c.I16();
-  if (!c.ok()) {
-    error = ApiError::Entry;
-    return std::nullopt;
-  }
-  error = ApiError::None;
+  if (!c.ok()) return kNoEntry;
   return look;
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "kit/cells.h"
+#include "kit/errors.h"
+#include "kit/result.h"
 
 namespace tk {
 
@@ -31,6 +33,8 @@ constexpr int Text = 1, Words = 2, Upper = 3, Lower = 4, Numeric = 5, Int16 = 6,
 }
 // True for the data types a form item may have; any other is the "TYPE Error" case.
 bool ValidDataType(int type);
+// The failure of a form with an item of any other type.
+Failure UnknownDataType();
 
 // One 55-byte item record of a form entry.
 struct FormItemRecord {
@@ -79,11 +83,9 @@ struct MenuLook {
   int pickListShadow() const { return v[16]; }
 };
 
-// Reads a whole file of the kit's (form, menu or help); empty when it cannot be read.
-std::vector<uint8_t> ReadKitFile(const std::string& name);
-
-// The kit's error value after a failed read: 53 file, 63 entry.
-enum class ApiError { None = 0, File = 53, Entry = 63 };
+// Reads a whole file of the kit's (form, menu or help), found as the data files are; the failure
+// (the file's error number and reason) when it cannot be read or is empty.
+Result<std::vector<uint8_t>> ReadKitFile(const std::string& name);
 
 // Finds entry k of section s; the 1-based position of the entry, or nothing.
 std::optional<uint32_t> FindApiEntry(const std::vector<uint8_t>& file, int section, int entry);
@@ -94,14 +96,15 @@ struct FormRecord {
   std::vector<FormItemRecord> items;
   bool operator==(const FormRecord&) const = default;
 };
-// Parses form n (section 1). Sets error on failure (53: no form file header; 63: no such entry,
-// or an entry that runs outside the file); a bad data type sets typeError and loads nothing.
-std::optional<FormRecord> ReadFormEntry(const std::vector<uint8_t>& file, int form, ApiError& error,
-                                        bool& typeError);
-std::optional<std::vector<MenuRecord>> ReadMenuSet(const std::vector<uint8_t>& file, int set,
-                                                    ApiError& error);
+// The readers of the form file's entries fail with kErrFileNotFound when the file has no
+// header, kErrBadRecord when there is no such entry or it runs outside the file.
+// Form n (section 1); an item of a data type the kit does not know fails the whole form
+// with kErrTypeMismatch ("TYPE Error").
+Result<FormRecord> ReadFormEntry(const std::vector<uint8_t>& file, int form);
+// Menu set n (section 2).
+Result<std::vector<MenuRecord>> ReadMenuSet(const std::vector<uint8_t>& file, int set);
 // The appearance record of the bar (entry 1 of section 5; the program uses no other).
-std::optional<MenuLook> ReadMenuLook(const std::vector<uint8_t>& file, ApiError& error, int entry = 1);
+Result<MenuLook> ReadMenuLook(const std::vector<uint8_t>& file, int entry = 1);
 
 // A stored screen of the help file, decoded.
 struct StoredScreen {

@@ -13,6 +13,14 @@ std::string UpperCase(std::string_view text) {
   return s;
 }
 
+char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerCase(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) c = LowerChar(c);
+  return s;
+}
+
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -75,6 +83,12 @@ int32_t ByteReader::I32() {
   return static_cast<int32_t>(v);
 }
 
+uint64_t ByteReader::U64() {
+  const uint64_t low = U32();
+  const uint64_t high = U32();
+  return ok_ ? low | (high << 32) : 0;
+}
+
 std::string ByteReader::Text(size_t n) {
   if (!Has(n)) {
     ok_ = false;
@@ -118,11 +132,14 @@ int16_t Int16At(const std::vector<uint8_t>& block, size_t offset) {
 }
 
 void PutInt16At(std::vector<uint8_t>& block, size_t offset, int16_t value) {
-  if (offset > block.size() || block.size() - offset < 2)
+  if (!PutLittleEndian(block, offset, 2, static_cast<uint16_t>(value)))
     throw std::out_of_range("a 16-bit field at " + std::to_string(offset) + " lies outside its block");
-  const auto u = static_cast<uint16_t>(value);
-  block[offset] = static_cast<uint8_t>(u & 0xFF);
-  block[offset + 1] = static_cast<uint8_t>(u >> 8);
+}
+
+bool PutLittleEndian(std::span<uint8_t> block, size_t offset, size_t bytes, uint64_t value) {
+  if (bytes > 8 || offset > block.size() || block.size() - offset < bytes) return false;
+  for (size_t i = 0; i < bytes; ++i, value >>= 8) block[offset + i] = static_cast<uint8_t>(value & 0xFF);
+  return true;
 }
 
 }  // namespace tk

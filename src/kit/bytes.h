@@ -2,6 +2,7 @@
 // little-endian integers every stored layout uses. The one place each of these is written.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,11 @@ namespace tk {
 char UpperChar(char c);
 inline uint8_t UpperByte(uint8_t c) { return static_cast<uint8_t>(UpperChar(static_cast<char>(c))); }
 std::string UpperCase(std::string_view text);
+// Capitals A-Z to small letters; other bytes unchanged.
+char LowerChar(char c);
+std::string LowerCase(std::string_view text);
+// An ASCII letter, a-z or A-Z (c an unsigned byte or a key code).
+inline bool IsAsciiLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 
 // Blanks (only ' ') removed at both ends, or at the right end.
@@ -46,6 +52,8 @@ class ByteReader {
   uint16_t U16();
   int16_t I16() { return static_cast<int16_t>(U16()); }
   int32_t I32();
+  uint32_t U32() { return static_cast<uint32_t>(I32()); }
+  uint64_t U64();
   std::string Text(size_t n);
   void Skip(size_t n);
 
@@ -76,5 +84,8 @@ class ByteWriter {
 // An offset whose two bytes lie outside the block throws std::out_of_range.
 int16_t Int16At(const std::vector<uint8_t>& block, size_t offset);
 void PutInt16At(std::vector<uint8_t>& block, size_t offset, int16_t value);
+// The low `bytes` bytes (0-8) of value, little-endian, in place at offset of a block; false, and
+// nothing written, when they do not fit.
+bool PutLittleEndian(std::span<uint8_t> block, size_t offset, size_t bytes, uint64_t value);
 
 }  // namespace tk

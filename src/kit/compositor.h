@@ -11,7 +11,7 @@
 
 namespace tk {
 
-struct Window;
+class Window;
 
 // What a terminal (or the scripted test screen) provides to the kit.
 class Backend {

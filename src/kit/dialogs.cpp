@@ -62,7 +62,7 @@ int Dialogs::MessageBox(int row, int col, int attr, int hotAttr, const std::stri
   for (auto& b : buttons) buttonsWidth += static_cast<int>(b.first.size()) + 6;
   int width = std::max(static_cast<int>(text.size()) + 4, buttonsWidth + 2);
   width = std::min(width, 76);
-  ModalWindow box(windows_, input_, 5, width, attr, 1, 1, 1, 0);
+  ModalWindow box(input_, {.rows = 5, .cols = width, .attr = attr, .border = 1, .shadow = 1, .effect = 1});
   if (!box) return 0;
   windows_.Show(box.handle(), row, col, 5, width);
   int selected = 0;
@@ -70,7 +70,7 @@ int Dialogs::MessageBox(int row, int col, int attr, int hotAttr, const std::stri
   std::vector<int> starts(buttons.size());
   auto draw = [&] {
     Window& w = box.window();
-    std::fill(w.buf.begin(), w.buf.end(), Cell{' ', static_cast<uint8_t>(attr)});
+    w.Fill(Cell{' ', static_cast<uint8_t>(attr)});
     windows_.PrintAt(2, std::max(1, (width - static_cast<int>(text.size())) / 2 + 1), attr, text);
     int c = (width - buttonsWidth) / 2 + 2;
     for (size_t i = 0; i < buttons.size(); ++i) {
@@ -150,7 +150,8 @@ int RunList(WindowStack& windows, InputSource& input, const ListDialog& d, int c
   int outerRows = std::clamp(d.height, 1 + 2 * b, kScreenRows);
   int outerCols = std::clamp(d.width, 3 + 2 * b, kScreenCols);
   int rows = outerRows - 2 * b, cols = outerCols - 2 * b;
-  ModalWindow list(windows, input, rows, cols, d.attr, d.border, d.shadow, 0, d.border ? 0 : wopt::NoBorder);
+  ModalWindow list(input, {.rows = rows, .cols = cols, .attr = d.attr, .border = d.border, .shadow = d.shadow,
+                          .options = d.border ? 0 : wopt::NoBorder});
   if (!list) return -1;
   const int h = list.handle();
   if (!d.title.empty()) {
@@ -172,8 +173,8 @@ int RunList(WindowStack& windows, InputSource& input, const ListDialog& d, int c
       windows.PrintAt(r, 1, n == sel ? d.highlight : d.attr, s);
     }
   };
-  auto choose = [&](int entry) {
-    result = entry;
+  auto choose = [&](int chosen) {
+    result = chosen;
     return Outcome::Close;
   };
   list.Run(draw, [&](const InputEvent& e) {
@@ -302,7 +303,8 @@ bool Dialogs::PickColor(int row, int col, int attr, int16_t& value, const std::s
                         int border, int shadow) {
   // A cell of three columns for each of the 16 foregrounds, a row for each of the 8 backgrounds.
   constexpr int kRows = 13, kCols = 52, kGridRow = 2, kGridCol = 3;
-  ModalWindow picker(windows_, input_, kRows, kCols, attr, border, shadow, 0, border ? 0 : wopt::NoBorder);
+  ModalWindow picker(input_, {.rows = kRows, .cols = kCols, .attr = attr, .border = border, .shadow = shadow,
+                              .options = border ? 0 : wopt::NoBorder});
   if (!picker) return false;
   const int h = picker.handle();
   windows_.Select(h);
@@ -371,7 +373,7 @@ bool Dialogs::PickColor(int row, int col, int attr, int16_t& value, const std::s
 
 int Dialogs::InputLine(int row, int col, int attr, std::string& text, int /*mode*/) {
   int len = static_cast<int>(text.size());
-  ModalWindow line(windows_, input_, 1, std::max(len, 1), attr, 0, 0, 0, wopt::NoBorder);
+  ModalWindow line(input_, {.rows = 1, .cols = std::max(len, 1), .attr = attr, .options = wopt::NoBorder});
   if (!line) return 0;
   const int h = line.handle();
   windows_.Show(h, std::max(row, 1), std::max(col, 1), 1, std::max(len, 1));
@@ -386,9 +388,9 @@ int Dialogs::InputLine(int row, int col, int attr, std::string& text, int /*mode
   auto draw = [&] {
     Window& w = line.window();
     // Keep the cursor inside the part of the line that fits on the screen.
-    if (cur < w.leftCol - 1) w.leftCol = cur + 1;
-    if (cur >= w.leftCol - 1 + w.width) w.leftCol = cur - w.width + 2;
-    w.leftCol = std::clamp(w.leftCol, 1, std::max(1, len - w.width + 1));
+    if (cur < w.leftCol - 1) w.ScrollToColumn(cur + 1);
+    if (cur >= w.leftCol - 1 + w.width) w.ScrollToColumn(cur - w.width + 2);
+    w.ScrollToColumn(w.leftCol);
     windows_.Select(h);
     windows_.PrintAt(1, 1, attr, edit);
     if (len > 0)

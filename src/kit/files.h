@@ -9,33 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/errors.h"
+
 namespace tk {
 
-// Error numbers of the automatic-mode error trap, by kind of failure.
-enum ErrorNumber : int {
-  kErrBadValue = 5,
-  kErrOutOfMemory = 7,
-  kErrIndex = 9,
-  kErrBadFileNumber = 52,
-  kErrFileNotFound = 53,
-  kErrBadFileMode = 54,
-  kErrFileOpen = 55,
-  kErrDeviceIO = 57,
-  kErrFileExists = 58,
-  kErrDiskFull = 61,
-  kErrPastEnd = 62,
-  kErrBadFileName = 64,
-  kErrTooManyFiles = 67,
-  kErrDeviceUnavailable = 68,
-  kErrPermission = 70,
-  kErrDiskNotReady = 71,
-  kErrMedia = 72,
-  kErrPathAccess = 75,
-  kErrPathNotFound = 76,
-};
-
 // A failed file operation: which file, why, the trap's error number and the place
-// in the program (the location numbers are listed in the README).
+// in the program (the location numbers of kit/errors.h).
 class FileError : public std::runtime_error {
  public:
   FileError(int number, int location, std::string file, std::string reason);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "kit/bytes.h"
 #include "kit/compositor.h"
@@ -19,7 +20,9 @@ constexpr int kField = item::Field, kButton = item::Button, kCheckBox = item::Ch
               kHScroll = item::HScroll, kFramedButton = item::FramedButton,
               kListBox = item::ListBox, kShadowButton = item::ShadowButton;
 
-bool IsNumber(int t) { return t >= 6 && t <= 9; }
+// Int16, Int32, Single and Double: the types kept as binary numbers in the block.
+bool IsNumber(int t) { return t >= dtype::Int16 && t <= dtype::Double; }
+bool IsPictured(int t) { return t >= dtype::FirstPicture && t <= dtype::LastPicture; }
 bool IsPushButton(int kind) {
   return kind == kButton || kind == kFramedButton || kind == kShadowButton;
 }
@@ -50,39 +53,38 @@ bool PictureFits(char p, uint8_t& c) {
 }
 
 
-// ---- the bound block, little-endian, every access checked against its size
+// ---- the bound block, little-endian through kit/bytes.h, every access checked against its size
 
 bool InBlock(const Window& w, int offset, int bytes) {
-  return w.block && offset >= 0 && bytes >= 0 &&
-         static_cast<size_t>(offset) + static_cast<size_t>(bytes) <= w.blockSize;
+  return w.block() && offset >= 0 && bytes >= 0 &&
+         static_cast<size_t>(offset) + static_cast<size_t>(bytes) <= w.blockSize();
 }
-uint64_t ReadLE(const Window& w, int offset, int bytes) {
-  uint64_t v = 0;
-  if (!InBlock(w, offset, bytes)) return 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | w.block[offset + i];
-  return v;
+// A reader at offset of the block: a read outside it yields 0.
+ByteReader BlockAt(const Window& w, int offset) {
+  return offset >= 0 ? ByteReader(w.block(), w.block() ? w.blockSize() : 0, static_cast<size_t>(offset))
+                     : ByteReader(nullptr, 0, 1);
 }
+// Writes nothing outside the block.
 void WriteLE(Window& w, int offset, int bytes, uint64_t v) {
-  if (!InBlock(w, offset, bytes)) return;
-  for (int i = 0; i < bytes; ++i, v >>= 8) w.block[offset + i] = static_cast<uint8_t>(v & 255);
+  if (InBlock(w, offset, bytes))
+    PutLittleEndian({w.block(), w.blockSize()}, static_cast<size_t>(offset), static_cast<size_t>(bytes), v);
 }
-int16_t ReadInt16(const Window& w, int offset) {
-  return static_cast<int16_t>(static_cast<uint16_t>(ReadLE(w, offset, 2)));
-}
+int16_t ReadInt16(const Window& w, int offset) { return BlockAt(w, offset).I16(); }
 void WriteInt16(Window& w, int offset, int v) { WriteLE(w, offset, 2, static_cast<uint16_t>(v)); }
 
 double ReadNumber(const Window& w, const FormItemRecord& r) {
+  ByteReader in = BlockAt(w, r.offset);
   switch (r.dataType) {
-    case 6: return ReadInt16(w, r.offset);
-    case 7: return static_cast<int32_t>(static_cast<uint32_t>(ReadLE(w, r.offset, 4)));
-    case 8: {
-      uint32_t bits = static_cast<uint32_t>(ReadLE(w, r.offset, 4));
+    case dtype::Int16: return in.I16();
+    case dtype::Int32: return in.I32();
+    case dtype::Single: {
+      const uint32_t bits = in.U32();
       float f;
       std::memcpy(&f, &bits, 4);
       return f;
     }
     default: {
-      uint64_t bits = ReadLE(w, r.offset, 8);
+      const uint64_t bits = in.U64();
       double d;
       std::memcpy(&d, &bits, 8);
       return d;
@@ -100,13 +102,13 @@ long long RoundHalfAway(double v) {
 
 void WriteNumber(Window& w, const FormItemRecord& r, double v) {
   switch (r.dataType) {
-    case 6: WriteInt16(w, r.offset, static_cast<int>(RoundHalfAway(std::clamp(v, -32768.0, 32767.0)))); break;
-    case 7:
+    case dtype::Int16: WriteInt16(w, r.offset, static_cast<int>(RoundHalfAway(std::clamp(v, -32768.0, 32767.0)))); break;
+    case dtype::Int32:
       WriteLE(w, r.offset, 4,
               static_cast<uint32_t>(static_cast<int32_t>(
                   RoundHalfAway(std::clamp(v, -2147483648.0, 2147483647.0)))));
       break;
-    case 8: {
+    case dtype::Single: {
       float f = static_cast<float>(std::clamp(v, -3.4e38, 3.4e38));
       uint32_t bits;
       std::memcpy(&bits, &f, 4);
@@ -134,7 +136,7 @@ int Decimals(const FormItemRecord& r) {
 std::string FormatNumber(const FormItemRecord& r, double v) {
   int width = FieldWidth(r), dec = Decimals(r);
   char buf[400];
-  if (dec > 0 || r.dataType == 6 || r.dataType == 7) {
+  if (dec > 0 || r.dataType == dtype::Int16 || r.dataType == dtype::Int32) {
     std::snprintf(buf, sizeof buf, "%.*f", dec, v);
   } else {
     for (int prec = std::min(width, 15); prec >= 1; --prec) {
@@ -166,15 +168,15 @@ struct FieldView {
   bool literals = false;
 };
 
-FieldView ViewOf(const FormItemRecord& r, const std::array<std::string, 33>& pictures) {
+FieldView ViewOf(const FormItemRecord& r, const FormEngine::Pictures& pictures) {
   FieldView v;
   int width = FieldWidth(r);
   int t = r.dataType;
-  if (t >= 11 && t <= 32) {
+  if (IsPictured(t)) {
     const std::string& pic = pictures[static_cast<size_t>(t)];
     v.picture.assign(static_cast<size_t>(width), 'X');
     v.picture.replace(0, std::min(pic.size(), v.picture.size()), pic, 0, std::min(pic.size(), v.picture.size()));
-  } else if (t >= 5 && t <= 9) {
+  } else if (t == dtype::Numeric || IsNumber(t)) {
     v.picture.assign(static_cast<size_t>(width), '#');
     if (int dec = Decimals(r)) v.picture[static_cast<size_t>(width - dec - 1)] = '.';
   } else {
@@ -191,8 +193,8 @@ std::string ValueText(const Window& w, const FormItemRecord& r, const FieldView&
   if (IsNumber(r.dataType)) return FormatNumber(r, ReadNumber(w, r));
   std::string s(static_cast<size_t>(width), ' ');
   for (int i = 0; i < width && i < r.length; ++i)
-    if (InBlock(w, r.offset + i, 1) && w.block[r.offset + i] != 0)
-      s[static_cast<size_t>(i)] = static_cast<char>(w.block[r.offset + i]);
+    if (InBlock(w, r.offset + i, 1) && w.block()[r.offset + i] != 0)
+      s[static_cast<size_t>(i)] = static_cast<char>(w.block()[r.offset + i]);
   // Fixed literals of a picture always show.
   for (int i = 0; i < width; ++i)
     if (!Editable(view.picture[static_cast<size_t>(i)])) s[static_cast<size_t>(i)] = view.picture[static_cast<size_t>(i)];
@@ -236,44 +238,44 @@ FormEngine::FormEngine(Compositor& screen, WindowStack& windows, lineedit::Mode&
   // The kit's pictures of data types 11-32 (the program sets 18 itself at start-up).
   const char* standard[] = {"NNNNNNNN", "NNN", "99/99/9999", "99:99:99", "A", "9", "99", "L",
                             "999", "#####", "XXXXXXXX"};
-  for (int n = 11; n <= 32; ++n)
-    pictures_[static_cast<size_t>(n)] = n - 11 < 11 ? standard[n - 11] : std::string(12, 'X');
+  constexpr int kStandard = static_cast<int>(std::size(standard));
+  for (int n = dtype::FirstPicture; n <= dtype::LastPicture; ++n) {
+    const int k = n - dtype::FirstPicture;
+    pictures_[static_cast<size_t>(n)] = k < kStandard ? standard[k] : std::string(12, 'X');
+  }
 }
 
 const std::string& FormEngine::Picture(int type) const {
   static const std::string none;
-  return type >= 11 && type <= 32 ? pictures_[static_cast<size_t>(type)] : none;
+  return IsPictured(type) ? pictures_[static_cast<size_t>(type)] : none;
 }
 
 void FormEngine::SetPicture(int type, const std::string& picture) {
-  if (type >= 11 && type <= 32) pictures_[static_cast<size_t>(type)] = picture;
+  if (IsPictured(type)) pictures_[static_cast<size_t>(type)] = picture;
 }
 
 void FormEngine::Tone() { screen_.backend().Beep(); }
 
-bool FormEngine::LoadRecords(int window, const std::vector<FormItemRecord>& records) {
+Result<> FormEngine::LoadRecords(int window, const std::vector<FormItemRecord>& records) {
   Window* w = windows_.Get(window);
-  if (!w) return false;
-  w->items.clear();
-  w->focus = -1;
+  if (!w) return Failure{0, "Window " + std::to_string(window) + " Is Not Open"};
+  w->items_.clear();
+  w->focus_ = -1;
   for (const auto& r : records)
-    if (!ValidDataType(r.dataType)) {
-      typeError_ = true;
-      throw FormTypeError();
-    }
+    if (!ValidDataType(r.dataType)) return UnknownDataType();
   for (const auto& r : records) {
     FormItem item;
     item.rec = r;
     item.rec.window = static_cast<int16_t>(window);
     item.rec.redisplay = 0;
-    w->items.push_back(std::move(item));
+    w->items_.push_back(std::move(item));
   }
-  std::stable_sort(w->items.begin(), w->items.end(), [](const FormItem& a, const FormItem& b) {
+  std::stable_sort(w->items_.begin(), w->items_.end(), [](const FormItem& a, const FormItem& b) {
     return a.rec.itemNumber < b.rec.itemNumber;
   });
   // Runs of the same nonzero group are numbered 1, 2, 3...; list boxes keep out of the runs.
   int group = 0, number = 0;
-  for (auto& item : w->items) {
+  for (auto& item : w->items_) {
     if (item.rec.kind == kListBox) continue;
     if (item.rec.group == 0) {
       group = 0;
@@ -284,44 +286,34 @@ bool FormEngine::LoadRecords(int window, const std::vector<FormItemRecord>& reco
     group = item.rec.group;
     item.groupIndex = number;
   }
-  for (size_t i = 0; i < w->items.size(); ++i)
-    if (w->items[i].rec.state > 0) {
+  for (size_t i = 0; i < w->items_.size(); ++i)
+    if (w->items_[i].rec.state > 0) {
       SetFocus(*w, static_cast<int>(i));
       break;
     }
-  return true;
+  return {};
 }
 
 Result<> FormEngine::Load(const std::string& file, int form, int window) {
   Window* w = windows_.Get(window);
   if (w) {
-    w->items.clear();
-    w->focus = -1;
+    w->items_.clear();
+    w->focus_ = -1;
   }
-  std::vector<uint8_t> data = ReadKitFile(file);
-  if (data.empty())
-    return Failure{static_cast<int>(ApiError::File), "Form File " + file + " Cannot Be Read!"};
-  ApiError error = ApiError::None;
-  bool typeError = false;
-  auto rec = ReadFormEntry(data, form, error, typeError);
-  if (typeError) {
-    typeError_ = true;
-    throw FormTypeError();
+  const Result<std::vector<uint8_t>> data = ReadKitFile(file);
+  if (!data.ok()) return Failure{kErrFileNotFound, "Form File " + file + " Cannot Be Read!"};
+  const Result<FormRecord> rec = ReadFormEntry(data.value(), form);
+  if (!rec.ok()) {
+    if (rec.errorNumber() == kErrTypeMismatch) return rec.error();
+    return Failure{rec.errorNumber(), "Form " + std::to_string(form) + " Not Found in " + file + "!"};
   }
-  if (!rec)
-    return Failure{static_cast<int>(error == ApiError::None ? ApiError::Entry : error),
-                   "Form " + std::to_string(form) + " Not Found in " + file + "!"};
-  // A window that is not open has no error number of the kit's: the call itself was wrong.
-  if (!LoadRecords(window, rec->items))
-    return Failure{static_cast<int>(ApiError::None),
-                   "Window " + std::to_string(window) + " Is Not Open"};
-  return {};
+  return LoadRecords(window, rec.value().items);
 }
 
 void FormEngine::Bind(int window, void* block, size_t size) {
   if (Window* w = windows_.Get(window)) {
-    w->block = static_cast<uint8_t*>(block);
-    w->blockSize = block ? size : 0;
+    w->block_ = static_cast<uint8_t*>(block);
+    w->blockSize_ = block ? size : 0;
   }
 }
 
@@ -341,12 +333,12 @@ void FormEngine::StoreField(Window& w, FormItem& item) {
     item.fresh = true;
   } else {
     std::string text = item.edit;
-    if (r.dataType == 2) text = TitleCase(text);
+    if (r.dataType == dtype::Words) text = TitleCase(text);
     // The field's own positions are written; bytes of a longer value beyond them are kept.
     int width = FieldWidth(r);
     for (int i = 0; i < r.length && i < width; ++i) {
       if (!InBlock(w, r.offset + i, 1)) break;
-      w.block[r.offset + i] =
+      w.block_[r.offset + i] =
           static_cast<uint8_t>(i < static_cast<int>(text.size()) ? text[static_cast<size_t>(i)] : ' ');
     }
   }
@@ -355,21 +347,21 @@ void FormEngine::StoreField(Window& w, FormItem& item) {
 
 void FormEngine::Flush() {
   Window* w = windows_.Get(windows_.Current());
-  if (!w || w->focus < 0 || w->focus >= static_cast<int>(w->items.size())) return;
-  StoreField(*w, w->items[static_cast<size_t>(w->focus)]);
+  if (!w || w->focus_ < 0 || w->focus_ >= static_cast<int>(w->items_.size())) return;
+  StoreField(*w, w->items_[static_cast<size_t>(w->focus_)]);
 }
 
 void FormEngine::SetFocus(Window& w, int index) {
-  if (w.focus >= 0 && w.focus < static_cast<int>(w.items.size())) {
-    FormItem& old = w.items[static_cast<size_t>(w.focus)];
+  if (w.focus_ >= 0 && w.focus_ < static_cast<int>(w.items_.size())) {
+    FormItem& old = w.items_[static_cast<size_t>(w.focus_)];
     StoreField(w, old);
   }
-  w.focus = index;
-  if (index < 0 || index >= static_cast<int>(w.items.size())) {
-    w.focus = -1;
+  w.focus_ = index;
+  if (index < 0 || index >= static_cast<int>(w.items_.size())) {
+    w.focus_ = -1;
     return;
   }
-  FormItem& item = w.items[static_cast<size_t>(index)];
+  FormItem& item = w.items_[static_cast<size_t>(index)];
   FieldView view = ViewOf(item.rec, pictures_);
   item.edit = ValueText(w, item.rec, view);
   item.cursor = NextEditable(view, 0);
@@ -380,12 +372,12 @@ void FormEngine::SetFocus(Window& w, int index) {
 namespace {
 // The next item after from (step +1 or -1, with wrap) that can take the focus; -1 none.
 int NextFocusable(const Window& w, int from, int step) {
-  int n = static_cast<int>(w.items.size());
+  int n = static_cast<int>(w.items().size());
   if (n == 0) return -1;
   int i = from;
   for (int tries = 0; tries < n; ++tries) {
     i = ((i + step) % n + n) % n;
-    if (w.items[static_cast<size_t>(i)].rec.state > 0) return i;
+    if (w.items()[static_cast<size_t>(i)].rec.state > 0) return i;
   }
   return -1;
 }
@@ -394,9 +386,9 @@ int NextFocusable(const Window& w, int from, int step) {
 void FormEngine::GotoField(int number) {
   Window* w = windows_.Get(windows_.Current());
   if (!w) return;
-  for (size_t i = 0; i < w->items.size(); ++i)
-    if (w->items[i].rec.itemNumber == number) {
-      int target = w->items[i].rec.state > 0 ? static_cast<int>(i)
+  for (size_t i = 0; i < w->items_.size(); ++i)
+    if (w->items_[i].rec.itemNumber == number) {
+      int target = w->items_[i].rec.state > 0 ? static_cast<int>(i)
                                              : NextFocusable(*w, static_cast<int>(i), 1);
       if (target >= 0) SetFocus(*w, target);
       return;
@@ -404,8 +396,8 @@ void FormEngine::GotoField(int number) {
 }
 
 void FormEngine::RefreshFocused() {
-  if (Window* w = windows_.Get(windows_.Current()); w && w->focus >= 0) {
-    FormItem& item = w->items[static_cast<size_t>(w->focus)];
+  if (Window* w = windows_.Get(windows_.Current()); w && w->focus_ >= 0) {
+    FormItem& item = w->items_[static_cast<size_t>(w->focus_)];
     FieldView view = ViewOf(item.rec, pictures_);
     item.edit = ValueText(*w, item.rec, view);
     // The field is as the focus found it on arrival: a number is replaced by the first key
@@ -419,8 +411,8 @@ void FormEngine::RefreshFocused() {
 
 int FormEngine::CurrentField() const {
   const Window* w = windows_.Get(windows_.Current());
-  if (!w || w->focus < 0 || w->focus >= static_cast<int>(w->items.size())) return 0;
-  return w->items[static_cast<size_t>(w->focus)].rec.itemNumber;
+  if (!w || w->focus_ < 0 || w->focus_ >= static_cast<int>(w->items_.size())) return 0;
+  return w->items_[static_cast<size_t>(w->focus_)].rec.itemNumber;
 }
 
 int FormEngine::ActivateItem(Window& w, FormItem& item) {
@@ -442,20 +434,20 @@ int FormEngine::ActivateItem(Window& w, FormItem& item) {
 // ------------------------------------------------------------------ keyboard
 
 int FormEngine::MoveFocus(Window& w, int step) {
-  int next = NextFocusable(w, w.focus, step);
+  int next = NextFocusable(w, w.focus_, step);
   if (next >= 0) SetFocus(w, next);
   return 0;
 }
 
 int FormEngine::HandleKey(Window& w, const Key& k) {
-  if (w.focus < 0 || w.focus >= static_cast<int>(w.items.size())) return -1;
-  const int focus = w.focus;
-  FormItem& item = w.items[static_cast<size_t>(focus)];
+  if (w.focus_ < 0 || w.focus_ >= static_cast<int>(w.items_.size())) return -1;
+  const int focus = w.focus_;
+  FormItem& item = w.items_[static_cast<size_t>(focus)];
   const bool fresh = item.fresh;
   item.fresh = false;
   const int r = ItemKey(w, item, k, fresh);
   // A key the form does not take (F1, Esc, a window move) typed nothing into the field.
-  if (r < 0 && w.focus == focus) item.fresh = fresh;
+  if (r < 0 && w.focus_ == focus) item.fresh = fresh;
   return r;
 }
 
@@ -469,8 +461,8 @@ int FormEngine::ItemKey(Window& w, FormItem& item, const Key& k, bool fresh) {
   else if (r.kind != kField && k.ascii > ' ')
     letter = UpperByte(k.ascii);
   if (letter) {
-    for (size_t i = 0; i < w.items.size(); ++i) {
-      FormItem& other = w.items[i];
+    for (size_t i = 0; i < w.items_.size(); ++i) {
+      FormItem& other = w.items_[i];
       if (other.rec.state > 0 && other.rec.hot && UpperByte(other.rec.hot) == letter) {
         SetFocus(w, static_cast<int>(i));
         return IsActivated(other.rec.kind) ? ActivateItem(w, other) : 0;
@@ -596,8 +588,8 @@ int FormEngine::FieldKey(Window& w, FormItem& item, const Key& k, bool fresh) {
   }
   if (k.ascii < 32 || k.ascii == 127) return -1;
   uint8_t c = k.ascii;
-  if (r.dataType == 3) c = UpperByte(c);
-  if (r.dataType == 4) c = ToLower(c);
+  if (r.dataType == dtype::Upper) c = UpperByte(c);
+  if (r.dataType == dtype::Lower) c = ToLower(c);
   // The point of a field with decimals jumps to the decimals.
   if (c == '.' && Decimals(r) > 0) {
     size_t dot = view.picture.find('.');
@@ -647,14 +639,14 @@ int FormEngine::HandleMouse(Window& w, const InputEvent& e) {
   if (e.type != InputEvent::Type::MouseLeft && !right) return -1;
   int b = w.bordered() ? 1 : 0;
   int br = e.row - w.row - b + w.topRow, bc = e.col - w.col - b + w.leftCol;
-  for (size_t i = 0; i < w.items.size(); ++i) {
-    FormItem& item = w.items[i];
+  for (size_t i = 0; i < w.items_.size(); ++i) {
+    FormItem& item = w.items_[i];
     const FormItemRecord& r = item.rec;
     if (r.state <= 0) continue;
     int rows, cols;
     ItemArea(r, rows, cols);
     if (br < r.row || br >= r.row + rows || bc < r.col || bc >= r.col + cols) continue;
-    if (w.focus != static_cast<int>(i)) SetFocus(w, static_cast<int>(i));
+    if (w.focus_ != static_cast<int>(i)) SetFocus(w, static_cast<int>(i));
     if (right) return 0;  // the focus only: the program acts on the focused item
     if (IsActivated(r.kind)) return ActivateItem(w, item);
     if (r.kind == kField) {
@@ -672,123 +664,147 @@ int FormEngine::HandleMouse(Window& w, const InputEvent& e) {
 
 // ------------------------------------------------------------------ drawing
 
-void FormEngine::Draw(Window& w) {
-  auto put = [&](int row, int col, uint8_t ch, int attr) {
+namespace {
+// Writes into a window's buffer, clipped to it.
+struct Painter {
+  Window& w;
+  void Put(int row, int col, uint8_t ch, int attr) const {
     if (row >= 1 && row <= w.rows && col >= 1 && col <= w.cols)
       w.at(row, col) = Cell{ch, static_cast<uint8_t>(attr)};
-  };
-  auto text = [&](int row, int col, const std::string& s, int attr) {
-    for (size_t i = 0; i < s.size(); ++i)
-      put(row, col + static_cast<int>(i), static_cast<uint8_t>(s[i]), attr);
-  };
-  auto hotAttr = [](int attr) { return (attr & 8) ? (attr & 0xF0) | 0x0E : attr | 8; };
+  }
+  void Text(int row, int col, const std::string& s, int attr) const {
+    for (size_t i = 0; i < s.size(); ++i) Put(row, col + static_cast<int>(i), static_cast<uint8_t>(s[i]), attr);
+  }
   // The caption at col, its hot letter brightened where it first occurs.
-  auto caption = [&](int row, int col, const std::string& s, uint8_t hot, int attr) {
-    text(row, col, s, attr);
+  void Caption(int row, int col, const std::string& s, uint8_t hot, int attr) const {
+    Text(row, col, s, attr);
     if (!hot) return;
+    const int bright = (attr & 8) ? (attr & 0xF0) | 0x0E : attr | 8;
     for (size_t i = 0; i < s.size(); ++i)
       if (UpperByte(static_cast<uint8_t>(s[i])) == UpperByte(hot)) {
-        put(row, col + static_cast<int>(i), static_cast<uint8_t>(s[i]), hotAttr(attr));
+        Put(row, col + static_cast<int>(i), static_cast<uint8_t>(s[i]), bright);
         break;
       }
-  };
-  bool current = windows_.Get(windows_.Current()) == &w;
-  int b = w.bordered() ? 1 : 0;
-  for (size_t i = 0; i < w.items.size(); ++i) {
-    FormItem& item = w.items[i];
-    const FormItemRecord& r = item.rec;
+  }
+};
+
+// The focused field shows what is typed; the cursor goes to the screen when its window is current.
+void DrawField(const Painter& p, const FormItem& item, const FormEngine::Pictures& pictures, int attr,
+               bool focused, Compositor* cursor) {
+  const Window& w = p.w;
+  const FormItemRecord& r = item.rec;
+  const std::string s = focused ? item.edit : ValueText(w, r, ViewOf(r, pictures));
+  p.Text(r.row, r.col, s, attr);
+  if (!cursor) return;
+  const int b = w.bordered() ? 1 : 0;
+  const int sr = w.row + b + (r.row - w.topRow);
+  const int sc = w.col + b + (r.col + std::min(item.cursor, static_cast<int>(s.size()) - 1) - w.leftCol);
+  if (r.row >= w.topRow && r.row < w.topRow + w.height && sc >= w.col + b && sc < w.col + b + w.width)
+    cursor->PlaceCursor(sr, sc);
+}
+
+void DrawButton(const Painter& p, const FormItemRecord& r, const std::string& cap, int attr) {
+  p.Text(r.row, r.col, "< ", attr);
+  p.Caption(r.row, r.col + 2, cap, r.hot, attr);
+  p.Text(r.row, r.col + 2 + static_cast<int>(cap.size()), " >", attr);
+}
+
+// A button with a shade on the window's background to its right and below.
+void DrawShadowButton(const Painter& p, const FormItemRecord& r, const std::string& cap, int attr) {
+  DrawButton(p, r, cap, attr);
+  const int len = static_cast<int>(cap.size()) + 4;
+  const int shade = p.w.attr & 0x70;
+  p.Put(r.row, r.col + len, 220, shade);
+  for (int c = 1; c <= len; ++c) p.Put(r.row + 1, r.col + c, 223, shade);
+}
+
+void DrawFramedButton(const Painter& p, const FormItemRecord& r, const std::string& cap, int attr) {
+  const int width = std::max<int>(r.width, static_cast<int>(cap.size()) + 4);
+  p.Put(r.row, r.col, 218, attr);
+  p.Put(r.row + 1, r.col, 179, attr);
+  p.Put(r.row + 2, r.col, 192, attr);
+  for (int c = 1; c < width - 1; ++c) {
+    p.Put(r.row, r.col + c, 196, attr);
+    p.Put(r.row + 1, r.col + c, ' ', attr);
+    p.Put(r.row + 2, r.col + c, 196, attr);
+  }
+  p.Put(r.row, r.col + width - 1, 191, attr);
+  p.Put(r.row + 1, r.col + width - 1, 179, attr);
+  p.Put(r.row + 2, r.col + width - 1, 217, attr);
+  p.Caption(r.row + 1, r.col + (width - static_cast<int>(cap.size())) / 2, cap, r.hot, attr);
+}
+
+void DrawCheckBox(const Painter& p, const FormItemRecord& r, const std::string& cap, int attr, int value) {
+  p.Text(r.row, r.col, value ? "[X] " : "[ ] ", attr);
+  p.Caption(r.row, r.col + 4, cap, r.hot, attr);
+}
+
+// The option of its group whose number the block holds is marked.
+void DrawOption(const Painter& p, const FormItem& item, const std::string& cap, int attr, int value) {
+  const FormItemRecord& r = item.rec;
+  p.Text(r.row, r.col, "( ) ", attr);
+  if (value == item.groupIndex) p.Put(r.row, r.col + 1, 7, attr);
+  p.Caption(r.row, r.col + 4, cap, r.hot, attr);
+}
+
+void DrawScrollBar(const Painter& p, const FormItemRecord& r, int attr, int value) {
+  const int len = std::max<int>(r.width, 2);
+  const bool v = r.kind == kVScroll;
+  const int thumb = 1 + std::clamp(value, 0, std::max(0, len - 3));
+  for (int i = 0; i < len; ++i) {
+    const uint8_t ch = i == 0 ? (v ? 30 : 17) : i == len - 1 ? (v ? 31 : 16) : i == thumb && len > 2 ? 254 : 176;
+    p.Put(r.row + (v ? i : 0), r.col + (v ? 0 : i), ch, attr);
+  }
+}
+
+// The lines from the item's first line, moved so that the selected one (value) shows; the first
+// line shown is kept in the item.
+void DrawListBox(const Painter& p, FormItemRecord& r, int normal, int value,
+                 const std::vector<std::string>& entries) {
+  const Window& w = p.w;
+  const int rows = std::max<int>(r.width, 1), cols = std::max<int>(r.decimals, 1);
+  const int count = static_cast<int>(entries.size());
+  int top = std::max<int>(r.firstLine, 1);
+  if (value >= 1 && value < top) top = value;
+  if (value >= top + rows) top = value - rows + 1;
+  r.firstLine = static_cast<int16_t>(top);
+  // Only the lines and columns inside the window are drawn: a list box of 32767 x 32767
+  // from a damaged form file would otherwise take minutes for every redraw.
+  const int firstLine = std::max(0, 1 - static_cast<int>(r.row));
+  const int endLine = std::min(rows, w.rows - static_cast<int>(r.row) + 1);
+  const int shown = std::min(cols, w.cols - std::min(static_cast<int>(r.col), 1) + 1);
+  for (int line = firstLine; line < endLine; ++line) {
+    const int n = top + line;
+    std::string s = n <= count ? entries[static_cast<size_t>(n - 1)] : "";
+    s.resize(static_cast<size_t>(std::max(shown, 0)), ' ');
+    const int a = n == value ? (r.focusAttr ? r.focusAttr : normal) : normal;
+    p.Text(r.row + line, r.col, s, a);
+  }
+}
+}  // namespace
+
+void FormEngine::Draw(Window& w) {
+  const Painter p{w};
+  const bool current = windows_.Get(windows_.Current()) == &w;
+  for (size_t i = 0; i < w.items_.size(); ++i) {
+    FormItem& item = w.items_[i];
+    FormItemRecord& r = item.rec;
     if (r.state < 0) continue;
-    bool focused = static_cast<int>(i) == w.focus;
-    int normal = r.attr ? r.attr : w.attr;
-    int attr = focused ? (r.focusAttr ? r.focusAttr : normal) : normal;
-    std::string cap = TrimRight(r.caption);
-    int value = ReadInt16(w, r.offset);
+    const bool focused = static_cast<int>(i) == w.focus_;
+    const int normal = r.attr ? r.attr : w.attr;
+    const int attr = focused && r.focusAttr ? r.focusAttr : normal;
+    const std::string cap = TrimRight(r.caption);
+    const int value = ReadInt16(w, r.offset);
     switch (r.kind) {
-      case kField: {
-        FieldView view = ViewOf(r, pictures_);
-        std::string s = focused ? item.edit : ValueText(w, r, view);
-        text(r.row, r.col, s, attr);
-        if (focused && current) {
-          int sr = w.row + b + (r.row - w.topRow), sc = w.col + b + (r.col + std::min(item.cursor, static_cast<int>(s.size()) - 1) - w.leftCol);
-          if (r.row >= w.topRow && r.row < w.topRow + w.height && sc >= w.col + b &&
-              sc < w.col + b + w.width) {
-            screen_.PlaceCursor(sr, sc);
-          }
-        }
-        break;
-      }
-      case kButton:
-        text(r.row, r.col, "< ", attr);
-        caption(r.row, r.col + 2, cap, r.hot, attr);
-        text(r.row, r.col + 2 + static_cast<int>(cap.size()), " >", attr);
-        break;
-      case kShadowButton: {
-        int len = static_cast<int>(cap.size()) + 4;
-        text(r.row, r.col, "< ", attr);
-        caption(r.row, r.col + 2, cap, r.hot, attr);
-        text(r.row, r.col + 2 + static_cast<int>(cap.size()), " >", attr);
-        int shade = w.attr & 0x70;
-        put(r.row, r.col + len, 220, shade);
-        for (int c = 1; c <= len; ++c) put(r.row + 1, r.col + c, 223, shade);
-        break;
-      }
-      case kFramedButton: {
-        int width = std::max<int>(r.width, static_cast<int>(cap.size()) + 4);
-        put(r.row, r.col, 218, attr);
-        put(r.row + 1, r.col, 179, attr);
-        put(r.row + 2, r.col, 192, attr);
-        for (int c = 1; c < width - 1; ++c) {
-          put(r.row, r.col + c, 196, attr);
-          put(r.row + 1, r.col + c, ' ', attr);
-          put(r.row + 2, r.col + c, 196, attr);
-        }
-        put(r.row, r.col + width - 1, 191, attr);
-        put(r.row + 1, r.col + width - 1, 179, attr);
-        put(r.row + 2, r.col + width - 1, 217, attr);
-        caption(r.row + 1, r.col + (width - static_cast<int>(cap.size())) / 2, cap, r.hot, attr);
-        break;
-      }
-      case kCheckBox:
-        text(r.row, r.col, value ? "[X] " : "[ ] ", attr);
-        caption(r.row, r.col + 4, cap, r.hot, attr);
-        break;
-      case kOption:
-        text(r.row, r.col, "( ) ", attr);
-        if (value == item.groupIndex) put(r.row, r.col + 1, 7, attr);
-        caption(r.row, r.col + 4, cap, r.hot, attr);
-        break;
+      case kField: DrawField(p, item, pictures_, attr, focused, focused && current ? &screen_ : nullptr); break;
+      case kButton: DrawButton(p, r, cap, attr); break;
+      case kShadowButton: DrawShadowButton(p, r, cap, attr); break;
+      case kFramedButton: DrawFramedButton(p, r, cap, attr); break;
+      case kCheckBox: DrawCheckBox(p, r, cap, attr, value); break;
+      case kOption: DrawOption(p, item, cap, attr, value); break;
       case kVScroll:
-      case kHScroll: {
-        int len = std::max<int>(r.width, 2);
-        bool v = r.kind == kVScroll;
-        int thumb = 1 + std::clamp(value, 0, std::max(0, len - 3));
-        for (int p = 0; p < len; ++p) {
-          uint8_t ch = p == 0 ? (v ? 30 : 17) : p == len - 1 ? (v ? 31 : 16) : p == thumb && len > 2 ? 254 : 176;
-          put(r.row + (v ? p : 0), r.col + (v ? 0 : p), ch, attr);
-        }
-        break;
-      }
-      case kListBox: {
-        int rows = std::max<int>(r.width, 1), cols = std::max<int>(r.decimals, 1);
-        int count = static_cast<int>(listBoxItems_.size());
-        int top = std::max<int>(r.firstLine, 1);
-        if (value >= 1 && value < top) top = value;
-        if (value >= top + rows) top = value - rows + 1;
-        item.rec.firstLine = static_cast<int16_t>(top);
-        // Only the lines and columns inside the window are drawn: a list box of 32767 x 32767
-        // from a damaged form file would otherwise take minutes for every redraw.
-        const int firstLine = std::max(0, 1 - static_cast<int>(r.row));
-        const int endLine = std::min(rows, w.rows - static_cast<int>(r.row) + 1);
-        const int shown = std::min(cols, w.cols - std::min(static_cast<int>(r.col), 1) + 1);
-        for (int line = firstLine; line < endLine; ++line) {
-          int n = top + line;
-          std::string s = n <= count ? listBoxItems_[static_cast<size_t>(n - 1)] : "";
-          s.resize(static_cast<size_t>(std::max(shown, 0)), ' ');
-          int a = n == value ? (r.focusAttr ? r.focusAttr : normal) : normal;
-          text(r.row + line, r.col, s, a);
-        }
-        break;
-      }
+      case kHScroll: DrawScrollBar(p, r, attr, value); break;
+      case kListBox: DrawListBox(p, r, normal, value, listBoxItems_); break;
       case kArea:
       default: break;
     }

@@ -4,7 +4,6 @@
 #pragma once
 #include <array>
 #include <cstddef>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -18,27 +17,23 @@ namespace tk {
 class Compositor;
 class WindowStack;
 struct FormItem;
-struct Window;
-
-// A form item of a data type the kit does not know: the program prints "TYPE Error" and ends.
-class FormTypeError : public std::exception {
- public:
-  const char* what() const noexcept override { return "TYPE Error"; }
-};
+class Window;
 
 class FormEngine {
  public:
+  // The pictures by data type; only data types 11-32 have one.
+  using Pictures = std::array<std::string, dtype::LastPicture + 1>;
   // The compositor gets the focused field's cursor; typing is the insert mode the line editors
   // share. The help viewer reads the focused item's topic from its window.
   FormEngine(Compositor& screen, WindowStack& windows, lineedit::Mode& typing);
 
-  // Loads form of file into window, replacing its items. A failure (ApiError: 53 file,
-  // 63 entry) leaves the window without items. Throws FormTypeError (and marks TypeError())
-  // for an item of an unknown data type.
+  // Loads form of file into window, replacing its items. A failure (kErrFileNotFound for the
+  // file, kErrBadRecord for the entry, kErrTypeMismatch for an item of a data type the kit does
+  // not know: the program prints its "TYPE Error" and ends) leaves the window without items.
   Result<> Load(const std::string& file, int form, int window);
-  // The same from records in memory; false when window is not open.
-  bool LoadRecords(int window, const std::vector<FormItemRecord>& items);
-  bool TypeError() const { return typeError_; }
+  // The same from records in memory; fails when window is not open (number 0: the call itself
+  // was wrong) or an item's data type is unknown (kErrTypeMismatch).
+  Result<> LoadRecords(int window, const std::vector<FormItemRecord>& items);
   void Bind(int window, void* block, size_t size);
   void SetEnterExits(int on) { enterExits_ = on; }
   // ---- the current window's form
@@ -78,8 +73,7 @@ class FormEngine {
   Compositor& screen_;
   WindowStack& windows_;
   lineedit::Mode& typing_;
-  bool typeError_ = false;
-  std::array<std::string, 33> pictures_;  // data types 11-32
+  Pictures pictures_;  // data types 11-32
   std::vector<std::string> listBoxItems_;
   int enterExits_ = 0;
 };

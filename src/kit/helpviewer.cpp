@@ -32,10 +32,8 @@ int HelpViewer::ShowScreen(const StoredScreen& s, int mode) {
   int h = windows_.OpenFree(s.rows, s.cols, s.attr, s.border(), s.shadow(), s.effect(), options);
   if (h == 0) return 0;
   Window& w = *windows_.Get(h);
-  size_t n = std::min(w.buf.size(), s.cells.size());
-  std::copy(s.cells.begin(), s.cells.begin() + static_cast<long>(n), w.buf.begin());
-  if (s.titlePlace >= 1 && s.titlePlace <= 6)
-    w.titles[static_cast<size_t>(s.titlePlace)] = s.title.substr(0, 20);
+  w.Put(s.cells);
+  w.SetTitle(s.titlePlace, s.title.substr(0, 20));
   windows_.Show(h, s.row, s.col, s.height, s.width);
   return h;
 }
@@ -43,55 +41,51 @@ int HelpViewer::ShowScreen(const StoredScreen& s, int mode) {
 Result<int> HelpViewer::Show(int topic, const HelpRecord& record) {
   std::string dir = Trim(record.directory);
   if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
-  std::vector<uint8_t> data;
+  Result<std::vector<uint8_t>> data = Failure{};
   if (record.perTopicFiles) {
     data = ReadKitFile(dir + std::to_string(topic) + Trim(record.extension));
-    if (!data.empty()) data = AsOneScreenFile(data);
+    if (data.ok()) data = AsOneScreenFile(data.value());
   } else {
     std::string name = Trim(record.file);
     if (name.find('\\') == std::string::npos && name.find('/') == std::string::npos)
       name = dir + name;
     data = ReadKitFile(name);
   }
-  if (data.empty())
-    return Failure{static_cast<int>(ApiError::File), "Help File Cannot Be Read"};
-  auto screen = ReadStoredScreen(data, record.perTopicFiles ? 0 : topic);
+  if (!data.ok()) return Failure{kErrFileNotFound, "Help File Cannot Be Read"};
+  auto screen = ReadStoredScreen(data.value(), record.perTopicFiles ? 0 : topic);
   if (!screen)
-    return Failure{static_cast<int>(ApiError::Entry),
-                   "Help Screen " + std::to_string(topic) + " Not Found"};
+    return Failure{kErrBadRecord, "Help Screen " + std::to_string(topic) + " Not Found"};
   return ShowScreen(*screen, record.displayMode);
 }
 
 int HelpViewer::Topic() const {
   const Window* w = windows_.Get(windows_.Current());
-  if (w && w->focus >= 0 && w->focus < static_cast<int>(w->items.size()))
-    return w->items[static_cast<size_t>(w->focus)].rec.helpTopic;
+  if (const FormItem* item = w ? w->focused() : nullptr) return item->rec.helpTopic;
   return topic_;
 }
 
 void HelpViewer::ContextHelp() {
   int h = windows_.Current();
-  Window* w = windows_.Get(h);
-  if (!w || !(w->options & wopt::HelpWindow)) return;
+  Window* help = windows_.Get(h);
+  if (!help || !(help->options & wopt::HelpWindow)) return;
   // The Ok button stands in the middle of the bottom border, in place of a title there.
   const std::string ok = "< Ok >";
-  if (w->bordered()) w->titles[5] = ok;
-  ModalWindow page(windows_, input_, ModalWindow::Adopted{h, 0});
+  if (help->bordered()) help->SetTitle(5, ok);
+  ModalWindow page(input_, {.adopt = h});
   page.Run({}, [&](const InputEvent& e) {
     Window& w = page.window();
-    int lastTop = std::max(1, w.rows - w.height + 1);
     if (e.type == InputEvent::Type::Key) {
       const Key& k = e.key;
       if (k.ascii == '\r' || k.ascii == 27 || (k.extended() && k.scan == scan::F1))
         return Outcome::Close;
       if (!k.extended()) return Outcome::Ignored;
       switch (k.scan) {
-        case scan::PgUp: w.topRow = std::max(1, w.topRow - w.height); break;
-        case scan::PgDn: w.topRow = std::min(lastTop, w.topRow + w.height); break;
-        case scan::Up: w.topRow = std::max(1, w.topRow - 1); break;
-        case scan::Down: w.topRow = std::min(lastTop, w.topRow + 1); break;
-        case scan::Home: w.topRow = 1; break;
-        case scan::End: w.topRow = lastTop; break;
+        case scan::PgUp: w.ScrollToRow(w.topRow - w.height); break;
+        case scan::PgDn: w.ScrollToRow(w.topRow + w.height); break;
+        case scan::Up: w.ScrollToRow(w.topRow - 1); break;
+        case scan::Down: w.ScrollToRow(w.topRow + 1); break;
+        case scan::Home: w.ScrollToRow(1); break;
+        case scan::End: w.ScrollToRow(w.rows); break;
         default: return Outcome::Ignored;
       }
       return Outcome::Handled;

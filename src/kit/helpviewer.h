@@ -27,7 +27,8 @@ class HelpViewer {
   HelpViewer(WindowStack& windows, InputSource& input);
 
   // Opens stored screen topic of the help file as a new current window: its handle, 0 when
-  // every handle is in use; the failure (ApiError: 53 file, 63 entry) when nothing was read.
+  // every handle is in use; the failure (kErrFileNotFound for the file, kErrBadRecord for the
+  // screen) when nothing was read.
   Result<int> Show(int topic, const HelpRecord& record);
   // Opens a decoded stored screen as a new current window (mode 2 marks help pages); its handle.
   int ShowScreen(const StoredScreen& screen, int mode);

@@ -47,15 +47,8 @@ void Kit::ClearScreen(int attr) {
   events_.Redraw();
 }
 
-const std::vector<Cell>& Kit::Composed() {
-  events_.Compose();
-  return screen_.Cells();
-}
-
-bool Kit::LoadMenu(const std::string& file, int set, int part) {
-  const Result<> loaded = menus_.Load(file, set, part);
-  errorValue_ = loaded.errorNumber();
-  return loaded.ok();
+Result<> Kit::LoadMenu(const std::string& file, int set, int part) {
+  return menus_.Load(file, set, part);
 }
 
 void Kit::ShowFormFields() {
@@ -63,10 +56,23 @@ void Kit::ShowFormFields() {
   events_.Redraw();
 }
 
-int Kit::ShowHelp(int topic, const HelpRecord& record) {
-  const Result<int> shown = help_.Show(topic, record);
-  errorValue_ = shown.errorNumber();
-  return shown.ok() ? shown.value() : 0;
+Result<int> Kit::ShowHelp(int topic, const HelpRecord& record) { return help_.Show(topic, record); }
+
+ModalWindow Kit::OpenStoredScreen(int number, const HelpRecord& record) {
+  const int before = windows_.Current();
+  const Result<int> shown = ShowHelp(number, record);
+  const int opened = shown.ok() ? shown.value() : 0;
+  // Nothing opened: no window of its own to take over, least of all the one current before.
+  if (opened == 0 || opened == before) return ModalWindow(*this, {});
+  return ModalWindow(*this, {.adopt = opened, .previous = before});
+}
+
+ModalWindow Kit::OpenForm(int number, const HelpRecord& record) {
+  return OpenStoredScreen(number, record);
+}
+
+ModalWindow Kit::OpenHelpPage(int topic, const HelpRecord& record) {
+  return OpenStoredScreen(topic, record);
 }
 
 }  // namespace tk

@@ -28,6 +28,8 @@
 
 namespace tk {
 
+class KitProbe;
+
 class Kit : public InputSource {
  public:
   explicit Kit(Backend& backend);
@@ -36,14 +38,6 @@ class Kit : public InputSource {
   Kit& operator=(const Kit&) = delete;
 
   Backend& backend() { return backend_; }
-  // The rooms, for the modal windows and for whoever needs a room as a whole.
-  Compositor& screen() { return screen_; }
-  WindowStack& windows() { return windows_; }
-  MenuBar& menus() { return menus_; }
-  FormEngine& forms() { return forms_; }
-  Dialogs& dialogs() { return dialogs_; }
-  HelpViewer& help() { return help_; }
-  Dispatcher& events() { return events_; }
 
   // ---- start-up
   void KitInit();
@@ -64,27 +58,16 @@ class Kit : public InputSource {
   void SetSnowCheck(int on) { snowCheck_ = on; }
 
   // ---- windows
-  int FreeWindowHandle() const { return windows_.FreeHandle(); }
   int OpenFreeWindow(int rows, int cols, int attr, int border, int shadow, int effect,
                      int options) {
     return windows_.OpenFree(rows, cols, attr, border, shadow, effect, options);
-  }
-  void OpenWindow(int h, int rows, int cols, int attr, int border, int shadow, int effect,
-                  int options) {
-    windows_.Open(h, rows, cols, attr, border, shadow, effect, options);
   }
   void ShowWindow(int h, int row, int col, int height, int width) {
     windows_.Show(h, row, col, height, width);
   }
   void SelectWindow(int h) { windows_.Select(h); }
-  void CloseWindow(int h) { windows_.Close(h); }
-  int CurrentWindow() const { return windows_.Current(); }
-  Window* GetWindow(int h) { return windows_.Get(h); }
   void SetWindowTitle(int place, const std::string& text) { windows_.SetTitle(place, text); }
   void RedrawScreen() { events_.Redraw(); }
-  void PrintAt(int row, int col, int attr, const std::string& text) {
-    windows_.PrintAt(row, col, attr, text);
-  }
   void PrintAtWindowColor(int row, int col, const std::string& text) {
     windows_.PrintAtWindowColor(row, col, text);
   }
@@ -94,8 +77,6 @@ class Kit : public InputSource {
   void LocateCursor(int row, int col) { windows_.LocateCursor(row, col); }
   void PrintAtCursor(const std::string& text) { windows_.PrintAtCursor(text); }
   void NewLine() { windows_.NewLine(); }
-  void MoveWindow(int h, int dRow, int dCol) { windows_.Move(h, dRow, dCol); }
-  void ResizeWindow(int h, int dRows, int dCols) { windows_.Resize(h, dRows, dCols); }
 
   // ---- screen (base layer)
   void FillRect(int row, int col, int rows, int cols, int attr, uint8_t ch) {
@@ -106,17 +87,17 @@ class Kit : public InputSource {
   }
   // Clears the base layer and takes every window off the screen.
   void ClearScreen(int attr);
-  // The composed screen, as the backend last got it.
-  const std::vector<Cell>& Composed();
 
   // ---- menus
-  bool LoadMenu(const std::string& file, int set, int part);
+  // Loads menu set of file (part -1: the bar's appearance record); a failure (kErrFileNotFound
+  // for the file, kErrBadRecord for the entry) leaves the menus as they were.
+  Result<> LoadMenu(const std::string& file, int set, int part);
   void LoadMenuRecords(const MenuLook& look, const std::vector<MenuRecord>& menus) {
     menus_.LoadRecords(look, menus);
   }
   void MenuBarOn() { menus_.On(); }
   void MenuBarOff() { menus_.Off(); }
-  void MenuBarCommand(int code, const std::string& cmd) { menus_.Command(code, cmd); }
+  void MenuBarCommand(int code, MenuVerb verb) { menus_.Command(code, verb); }
   int LastMenuCode() const { return menus_.LastCode(); }
   int CurrentHelpTopic() const { return help_.Topic(); }
   void SetCurrentHelpTopic(int topic) { help_.SetTopic(topic); }
@@ -125,30 +106,19 @@ class Kit : public InputSource {
   int GetEvent() override { return events_.GetEvent(); }
   int BoundCode() const { return events_.BoundCode(); }
   void BindKey(int code, const std::string& keyString) { events_.BindKey(code, keyString); }
-  Key LastKey() const { return events_.LastKey(); }
   InputEvent NextInput() override { return events_.NextInput(); }
 
   // ---- forms
   Result<> LoadForm(const std::string& file, int form, int window) {
     return forms_.Load(file, form, window);
   }
-  bool LoadFormRecords(int window, const std::vector<FormItemRecord>& items) {
-    return forms_.LoadRecords(window, items);
-  }
-  bool TypeError() const { return forms_.TypeError(); }
   void BindFormData(int window, void* block, size_t size) { forms_.Bind(window, block, size); }
   void SetFormEnterExits(int on) { forms_.SetEnterExits(on); }
   void GotoField(int item) { forms_.GotoField(item); }
   // Shows the bound values afresh in the current window's form.
   void ShowFormFields();
   int CurrentField() const { return forms_.CurrentField(); }
-  const std::string& Picture(int type) const { return forms_.Picture(type); }
   void SetPicture(int type, const std::string& picture) { forms_.SetPicture(type, picture); }
-  void SetListBoxItems(std::vector<std::string> items) {
-    forms_.SetListBoxItems(std::move(items));
-  }
-  // Why the last LoadMenu or ShowHelp failed (ApiError: 53 file, 63 entry); 0 none.
-  int ErrorValue() const { return errorValue_; }
 
   // ---- dialogs
   int MessageBox(int row, int col, int attr, int hotAttr, const std::string& text,
@@ -178,14 +148,23 @@ class Kit : public InputSource {
   }
 
   // ---- help
-  // Opens stored screen topic of the help file as a new current window; 0 when nothing loaded.
-  int ShowHelp(int topic, const HelpRecord& record);
-  int ShowScreen(const StoredScreen& screen, int mode = 2) {
-    return help_.ShowScreen(screen, mode);
-  }
+  // Form number's stored screen of the help file, opened as the current window for as long as
+  // the answer lives; the window that was current before is current again afterwards. False
+  // when the screen is missing or every handle is in use.
+  ModalWindow OpenForm(int number, const HelpRecord& record);
+  // The help page of topic, opened the same way; ContextHelp then runs it.
+  ModalWindow OpenHelpPage(int topic, const HelpRecord& record);
   void ContextHelp() { help_.ContextHelp(); }
 
  private:
+  friend class KitProbe;
+  WindowStack& Windows() override { return windows_; }
+  // Opens stored screen topic of the help file as a new current window: its handle, 0 when
+  // every handle is in use; the failure when nothing was read.
+  Result<int> ShowHelp(int topic, const HelpRecord& record);
+  // A stored screen of the help file as a modal window over the current one.
+  ModalWindow OpenStoredScreen(int number, const HelpRecord& record);
+
   Backend& backend_;
   // What the line editors share, then the rooms in the order they need each other.
   lineedit::Mode typing_;
@@ -197,7 +176,6 @@ class Kit : public InputSource {
   Dispatcher events_;
   Dialogs dialogs_;
   int snowCheck_ = 0;
-  int errorValue_ = 0;
 };
 
 }  // namespace tk

@@ -2,7 +2,6 @@
 #include "kit/menubar.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "kit/bytes.h"
 #include "kit/compositor.h"
@@ -76,23 +75,20 @@ void MenuBar::LoadRecords(const MenuLook& look, const std::vector<MenuRecord>& m
 }
 
 Result<> MenuBar::Load(const std::string& file, int set, int part) {
-  std::vector<uint8_t> data = ReadKitFile(file);
-  if (data.empty())
-    return Failure{static_cast<int>(ApiError::File), "Menu File " + file + " Cannot Be Read"};
-  ApiError error = ApiError::None;
-  auto failed = [&] {
-    return Failure{static_cast<int>(error == ApiError::None ? ApiError::Entry : error),
-                   "Menu Set " + std::to_string(set) + " Not Found in " + file};
+  const Result<std::vector<uint8_t>> data = ReadKitFile(file);
+  if (!data.ok()) return Failure{kErrFileNotFound, "Menu File " + file + " Cannot Be Read"};
+  auto failed = [&](const Failure& why) {
+    return Failure{why.number, "Menu Set " + std::to_string(set) + " Not Found in " + file};
   };
   if (part == -1) {
-    auto look = ReadMenuLook(data, error);
-    if (!look) return failed();
-    LoadRecords(*look, menus_);
+    const Result<MenuLook> look = ReadMenuLook(data.value());
+    if (!look.ok()) return failed(look.error());
+    LoadRecords(look.value(), menus_);
     return {};
   }
-  auto menus = ReadMenuSet(data, set, error);
-  if (!menus) return failed();
-  LoadRecords(look_, *menus);
+  const Result<std::vector<MenuRecord>> menus = ReadMenuSet(data.value(), set);
+  if (!menus.ok()) return failed(menus.error());
+  LoadRecords(look_, menus.value());
   return {};
 }
 
@@ -167,13 +163,11 @@ void MenuBar::Off() {
   ClosePullDown();
 }
 
-void MenuBar::Command(int code, const std::string& cmd) {
-  std::string c;
-  for (char ch : cmd) c += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+void MenuBar::Command(int code, MenuVerb verb) {
   int menu = code / 100, entry = code % 100;
-  if (c == "ap") {
+  if (verb == MenuVerb::Open) {
     OpenMenu(menu, 1);
-  } else if (c == "move") {
+  } else {
     if (open_ != menu) OpenMenu(menu, 1);
     if (open_ != menu) return;
     const MenuRecord& m = menus_[static_cast<size_t>(menu - 1)];

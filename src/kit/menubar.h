@@ -14,6 +14,12 @@ class Compositor;
 class HelpViewer;
 class WindowStack;
 
+// What MenuBar::Command does with a menu code (menu * 100 + entry).
+enum class MenuVerb {
+  Open,  // open the pull-down of the code's menu
+  Move,  // highlight the code's entry (the next selectable one), opening its menu first
+};
+
 class MenuBar {
  public:
   // The windows tell whether the current one holds a form (the arrows are then the form's);
@@ -28,8 +34,7 @@ class MenuBar {
   void LoadRecords(const MenuLook& look, const std::vector<MenuRecord>& menus);
   void On();
   void Off();
-  // cmd "ap": open the pull-down of menu code / 100; "move": highlight entry code % 100.
-  void Command(int code, const std::string& cmd);
+  void Command(int code, MenuVerb verb);
   // The code (menu * 100 + entry) of the entry chosen last.
   int LastCode() const { return lastCode_; }
   // The colours of the bar, which the pick list wears too.

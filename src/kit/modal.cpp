@@ -1,23 +1,19 @@
 #include "kit/modal.h"
 
-#include "kit/kit.h"
+#include "kit/windows.h"
 
 namespace tk {
 
-ModalWindow::ModalWindow(WindowStack& windows, InputSource& input, int rows, int cols, int attr,
-                         int border, int shadow, int effect, int options)
-    : windows_(windows), input_(input), previous_(windows.Current()) {
-  handle_ = windows.OpenFree(rows, cols, attr, border, shadow, effect, options);
+ModalWindow::ModalWindow(InputSource& input, const Options& o)
+    : windows_(input.Windows()), input_(input) {
+  if (o.adopt != 0) {
+    handle_ = o.adopt;
+    previous_ = o.previous;
+  } else if (o.rows > 0 && o.cols > 0) {
+    previous_ = windows_.Current();
+    handle_ = windows_.OpenFree(o.rows, o.cols, o.attr, o.border, o.shadow, o.effect, o.options);
+  }
 }
-
-ModalWindow::ModalWindow(Kit& kit, int rows, int cols, int attr, int border, int shadow,
-                         int effect, int options)
-    : ModalWindow(kit.windows(), kit, rows, cols, attr, border, shadow, effect, options) {}
-
-ModalWindow::ModalWindow(WindowStack& windows, InputSource& input, Adopted adopted)
-    : windows_(windows), input_(input), handle_(adopted.handle), previous_(adopted.previous) {}
-
-ModalWindow::ModalWindow(Kit& kit, Adopted adopted) : ModalWindow(kit.windows(), kit, adopted) {}
 
 ModalWindow::~ModalWindow() {
   if (handle_ == 0) return;

@@ -20,6 +20,8 @@ class InputSource {
   virtual InputEvent NextInput() = 0;
   // The next event for the program (ev::...).
   virtual int GetEvent() = 0;
+  // The windows a modal window opens among.
+  virtual WindowStack& Windows() = 0;
 };
 
 // What a modal window's handler made of one input (htop's handlers answer the same way).
@@ -36,18 +38,20 @@ enum class Outcome {
 // before is current again afterwards when it is still open.
 class ModalWindow {
  public:
-  ModalWindow(WindowStack& windows, InputSource& input, int rows, int cols, int attr, int border,
-              int shadow, int effect, int options);
-  ModalWindow(Kit& kit, int rows, int cols, int attr, int border, int shadow, int effect,
-              int options);
-  // Takes over handle, opened by someone else (a form's or a help page's stored screen).
-  // previous 0: no window to select again, the topmost shown one becomes current.
-  struct Adopted {
-    int handle;
-    int previous;
+  // What the window is: its buffer size, attribute, frame and options (wopt::...). A window
+  // opened by someone else (a form's or a help page's stored screen) is taken over instead with
+  // adopt, its handle, and previous, the window to select again afterwards (0: the topmost
+  // shown one becomes current). No size and nothing to adopt: no window.
+  struct Options {
+    int rows = 0, cols = 0;
+    int attr = 7;
+    int border = 0, shadow = 0, effect = 0;
+    int options = 0;
+    int adopt = 0;
+    int previous = 0;
   };
-  ModalWindow(WindowStack& windows, InputSource& input, Adopted adopted);
-  ModalWindow(Kit& kit, Adopted adopted);
+  // input gives the window stack and, in the loops, the input.
+  ModalWindow(InputSource& input, const Options& options);
   ~ModalWindow();
   ModalWindow(const ModalWindow&) = delete;
   ModalWindow& operator=(const ModalWindow&) = delete;

@@ -8,7 +8,7 @@
 
 namespace tk {
 
-// The error trap's number (the numbers of files.h) and the sentence that explains it.
+// The error trap's number (kit/errors.h) and the sentence that explains it.
 struct Failure {
   int number = 0;
   std::string message;

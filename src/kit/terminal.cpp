@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "kit/bytes.h"
 #include "kit/cp437.h"
 #include "kit/files.h"
 #include "kit/signals.h"
@@ -122,8 +123,6 @@ void WriteAll(const std::string& bytes) { tk::WriteAll(STDOUT_FILENO, bytes.data
 std::string ResizeRequest(int rows, int cols) {
   return "\033[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t";
 }
-
-bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 InputEvent KeyEvent(Key k) {
   InputEvent e;
@@ -485,7 +484,7 @@ bool TerminalBackend::Translate(int code, InputEvent& event) {
     // ncurses has waited the short delay already: a letter that came with the Esc is Alt+letter.
     int next = 0;
     if (ReadCode(next, Clock::now())) {
-      if (IsLetter(next)) return ext(scan::AltLetter(static_cast<char>(next)));
+      if (IsAsciiLetter(next)) return ext(scan::AltLetter(static_cast<char>(next)));
       if (next == '[') {
         // A key sequence the terminal description does not know: drop it whole rather than
         // handing its bytes to the program as typing.
@@ -525,7 +524,7 @@ bool TerminalBackend::Translate(int code, InputEvent& event) {
     bytes += static_cast<char>(next);
   }
   if (need < 0) {
-    if (IsLetter(code & 0x7F)) return ext(scan::AltLetter(static_cast<char>(code & 0x7F)));
+    if (IsAsciiLetter(code & 0x7F)) return ext(scan::AltLetter(static_cast<char>(code & 0x7F)));
     return false;
   }
   std::string cp = Utf8ToCp437(bytes);

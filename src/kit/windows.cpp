@@ -6,6 +6,28 @@
 
 namespace tk {
 
+void Window::SetTitle(int place, const std::string& text) {
+  if (place >= 1 && place <= 6) titles[static_cast<size_t>(place)] = text;
+}
+
+void Window::Fill(Cell cell) { std::fill(buf.begin(), buf.end(), cell); }
+
+void Window::Put(const std::vector<Cell>& cells) {
+  const size_t n = std::min(buf.size(), cells.size());
+  std::copy(cells.begin(), cells.begin() + static_cast<long>(n), buf.begin());
+}
+
+void Window::ScrollToRow(int first) { topRow = std::clamp(first, 1, std::max(1, rows - height + 1)); }
+
+void Window::ScrollToColumn(int first) {
+  leftCol = std::clamp(first, 1, std::max(1, cols - width + 1));
+}
+
+const FormItem* Window::focused() const {
+  if (focus_ < 0 || focus_ >= static_cast<int>(items_.size())) return nullptr;
+  return &items_[static_cast<size_t>(focus_)];
+}
+
 WindowStack::WindowStack(Backend& backend) : backend_(backend) {}
 
 void WindowStack::Reset() {

@@ -33,7 +33,10 @@ struct FormItem {
   int groupIndex = 0;      // number within its group (option buttons, push buttons, check boxes)
 };
 
-struct Window {
+// A window: its cells, borders, titles and place on the screen, read by the compositor and the
+// dispatcher; the form bound to it is the form engine's and stays behind its accessors.
+class Window {
+ public:
   bool open = false;
   bool shown = false;
   int rows = 0, cols = 0;  // text buffer size
@@ -46,14 +49,36 @@ struct Window {
   int curRow = 1, curCol = 1;
   int color = 7;
   std::array<std::string, 7> titles;  // places 1-6
-  // Form bound to the window.
-  std::vector<FormItem> items;
-  uint8_t* block = nullptr;
-  size_t blockSize = 0;
-  int focus = -1;  // index into items
-  bool hasForm() const { return !items.empty(); }
+
   bool bordered() const { return border != 0 && !(options & wopt::NoBorder); }
   Cell& at(int r, int c) { return buf[static_cast<size_t>((r - 1) * cols + (c - 1))]; }
+  // The title at place 1-6; other places are ignored.
+  void SetTitle(int place, const std::string& text);
+  // Every cell of the buffer set to cell.
+  void Fill(Cell cell);
+  // The buffer's first cells set to cells, as many as the buffer holds.
+  void Put(const std::vector<Cell>& cells);
+  // The first buffer row, or column, shown; kept within the buffer.
+  void ScrollToRow(int first);
+  void ScrollToColumn(int first);
+
+  // ---- the form bound to the window
+  bool hasForm() const { return !items_.empty(); }
+  const std::vector<FormItem>& items() const { return items_; }
+  int focus() const { return focus_; }  // index into items(); -1 none
+  // The focused item; null when none is.
+  const FormItem* focused() const;
+  // The program's variable block the form is bound to (not owned), and its size.
+  uint8_t* block() const { return block_; }
+  size_t blockSize() const { return blockSize_; }
+
+ private:
+  friend class FormEngine;
+  friend class KitProbe;
+  std::vector<FormItem> items_;
+  uint8_t* block_ = nullptr;
+  size_t blockSize_ = 0;
+  int focus_ = -1;
 };
 
 class WindowStack {

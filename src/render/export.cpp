@@ -183,9 +183,9 @@ ExportResult WriteCells(const CellGrid& grid, ExportFormat format, const std::st
   } else {
     std::string error;
     bytes = PngImage(grid, ice, error);
-    if (bytes.empty()) throw FileError(kErrBadValue, kLocExportWrite, outName, "no picture drawn: " + error);
+    if (bytes.empty()) throw FileError(kErrBadValue, loc::kExportWrite, outName, "no picture drawn: " + error);
   }
-  OutFile out(outName, OutFile::Mode::Replace, kLocExportWrite);
+  OutFile out(outName, OutFile::Mode::Replace, loc::kExportWrite);
   out.Write(bytes);
   out.Commit();
   return ExportResult{outName, grid.rows(), grid.neededRows};

@@ -9,10 +9,6 @@
 
 namespace tk {
 
-// Location numbers of the exports' file work.
-constexpr int kLocExportWrite = 180;  // writing the page or the picture
-constexpr int kLocExportBody = 181;   // reading the body
-
 enum class ExportFormat { Html, Png };
 // "html" or "png" in any letter case.
 std::optional<ExportFormat> ParseExportFormat(std::string_view word);
@@ -29,7 +25,7 @@ constexpr size_t kPngMaxRows = 5000;
 // plain, its body as typed. Rows past maxRows are counted, not kept. The program's settings
 // and colour state are not touched.
 CellGrid BulletinCells(Program& program, size_t maxRows = static_cast<size_t>(-1),
-                       int bodyReadLocation = kLocExportBody);
+                       int bodyReadLocation = loc::kExportBody);
 
 // A self-contained page showing the cells: UTF-8 text, escaped, the 16 PC colours, blink as a
 // CSS animation that stops for a reader who asked for reduced motion.

@@ -77,7 +77,7 @@ void GenerateOnce(Program& program, char storedMode, std::vector<WrittenFile>& w
   const auto display = std::filesystem::weakly_canonical(ResolveName(fileName), ec);
   const auto bulletin = std::filesystem::weakly_canonical(ResolveName(BulletinFileName(program)), ec);
   if (!ec && display == bulletin)
-    throw FileError(kErrFileExists, kLocOutputWrite, fileName,
+    throw FileError(kErrFileExists, loc::kOutputWrite, fileName,
                     "the display file would replace the bulletin file; choose another extension");
   OutFile::Mode mode = OutFile::Mode::Replace;
   struct stat st;
@@ -95,13 +95,13 @@ void GenerateOnce(Program& program, char storedMode, std::vector<WrittenFile>& w
     else if (answer != 1) return;
   }
   const long long before = mode == OutFile::Mode::Append && exists ? st.st_size : 0;
-  OutFile out(fileName, mode, kLocOutputWrite);
+  OutFile out(fileName, mode, loc::kOutputWrite);
   if (kept > 0) {
-    InFile old(fileName, kLocOutputWrite);
-    out.CopyFrom(old.Descriptor(), 0, kept, fileName, kLocOutputWrite);
+    InFile old(fileName, loc::kOutputWrite);
+    out.CopyFrom(old.Descriptor(), 0, kept, fileName, loc::kOutputWrite);
   }
   FileDisplayOut text(out, program.settings.CodeStyle == 6);
-  WriteDisplay(program, header, footer, text, kLocOutputBody);
+  WriteDisplay(program, header, footer, text, loc::kOutputBody);
   out.Commit();
   if (own == written.end() && Identify(fileName, st))
     written.push_back({st.st_dev, st.st_ino, before});
@@ -125,11 +125,11 @@ void SaveAndGenerate(Program& program) {
   // and some with the sysop's; the turn is held to the end of the save.
   std::unique_ptr<OutFile> turn;
   if (!program.automatic()) {
-    turn = TakeFolderTurn(program.logLockWaitMs, kLocOutputWrite);
+    turn = TakeFolderTurn(program.logLockWaitMs, loc::kOutputWrite);
     // Two lines, so that the message window shows all of it.
     if (!turn) {
       program.MessageLine(std::string(kLogFile) + " stayed locked by other runs of this folder");
-      throw FileError(kErrPermission, kLocOutputWrite, kLogFile,
+      throw FileError(kErrPermission, loc::kOutputWrite, kLogFile,
                       "waited " + std::to_string((program.logLockWaitMs + 999) / 1000) +
                           " s; nothing was saved");
     }

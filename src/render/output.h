@@ -7,10 +7,6 @@
 
 namespace tk {
 
-// Location numbers of the output writer's file work.
-constexpr int kLocOutputWrite = 170;  // creating or writing a display file
-constexpr int kLocOutputBody = 171;   // reading the body work file into it
-
 // The folder prefix of the display files: the cleaned Directories entry of OutputDir 1-9 with
 // a final separator, empty (the current directory) otherwise.
 std::string OutputPrefix(const Program& program);
@@ -21,7 +17,7 @@ std::string OutputPrefix(const Program& program);
 // null when the wait ran out. A log that cannot be opened or locked throws FileError.
 std::unique_ptr<OutFile> TakeFolderTurn(int waitMs, int location);
 
-// Menu code 103 and Ctrl+S: writes the bulletin file, then the display file (both files,
+// SaveAndGenerate (File, Save & generate; Ctrl+S): writes the bulletin file, then the display file (both files,
 // plain first, for a "B" bulletin). An existing display file is put to the operator
 // (Overwrite, Append, Cancel) in interactive use and replaced in automatic mode.
 // A file that cannot be created or written throws FileError. Outside automatic mode the save

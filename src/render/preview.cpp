@@ -43,7 +43,7 @@ void PreviewBox(Program& program, const DesignList& list, char kind, const BoxCo
                 const std::array<std::string, 5>& lines, int16_t& designNumber, int fillChar) {
   Kit& kit = program.kit;
   const DesignRecord record = LookupDesign(list, kind, designNumber, 1);
-  ModalWindow view(kit, 16, kScreenCols, 7, 0, 0, 0, wopt::NoBorder);
+  ModalWindow view(kit, {.rows = 16, .cols = kScreenCols, .options = wopt::NoBorder});
   if (!ViewOpened(program, view)) return;
   kit.HomeCursor();
   kit.SetWindowColor(12, 0);
@@ -99,14 +99,14 @@ void PreviewBulletin(Program& program) {
   StatusLineRestorer restorer{program};
   const DesignRecord header = LookupDesign(program.headerList, 'H', b.Header.DesignNumber, 2);
   const DesignRecord footer = LookupDesign(program.footerList, 'F', b.Footer.DesignNumber, 2);
-  ModalWindow view(kit, kScreenRows, kScreenCols, 7, 0, 0, 0,
-                   wopt::NoBorder | wopt::CloseBoxCloses);
+  ModalWindow view(kit, {.rows = kScreenRows, .cols = kScreenCols,
+                         .options = wopt::NoBorder | wopt::CloseBoxCloses});
   if (!ViewOpened(program, view)) return;
   kit.ShowWindow(view.handle(), 0, 0, kScreenRows, kScreenCols);
   WindowSink sink(kit);
   DrawBulletin(b, sink, header, footer, program.settings.CodeStyle, [] {
     CreateBodyIfAbsent();
-    return InFile(kBodyFile, kLocPreviewReadBody);
+    return InFile(kBodyFile, loc::kPreviewBody);
   });
   kit.SetWindowColor(14, 0);
   kit.NewLine();

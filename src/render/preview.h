@@ -10,9 +10,6 @@
 
 namespace tk {
 
-// Location numbers of the preview's file work (see the README, "Location numbers").
-constexpr int kLocPreviewReadBody = 260;  // reading the body work file
-
 // The bulletin drawn into a sink as the preview shows it: the header box, an empty line in the
 // body's colour, the body's lines with their colour codes read in bodyStyle (a style of no code
 // set shows them as typed), the footer box. openBody opens the body when it is reached.

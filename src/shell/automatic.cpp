@@ -105,14 +105,14 @@ int RunAutomaticMode(Program& p) {
   } catch (const FileError& e) {
     ErrorTrap(p, e.number, e.location, e.file + ": " + e.reason);
   } catch (const std::bad_alloc&) {
-    ErrorTrap(p, kErrOutOfMemory, 0, "out of memory");
+    ErrorTrap(p, kErrOutOfMemory, loc::kNone, "out of memory");
   } catch (const ProgramEnd& end) {
     if (end.status == 0 && p.stepFailed) throw ProgramEnd{5};
     throw;
   } catch (const InputStopped&) {
     throw;
   } catch (const std::exception& e) {
-    ErrorTrap(p, kErrBadValue, 0, e.what());
+    ErrorTrap(p, kErrBadValue, loc::kNone, e.what());
   }
   return p.stepFailed ? 5 : 0;
 }

@@ -464,12 +464,12 @@ int RunBulletinSet(const std::vector<std::string>& words,
     const std::string name = created ? c.menu : BaseName(menuFile);
     try {
       if (created) {
-        OutFile out(name + ".TK", OutFile::Mode::Replace, kLocMenuCreate);
+        OutFile out(name + ".TK", OutFile::Mode::Replace, loc::kMenuCreate);
         out.Write(SerializeFixedPart(menuBulletin));
         out.Commit();
       }
       program.bulletin = menuBulletin;
-      OutFile body("the menu's body", OutFile::Mode::Private, kLocMenuBody);
+      OutFile body("the menu's body", OutFile::Mode::Private, loc::kMenuBody);
       for (const std::string& line : MenuBodyLines(program, entries, menuBulletin.BodyColor,
                                                    menuBulletin.HighlightColor))
         body.WriteLine(line);
@@ -529,12 +529,12 @@ int RunBulletinSet(const std::vector<std::string>& words,
         ansi += line + "\r\n";
       const CellGrid grid = ReadAnsiCells(ansi);
       {
-        OutFile out((folder.path() / "index.html").string(), OutFile::Mode::Replace, kLocSiteWrite);
+        OutFile out((folder.path() / "index.html").string(), OutFile::Mode::Replace, loc::kSiteWrite);
         out.Write(LinkedIndex(HtmlPage(grid, Cp437ToUtf8(title)), indexEntries));
         out.Commit();
       }
       if (!c.siteUrl.empty()) {
-        OutFile out((folder.path() / "feed.xml").string(), OutFile::Mode::Replace, kLocSiteWrite);
+        OutFile out((folder.path() / "feed.xml").string(), OutFile::Mode::Replace, loc::kSiteWrite);
         out.Write(AtomFeed(pages, c.siteUrl, title));
         out.Commit();
       }

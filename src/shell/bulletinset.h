@@ -12,9 +12,6 @@
 namespace tk {
 
 // Location numbers of the set's file work.
-constexpr int kLocMenuCreate = 270;  // creating the menu's bulletin file
-constexpr int kLocMenuBody = 271;    // writing the menu's new body
-constexpr int kLocSiteWrite = 272;   // writing the site's index, feed and folders
 
 // One bulletin of the folder as the menu lists it.
 struct MenuEntry {

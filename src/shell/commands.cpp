@@ -1,4 +1,4 @@
-// The menu table and the hot-key table: each code runs one command.
+// The table of commands and the table of hot keys: each command runs one function.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,21 +30,17 @@ void Guarded(Program& p, F&& command) {
   } catch (const InputStopped&) {
     // Not a failure of the command: whoever drives the input ends the program.
     throw;
-  } catch (const FormTypeError& e) {
-    // A form file with an item of an unknown data type cannot be worked with.
-    p.finalOutput.push_back(e.what());
-    throw ProgramEnd{1};
   } catch (const FileError& e) {
     if (p.trapArmed) ErrorTrap(p, e.number, e.location);
     p.MessageLine("Error: " + e.file + " - " + e.reason);
   } catch (const std::bad_alloc&) {
-    if (p.trapArmed) ErrorTrap(p, kErrOutOfMemory, 0);
+    if (p.trapArmed) ErrorTrap(p, kErrOutOfMemory, loc::kNone);
     p.MessageLine("Error: out of memory");
   } catch (const std::out_of_range& e) {
-    if (p.trapArmed) ErrorTrap(p, kErrIndex, 0);
+    if (p.trapArmed) ErrorTrap(p, kErrIndex, loc::kNone);
     p.MessageLine(std::string("Error: ") + e.what());
   } catch (const std::exception& e) {
-    if (p.trapArmed) ErrorTrap(p, kErrBadValue, 0);
+    if (p.trapArmed) ErrorTrap(p, kErrBadValue, loc::kNone);
     p.MessageLine(std::string("Error: ") + e.what());
   }
 }
@@ -129,81 +125,65 @@ void Bell(Program& p) { p.kit.Tone(); }
 void OsShell(Program& p) { p.RunExternal(""); }
 }  // namespace
 
-const std::vector<CommandEntry>& MenuCommands() {
+const std::vector<CommandEntry>& Commands() {
   static const std::vector<CommandEntry> table = {
-      {101, "NewBulletin", NewBulletin},
-      {102, "LoadBulletin", LoadWithPicker},
-      {103, "SaveAndGenerate", SaveAndGenerate},
-      {104, "SaveBulletinAs", SaveBulletinAs},
-      {105, "ExportBulletin", ExportFromMenu},
-      {106, "Bell", Bell},
-      {108, "OsShell", OsShell},
-      {109, "ExitProgram", ExitProgram},
-      {201, "EditHeaderColors", EditHeaderColors},
-      {202, "EditHeaderStyle", EditHeaderStyle},
-      {203, "EditHeaderText", EditHeaderText},
-      {205, "ApplyHeaderDefaults", ApplyHeaderDefaults},
-      {301, "EditFooterColors", EditFooterColors},
-      {302, "EditFooterStyle", EditFooterStyle},
-      {303, "EditFooterText", EditFooterText},
-      {305, "ApplyFooterDefaults", ApplyFooterDefaults},
-      {401, "EditTextColors", EditTextColors},
-      {402, "EditBody", EditBody},
-      {404, "ImportBody", ImportBody},
-      {601, "EditHeaderDefaults", EditHeaderDefaults},
-      {602, "EditFooterDefaults", EditFooterDefaults},
-      {603, "EditTextDefaults", EditTextDefaults},
-      {605, "EditDirectories", EditDirectories},
-      {606, "EditOutputSettings", EditOutputSettings},
+      {Command::NewBulletin, NewBulletin},
+      {Command::LoadBulletin, LoadWithPicker},
+      {Command::SaveAndGenerate, SaveAndGenerate},
+      {Command::SaveBulletinAs, SaveBulletinAs},
+      {Command::ExportBulletin, ExportFromMenu},
+      {Command::Bell, Bell},
+      {Command::OsShell, OsShell},
+      {Command::ExitProgram, ExitProgram},
+      {Command::EditHeaderColors, EditHeaderColors},
+      {Command::EditHeaderStyle, EditHeaderStyle},
+      {Command::EditHeaderText, EditHeaderText},
+      {Command::ApplyHeaderDefaults, ApplyHeaderDefaults},
+      {Command::EditFooterColors, EditFooterColors},
+      {Command::EditFooterStyle, EditFooterStyle},
+      {Command::EditFooterText, EditFooterText},
+      {Command::ApplyFooterDefaults, ApplyFooterDefaults},
+      {Command::EditTextColors, EditTextColors},
+      {Command::EditBody, EditBody},
+      {Command::ImportBody, ImportBody},
+      {Command::PreviewBulletin, PreviewBulletin},
+      {Command::EditHeaderDefaults, EditHeaderDefaults},
+      {Command::EditFooterDefaults, EditFooterDefaults},
+      {Command::EditTextDefaults, EditTextDefaults},
+      {Command::EditDirectories, EditDirectories},
+      {Command::EditOutputSettings, EditOutputSettings},
   };
   return table;
 }
 
 const std::vector<HotKey>& HotKeys() {
-  // F10's code 10 is also what accepts a form (RunForm), and F9 is bound without a command: it
-  // takes the key from the menu bar and the forms, as it always did, and does nothing.
+  // F10 also accepts a form (RunForm), and F9 is bound without a command: it takes the key
+  // from the menu bar and the forms, as it always did, and does nothing.
   static const std::vector<HotKey> table = {
-      {keys::F(2), {2, "EditHeaderColors", EditHeaderColors}},
-      {keys::F(3), {3, "EditHeaderStyle", EditHeaderStyle}},
-      {keys::F(4), {4, "EditHeaderText", EditHeaderText}},
-      {keys::F(5), {5, "EditFooterColors", EditFooterColors}},
-      {keys::F(6), {6, "EditFooterStyle", EditFooterStyle}},
-      {keys::F(7), {7, "EditFooterText", EditFooterText}},
-      {keys::F(8), {8, "EditBody", EditBody}},
-      {keys::F(9), {9, "", nullptr}},
-      {keys::F(10), {10, "ExitProgram", ExitProgram}},
-      {keys::Ctrl('N'), {11, "NewBulletin", NewBulletin}},
-      {keys::Ctrl('L'), {12, "LoadBulletin", LoadWithPicker}},
-      {keys::Ctrl('S'), {13, "SaveAndGenerate", SaveAndGenerate}},
-      {keys::Ctrl('V'), {14, "PreviewBulletin", PreviewBulletin}},
+      {keys::F(2), Command::EditHeaderColors},   {keys::F(3), Command::EditHeaderStyle},
+      {keys::F(4), Command::EditHeaderText},     {keys::F(5), Command::EditFooterColors},
+      {keys::F(6), Command::EditFooterStyle},    {keys::F(7), Command::EditFooterText},
+      {keys::F(8), Command::EditBody},           {keys::F(9), Command::None},
+      {keys::F(10), Command::ExitProgram},       {keys::Ctrl('N'), Command::NewBulletin},
+      {keys::Ctrl('L'), Command::LoadBulletin},  {keys::Ctrl('S'), Command::SaveAndGenerate},
+      {keys::Ctrl('V'), Command::PreviewBulletin},
   };
   return table;
 }
 
-namespace {
-void Run(Program& p, const CommandEntry& c) {
-  if (!c.run) return;
-  if (p.onCommand) p.onCommand(c.name);
-  Guarded(p, [&] { c.run(p); });
-  // A command that failed halfway may have changed the name, colour mode or folder.
-  p.DrawStatusLine();
-}
-}  // namespace
-
-void RunMenuCommand(Program& p, int code) {
-  if (code >= 501 && code <= 599) {
-    if (p.onCommand) p.onCommand("PreviewBulletin");
-    Guarded(p, [&] { PreviewBulletin(p); });
+void RunCommand(Program& p, Command command) {
+  for (const CommandEntry& c : Commands()) {
+    if (c.command != command) continue;
+    if (p.onCommand) p.onCommand(command);
+    Guarded(p, [&] { c.run(p); });
+    // A command that failed halfway may have changed the name, colour mode or folder.
     p.DrawStatusLine();
     return;
   }
-  for (const CommandEntry& c : MenuCommands())
-    if (c.code == code) return Run(p, c);
 }
 
-void RunHotKey(Program& p, int code) {
-  for (const HotKey& hot : HotKeys())
-    if (hot.command.code == code) return Run(p, hot.command);
-}
+void RunMenuCommand(Program& p, int code) { RunCommand(p, CommandOfMenuCode(code)); }
+
+void RunHotKey(Program& p, int code) { RunCommand(p, CommandOfBoundCode(code)); }
 
 }  // namespace tk

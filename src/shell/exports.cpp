@@ -157,7 +157,7 @@ int RunGallery(const std::vector<std::string>& args, std::vector<std::string>& e
   } catch (const FileError& e) {
     errors.push_back("tesserak: " + e.file + ": " + e.reason);
     // The library read, the page or picture not written.
-    return e.location == kLocExportWrite ? 4 : 1;
+    return e.location == loc::kExportWrite ? 4 : 1;
   }
   return 0;
 }

@@ -8,7 +8,7 @@
 
 namespace tk {
 
-// Menu code 105: asks for the format and writes the bulletin beside its display files.
+// ExportBulletin (File, Export): asks for the format and writes the bulletin beside its display files.
 void ExportFromMenu(Program& program);
 
 // The exports an automatic run was asked for (program.autoExports), each logged. A failure

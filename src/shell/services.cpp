@@ -254,7 +254,7 @@ int RunEditorOnBody(Program& p, const std::string& editor) {
   const CopyStamp before = StampOfCopy();
   const int status = p.RunExternal(editor + " " + kEditCopyFile);
   if (StampOfCopy() == before) {
-    DeleteFile(kEditCopyFile, kLocEditCopy);
+    DeleteFile(kEditCopyFile, loc::kEditCopy);
     return status;
   }
   const ConvertedText back = TakeBackEditCopy();

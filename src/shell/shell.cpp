@@ -94,7 +94,7 @@ void OpenMessageWindow(Program& p) {
 }
 
 void BindHotKeys(Kit& kit) {
-  for (const HotKey& hot : HotKeys()) kit.BindKey(hot.command.code, hot.key.str());
+  for (const HotKey& hot : HotKeys()) kit.BindKey(BoundCodeOf(hot.command), hot.key.str());
 }
 
 void StartUp(Program& p) {
@@ -142,12 +142,13 @@ void StartUp(Program& p) {
 
 void LoadMenuBar(Program& p) {
   Kit& kit = p.kit;
-  kit.LoadMenu(kFormFile, 1, -1);
-  kit.LoadMenu(kFormFile, 1, 0);
+  // The form file was found at start-up; a menu it does not hold leaves the bar as it was.
+  static_cast<void>(kit.LoadMenu(kFormFile, 1, -1));
+  static_cast<void>(kit.LoadMenu(kFormFile, 1, 0));
   kit.SetMenuOptions(1, 0);
   kit.MenuBarOn();
-  kit.MenuBarCommand(100, "ap");
-  kit.MenuBarCommand(100, "move");
+  kit.MenuBarCommand(100, MenuVerb::Open);
+  kit.MenuBarCommand(100, MenuVerb::Move);
 }
 
 void EventLoop(Program& p) {
@@ -159,8 +160,8 @@ void EventLoop(Program& p) {
         kit.MenuBarOff();
         RunMenuCommand(p, code);
         kit.MenuBarOn();
-        kit.MenuBarCommand((code / 100) * 100, "ap");
-        kit.MenuBarCommand(kit.LastMenuCode(), "move");
+        kit.MenuBarCommand((code / 100) * 100, MenuVerb::Open);
+        kit.MenuBarCommand(kit.LastMenuCode(), MenuVerb::Move);
         break;
       }
       case ev::F1:

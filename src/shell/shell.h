@@ -5,20 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "document/commands.h"
 #include "document/program.h"
 
 namespace tk {
-
-// Location numbers of the shell's file work (see the README, "Location numbers").
-namespace loc {
-constexpr int kStartupKeepBody = 200;
-constexpr int kLogOpen = 201;
-constexpr int kLogWrite = 202;
-constexpr int kExitDeleteBody = 203;
-constexpr int kExitDeleteBackup = 204;
-constexpr int kAutoCopyBody = 206;
-constexpr int kAutoLoad = 207;
-}  // namespace loc
 
 // Runs the program on the terminal (or headless in automatic mode); the exit status.
 int RunProgram(int argc, char** argv);
@@ -55,19 +45,22 @@ int RunEditorOnBody(Program& p, const std::string& editor);
 void InstallShellServices(Program& program);
 
 struct CommandEntry {
-  int code;
-  const char* name;
+  Command command;
   void (*run)(Program&);
 };
-// The menu table (codes menu * 100 + item; 501-599 all preview).
-const std::vector<CommandEntry>& MenuCommands();
-// A key bound at start-up and the command it runs; the kit reports it under command.code.
+// The commands the shell runs, each once.
+const std::vector<CommandEntry>& Commands();
+// A key bound at start-up and the command it runs (None: bound, so no form or menu sees it,
+// but it does nothing).
 struct HotKey {
   Key key;
-  CommandEntry command;  // run null: bound, so no form or menu sees it, but it does nothing
+  Command command;
 };
 // The one table of hot keys: start-up binds from it, RunHotKey dispatches through it.
 const std::vector<HotKey>& HotKeys();
+// Runs the command (None runs nothing); no failure escapes it unreported.
+void RunCommand(Program& program, Command command);
+// The same for the code of a menu choice (LastMenuCode) and of a bound key (BoundCode).
 void RunMenuCommand(Program& program, int code);
 void RunHotKey(Program& program, int code);
 // Ends the program (throws ProgramEnd); returns only when the exit question is answered "No".
