@@ -8,7 +8,7 @@ constexpr int Attr(int fg, int bg) { return fg + 16 * bg; }
 }  // namespace
 
 void MakeTypicalBulletin(Program& program, const std::string& name) {
-  Bulletin& b = program.bulletin;
+  Bulletin& b = program.doc.bulletin;
   b.Name = name;
   b.ColorMode = 'Y';
   b.ClearScreen = 1;

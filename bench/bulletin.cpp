@@ -22,9 +22,7 @@ int main(int argc, char** argv) {
       body.Commit();
       return 0;
     }
-    tk::ScriptedBackend screen;
-    tk::Kit kit(screen);
-    tk::Program program(kit);
+    tk::Program program;
     tk::bench::MakeTypicalBulletin(program, argv[1]);
     {
       tk::OutFile body(tk::kBodyFile, tk::OutFile::Mode::Replace, 0);

@@ -49,7 +49,7 @@ WorkFolder& Folder() {
 struct Started {
   tk::ScriptedBackend screen;
   tk::Kit kit{screen};
-  tk::Program program{kit};
+  tk::App program{kit};
   Started() {
     Folder();
     try {
@@ -144,9 +144,9 @@ void BM_SaveAndGenerateTypical(benchmark::State& state) {
   Started s;
   tk::bench::MakeTypicalBulletin(s.program, "NEWS");
   std::ofstream(tk::kBodyFile, std::ios::binary) << tk::bench::TypicalBody(2048);
-  s.program.logChannel = std::make_unique<tk::OutFile>(tk::kLogFile, tk::OutFile::Mode::Append, 0);
+  s.program.run.logChannel = std::make_unique<tk::OutFile>(tk::kLogFile, tk::OutFile::Mode::Append, 0);
   for (auto _ : state) tk::SaveAndGenerate(s.program);
-  s.program.logChannel.reset();
+  s.program.run.logChannel.reset();
 }
 BENCHMARK(BM_SaveAndGenerateTypical)->Unit(benchmark::kMicrosecond);
 

@@ -8,7 +8,7 @@
 
 #include "document/designlib.h"
 #include "fuzz_support.h"
-#include "kit/files.h"
+#include "services/files.h"
 #include "kit_harness.h"
 #include "render/bodycodes.h"
 #include "render/preview.h"
@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((first / 6) % 4 != 0) return 0;
   tk::fuzz::WriteWhole(tk::kBodyFile, body);
   tk::fuzz::KitLease lease;
-  tk::Program program(lease.kit());
-  program.settings.CodeStyle = static_cast<int16_t>(1 + first % 6);
+  tk::App program(lease.kit());
+  program.doc.settings.CodeStyle = static_cast<int16_t>(1 + first % 6);
   lease.backend().Push(tk::keys::Enter());
   try {
     tk::PreviewBulletin(program);

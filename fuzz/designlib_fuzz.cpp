@@ -39,22 +39,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // a file of its own for each input cost more than drawing into it.
   static tk::OutFile out("FUZZ.BBS", tk::OutFile::Mode::Append, 0);
   tk::fuzz::Cursor c{std::string_view(reinterpret_cast<const char*>(data), size)};
-  // The index, the lookup and the display file do not use the kit; it is taken (and reset
-  // after the input) only for the window.
-  tk::Program program(tk::fuzz::KitHarness::Get().kit);
-  program.bulletin.Header = TakeBox(c);
-  program.bulletin.Footer = TakeBox(c);
-  program.settings.CodeStyle = static_cast<int16_t>(c.Byte() % 5);
-  program.bulletin.ColorMode = static_cast<char>(c.Byte());
+  // The index, the lookup and the display file use the document's state alone; the kit is
+  // taken (and reset after the input) only for the window.
+  tk::Program program;
+  program.doc.bulletin.Header = TakeBox(c);
+  program.doc.bulletin.Footer = TakeBox(c);
+  program.doc.settings.CodeStyle = static_cast<int16_t>(c.Byte() % 5);
+  program.doc.bulletin.ColorMode = static_cast<char>(c.Byte());
   // The rest of the input is the library file.
   tk::fuzz::WriteWhole(tk::kLibraryFile, c.rest);
-  if (!tk::BuildDesignIndex(program.headerList, program.footerList).ok()) return 0;
+  if (!tk::BuildDesignIndex(program.doc.headerList, program.doc.footerList).ok()) return 0;
 
-  tk::Bulletin& b = program.bulletin;
-  tk::DesignRecord header = tk::LookupDesign(program.headerList, 'H', b.Header.DesignNumber, 2);
-  tk::DesignRecord footer = tk::LookupDesign(program.footerList, 'F', b.Footer.DesignNumber, 1);
+  tk::Bulletin& b = program.doc.bulletin;
+  tk::DesignRecord header = tk::LookupDesign(program.doc.headerList, 'H', b.Header.DesignNumber, 2);
+  tk::DesignRecord footer = tk::LookupDesign(program.doc.footerList, 'F', b.Footer.DesignNumber, 1);
   {
-    program.lastEmittedAttr = -1;
+    program.run.lastEmittedAttr = -1;
     tk::FileSink sink(program, out);
     tk::DrawBox(b, sink, header, tk::ColorsOf(b.Header), b.Header.FillChar, b.Header.Lines);
     tk::DrawBox(b, sink, footer, tk::ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);

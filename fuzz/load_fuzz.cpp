@@ -22,15 +22,15 @@ std::string ReadAll(tk::InFile in) {
 }
 
 void LoadOnce(tk::Program& program, std::string_view bytes, std::string_view name) {
-  program.bulletin = tk::Bulletin{};
-  program.bulletin.Name = "BEFORE";
-  const tk::Bulletin before = program.bulletin;
+  program.doc.bulletin = tk::Bulletin{};
+  program.doc.bulletin.Name = "BEFORE";
+  const tk::Bulletin before = program.doc.bulletin;
   tk::Result<tk::LoadedBulletin> loaded = tk::LoadBulletinFile(program, std::string(name));
   if (!loaded.ok()) {
-    if (!(program.bulletin == before)) std::abort();
+    if (!(program.doc.bulletin == before)) std::abort();
     return;
   }
-  for (char c : program.bulletin.Name)
+  for (char c : program.doc.bulletin.Name)
     if (!tk::IsFileNameChar(c)) std::abort();
   const size_t fixed = tk::FixedPartSize(loaded.value().version);
   if (fixed > bytes.size()) std::abort();
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session = new tk::Program();
     automatic = new tk::Program();
     // What makes a run automatic is its log; the load never writes to it.
-    automatic->logChannel =
+    automatic->run.logChannel =
         std::make_unique<tk::OutFile>("TESSERA2.LOG", tk::OutFile::Mode::Append, 0);
   }
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

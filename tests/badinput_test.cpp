@@ -41,7 +41,7 @@ class BadInput : public InTempFolder {
  protected:
   void SetUp() override {
     InTempFolder::SetUp();
-    program.onMessageLine = [this](const std::string& m) { messages.push_back(m); };
+    program.services.onMessageLine = [this](const std::string& m) { messages.push_back(m); };
     DesignRecord h = Blank('H', "Header");
     SetRow(h, 1, 1, "+--------+", Markers({At(1), '1'}));
     SetRow(h, 2, 2, "|        |", Markers({At(1), '1', At(2), '~', At(9), At(10), '1'}));
@@ -50,7 +50,7 @@ class BadInput : public InTempFolder {
     // Two of each kind, so that the fall-back position 2 exists in both lists.
     const std::string two = SerializeDesignRecord(h) + SerializeDesignRecord(f);
     WriteBytes(kLibraryFile, two + two);
-    ASSERT_TRUE(BuildDesignIndex(program.headerList, program.footerList).ok());
+    ASSERT_TRUE(BuildDesignIndex(program.doc.headerList, program.doc.footerList).ok());
   }
   std::string LastMessage() const { return messages.empty() ? "" : messages.back(); }
 
@@ -85,15 +85,15 @@ TEST_F(BadInput, BulletinFileCutAtEveryLength) {
     for (size_t len = 0; len <= whole.size(); ++len) {
       WriteBytes("NEWS.TK", whole.substr(0, len));
       WriteBytes(kBodyFile, "kept\r\n");
-      program.bulletin = Bulletin{};
-      program.bulletin.Name = "BEFORE";
-      const Bulletin before = program.bulletin;
+      program.doc.bulletin = Bulletin{};
+      program.doc.bulletin.Name = "BEFORE";
+      const Bulletin before = program.doc.bulletin;
       messages.clear();
       const int r = LoadBulletin(program, "NEWS.TK").errorNumber();
       const std::string what = std::to_string(fixed) + "-byte layout cut at " + std::to_string(len);
       if (len < fixed) {
         EXPECT_EQ(r, kErrPastEnd) << what;
-        EXPECT_EQ(program.bulletin, before) << what;
+        EXPECT_EQ(program.doc.bulletin, before) << what;
         EXPECT_EQ(ReadBytes(kBodyFile), "kept\r\n") << what;
         EXPECT_EQ(LastMessage().rfind("Load Failed - NEWS.TK: ", 0), 0u) << what << ": " << LastMessage();
       } else {
@@ -139,11 +139,11 @@ TEST_F(BadInput, BulletinFileWithExtremeNumbersInEveryField) {
       const std::string what = "offset " + std::to_string(at) + " = " + std::to_string(v);
       ASSERT_TRUE(LoadBulletin(program, "NEWS.TK").ok()) << what;
       SaveFresh();
-      const Bulletin& b = program.bulletin;
+      const Bulletin& b = program.doc.bulletin;
       EXPECT_GE(b.Header.DesignNumber, 1) << what;
-      EXPECT_LE(b.Header.DesignNumber, program.headerList.count()) << what;
+      EXPECT_LE(b.Header.DesignNumber, program.doc.headerList.count()) << what;
       EXPECT_GE(b.Footer.DesignNumber, 1) << what;
-      EXPECT_LE(b.Footer.DesignNumber, program.footerList.count()) << what;
+      EXPECT_LE(b.Footer.DesignNumber, program.doc.footerList.count()) << what;
       EXPECT_TRUE(std::filesystem::exists("NEWS.BBS")) << what;
       backend.Push(keys::Enter());
       PreviewBulletin(program);
@@ -178,7 +178,7 @@ TEST_F(BadInput, GigabyteBodyIsStreamed) {
     ASSERT_EQ(::ftruncate(fd, kGig), 0);
     ::close(fd);
   }
-  program.bulletin.Name = "NEWS";
+  program.doc.bulletin.Name = "NEWS";
   SaveFresh();
   EXPECT_EQ(std::filesystem::file_size("NEWS.TK"), static_cast<uintmax_t>(kFixedSize21 + kGig + 2));
   EXPECT_GT(std::filesystem::file_size("NEWS.BBS"), static_cast<uintmax_t>(kGig));
@@ -227,7 +227,7 @@ TEST_F(BadInput, ConfigurationCutAtEveryLengthAndOversized) {
     for (size_t e : ends)
       if (e <= len) kept = e;
     const std::string what = "configuration of " + std::to_string(len) + " bytes";
-    EXPECT_EQ(SerializeSettings(program.settings), whole.substr(0, kept) + defaults.substr(kept)) << what;
+    EXPECT_EQ(SerializeSettings(program.doc.settings), whole.substr(0, kept) + defaults.substr(kept)) << what;
     if (len == 0 || len == kConfigSize) {
       EXPECT_TRUE(messages.empty()) << what;
     } else {
@@ -254,8 +254,8 @@ TEST_F(BadInput, ConfigurationWithExtremeNumbersInEveryField) {
       LoadSettings(program);
       ApplyHeaderDefaults(program);
       ApplyFooterDefaults(program);
-      program.bulletin.Name = "NEWS";
-      program.bulletin.OutputDir = program.settings.DefaultOutputDir;
+      program.doc.bulletin.Name = "NEWS";
+      program.doc.bulletin.OutputDir = program.doc.settings.DefaultOutputDir;
       SaveFresh();
       EXPECT_TRUE(std::filesystem::exists("NEWS.TK")) << at << " = " << v;
     }
@@ -301,7 +301,7 @@ TEST_F(BadInput, DesignsPointingOutsideTheirTemplates) {
     for (int k = 1; k <= 6; ++k) SetRow(d, k, c.kind, full, c.markers);
     d.RowKind[5] = static_cast<int16_t>(c.kind == 2 ? 7 : -1);
     for (int16_t v : kExtremes) {
-      Bulletin& b = program.bulletin;
+      Bulletin& b = program.doc.bulletin;
       b.ColorMode = 'N';
       b.Header.Alignment = b.Footer.Alignment = v;
       const BoxColors colors{v, v, v, v};

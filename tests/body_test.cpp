@@ -126,7 +126,7 @@ TEST_F(Body, ImportingThreeLinesTwiceGivesSix) {
   TestProgram t;
   ImportFile(t.program, "  news.txt   ");
   EXPECT_EQ(Slurp(kBodyFile), "one\r\ntwo\r\nthree\r\n");
-  EXPECT_EQ(t.program.bulletin.Modified, 1);
+  EXPECT_EQ(t.program.doc.bulletin.Modified, 1);
   ImportFile(t.program, "NEWS.TXT");
   EXPECT_EQ(Slurp(kBodyFile), "one\r\ntwo\r\nthree\r\none\r\ntwo\r\nthree\r\n");
   EXPECT_EQ(t.messages, (std::vector<std::string>{"File news.txt Succesfully Imported!",
@@ -187,7 +187,7 @@ TEST_F(Body, ImportsThatAddNothing) {
     TestProgram t;
     ImportFile(t.program, c.name);
     EXPECT_EQ(Slurp(kBodyFile), "body\r\n") << c.name;
-    EXPECT_EQ(t.program.bulletin.Modified, 0) << c.name;
+    EXPECT_EQ(t.program.doc.bulletin.Modified, 0) << c.name;
     EXPECT_EQ(t.messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
   }
 }
@@ -207,8 +207,8 @@ TEST_F(Body, ABodyThatChangesSizeWhileItIsReadFailsTheSave) {
     Spit("NEWS.TK", "old bulletin file");
     Spit("TAKEN.TXT", taken);
     TestProgram t;
-    t.program.logChannel = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, 0);
-    t.program.bulletin.Name = "NEWS";
+    t.program.run.logChannel = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, 0);
+    t.program.doc.bulletin.Name = "NEWS";
     ASSERT_TRUE(TakeBodyFrom(t.program, "TAKEN.TXT", 0));
     if (c.size >= 0) {
       ASSERT_EQ(::truncate("TAKEN.TXT", c.size), 0);

@@ -41,9 +41,9 @@ class BoxRender : public testing::InTempFolder {
  protected:
   void SetUp() override {
     InTempFolder::SetUp();
-    program.settings.CodeStyle = 2;
-    program.bulletin.Header.Alignment = 1;
-    program.bulletin.Footer.Alignment = 1;
+    program.doc.settings.CodeStyle = 2;
+    program.doc.bulletin.Header.Alignment = 1;
+    program.doc.bulletin.Footer.Alignment = 1;
   }
   // Draws the record through the file sink, the neutral colour in force, and returns the bytes.
   std::string Draw(const DesignRecord& d, const Lines& lines, int fillChar = '.',
@@ -52,8 +52,8 @@ class BoxRender : public testing::InTempFolder {
       OutFile out("BOX.BBS", OutFile::Mode::Replace, 0);
       FileSink sink(program, out);
       ResetColorCode(program);
-      program.lastEmittedAttr = 7;
-      DrawBox(program.bulletin, sink, d, colors, fillChar, lines);
+      program.run.lastEmittedAttr = 7;
+      DrawBox(program.doc.bulletin, sink, d, colors, fillChar, lines);
       out.Commit();
     }
     return ReadBytes("BOX.BBS");
@@ -103,8 +103,8 @@ TEST_F(BoxRender, FillFieldAlignments) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("alignment " + std::to_string(c.alignment) + " text " + c.text);
-    program.bulletin.Header.Alignment = static_cast<int16_t>(c.alignment);
-    program.bulletin.Footer.Alignment = 9;  // bracketed fields only
+    program.doc.bulletin.Header.Alignment = static_cast<int16_t>(c.alignment);
+    program.doc.bulletin.Footer.Alignment = 9;  // bracketed fields only
     EXPECT_EQ(Draw(d, {c.text}), c.coded);
   }
 }
@@ -128,8 +128,8 @@ TEST_F(BoxRender, BracketedFieldAlignments) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("alignment " + std::to_string(c.alignment) + " text '" + c.text + "'");
-    program.bulletin.Footer.Alignment = static_cast<int16_t>(c.alignment);
-    program.bulletin.Header.Alignment = 9;  // fill fields only
+    program.doc.bulletin.Footer.Alignment = static_cast<int16_t>(c.alignment);
+    program.doc.bulletin.Header.Alignment = 9;  // fill fields only
     EXPECT_EQ(Draw(d, {c.text}), c.coded);
   }
 }
@@ -228,8 +228,8 @@ TEST_F(BoxRender, UndefinedDesignsEndEveryRowCleanly) {
   EXPECT_EQ(Visible(Draw(bare, {"X"})), std::vector<std::string>(5, ""));
   OutFile out("ROW.BBS", OutFile::Mode::Replace, 0);
   FileSink sink(program, out);
-  DrawRow(program.bulletin, sink, bare, 0, kColors, '.', {});
-  DrawRow(program.bulletin, sink, bare, 6, kColors, '.', {});
+  DrawRow(program.doc.bulletin, sink, bare, 0, kColors, '.', {});
+  DrawRow(program.doc.bulletin, sink, bare, 6, kColors, '.', {});
   out.Commit();
   EXPECT_EQ(ReadBytes("ROW.BBS"), "");
 }
@@ -241,11 +241,11 @@ TEST_F(BoxRender, BoxDrawsRowsInOrderAndSkipsKindZero) {
   SetRow(d, 3, 2, "<    >", Markers({At(2), '~', At(5)}));
   SetRow(d, 5, 1, "bottom", Markers({}));
   d.RowKind[5] = -1;
-  program.bulletin.Header.Alignment = 2;
+  program.doc.bulletin.Header.Alignment = 2;
   EXPECT_EQ(Visible(Draw(d, {"A", "B"})),
             (std::vector<std::string>{"top", "<. A >", "<. B >", "bottom"}));
   // Alignment 1 puts the text five fill characters in, past this narrow field's end.
-  program.bulletin.Header.Alignment = 1;
+  program.doc.bulletin.Header.Alignment = 1;
   EXPECT_EQ(Visible(Draw(d, {"A"}))[1], "<....>");
 }
 
@@ -254,8 +254,8 @@ TEST_F(BoxRender, WindowSinkColoursEachFieldCharacter) {
   DesignRecord d = Blank();
   SetRow(d, 1, 2, "#          #", Markers({At(1), '1', At(2), '~', At(11)}));
   SetRow(d, 2, 2, "+----------+", Markers({At(1), '1', At(2), '`', At(11)}));
-  program.bulletin.Header.Alignment = 3;
-  program.bulletin.Footer.Alignment = 1;
+  program.doc.bulletin.Header.Alignment = 3;
+  program.doc.bulletin.Footer.Alignment = 1;
   const Lines lines{"a]]"};
 
   // File sink: text at the fill field's first column keeps the border colour; a "]" that
@@ -266,7 +266,7 @@ TEST_F(BoxRender, WindowSinkColoursEachFieldCharacter) {
   KitProbe(kit).OpenWindow(1, 4, 20, 0x07, 0, 0, 0, wopt::NoBorder);
   kit.ShowWindow(1, 1, 1, 0, 0);
   WindowSink sink(kit);
-  DrawBox(program.bulletin, sink, d, kColors, '.', lines);
+  DrawBox(program.doc.bulletin, sink, d, kColors, '.', lines);
   const auto& screen = KitProbe(kit).Composed();
   const std::string rows[2] = {"# a]] .....#", "+----[ a]] ]"};
   // B border, T text, F fill.
@@ -307,7 +307,7 @@ TEST(BoxRenderRandom, AnyRecordDrawsWithinItsRows) {
   const char codes[] = "0123~`x ";
   ScriptedBackend backend;
   Kit kit(backend);
-  Program program(kit);
+  App program(kit);
   for (int round = 0; round < 3000; ++round) {
     DesignRecord d;
     for (size_t k = 0; k < 6; ++k) {
@@ -325,13 +325,13 @@ TEST(BoxRenderRandom, AnyRecordDrawsWithinItsRows) {
       }
       d.Markers[k] = m;
     }
-    program.bulletin.Header.Alignment = static_cast<int16_t>(static_cast<int>(next(6)) - 1);
-    program.bulletin.Footer.Alignment = static_cast<int16_t>(static_cast<int>(next(6)) - 1);
+    program.doc.bulletin.Header.Alignment = static_cast<int16_t>(static_cast<int>(next(6)) - 1);
+    program.doc.bulletin.Footer.Alignment = static_cast<int16_t>(static_cast<int>(next(6)) - 1);
     std::array<std::string, 5> lines;
     for (auto& l : lines) l = std::string(next(4) == 0 ? 0 : next(14), 'T');
     for (int k = 1; k <= 5; ++k) {
       LineSink sink;
-      DrawRow(program.bulletin, sink, d, k, kColors, '.', lines);
+      DrawRow(program.doc.bulletin, sink, d, k, kColors, '.', lines);
       const auto kind = d.RowKind[static_cast<size_t>(k - 1)];
       const size_t w = TrimRight(d.Template[static_cast<size_t>(k - 1)]).size();
       ASSERT_TRUE(sink.current.empty());

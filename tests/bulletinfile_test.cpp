@@ -154,9 +154,9 @@ TEST_F(BulletinFile, VersionsLoadWithTheFieldsTheyHold) {
     Spit(name + ".TK", c.file);
     Spit(kBodyFile, "old body\r\n");
     TestProgram t;
-    t.program.bulletin = Before();
+    t.program.doc.bulletin = Before();
     EXPECT_TRUE(LoadBulletin(t.program, name + ".TK").ok());
-    EXPECT_EQ(t.program.bulletin, c.expected);
+    EXPECT_EQ(t.program.doc.bulletin, c.expected);
     EXPECT_EQ(Slurp(kBodyFile), body) << "the body section is copied unchanged";
     EXPECT_EQ(t.messages, std::vector<std::string>{"Loaded " + name + ".TK..." + c.message});
     EXPECT_EQ(t.statusLines, 1);
@@ -165,7 +165,7 @@ TEST_F(BulletinFile, VersionsLoadWithTheFieldsTheyHold) {
 
 TEST_F(BulletinFile, WrittenAndLoadedAgainGivesTheSameBulletinAndBody) {
   TestProgram t;
-  Bulletin& b = t.program.bulletin;
+  Bulletin& b = t.program.doc.bulletin;
   b = Before();
   b.Name = "NEWS";
   b.Header.Lines[0] = std::string(70, '=');
@@ -189,7 +189,7 @@ TEST_F(BulletinFile, WrittenAndLoadedAgainGivesTheSameBulletinAndBody) {
   b = Bulletin{};
   Spit(kBodyFile, "something else\r\n");
   ASSERT_TRUE(LoadBulletin(t.program, "news.tk").ok());
-  EXPECT_EQ(t.program.bulletin, saved);
+  EXPECT_EQ(t.program.doc.bulletin, saved);
   EXPECT_EQ(Slurp(kBodyFile), "one\r\n\r\nthree\r\n");
 }
 
@@ -229,7 +229,7 @@ TEST_F(BulletinFile, AnEmptyOrMissingBodyGivesAnEmptyBodySection) {
   for (bool present : {false, true}) {
     if (present) Spit(kBodyFile, "");
     TestProgram t;
-    t.program.bulletin.Name = "EMPTY";
+    t.program.doc.bulletin.Name = "EMPTY";
     WriteBulletinFile(t.program);
     EXPECT_EQ(Slurp("EMPTY.TK").size(), 773u);
     EXPECT_TRUE(testing::Exists(kBodyFile)) << "created empty when absent";
@@ -265,14 +265,14 @@ TEST_F(BulletinFile, AFailedLoadLeavesBulletinAndBodyAsTheyWere) {
     if (!c.contents.empty()) Spit(c.name, c.contents);
     Spit(kBodyFile, "body before\r\n");
     TestProgram t;
-    t.program.bulletin = Before();
+    t.program.doc.bulletin = Before();
     if (c.failing == FileOp::Read)
       SetFaultHook([](FileOp op, const std::string& p) { return op == FileOp::Read && p.find(".TK") != std::string::npos ? EIO : 0; });
     int errorNumber = LoadBulletin(t.program, c.name).errorNumber();
     SetFaultHook(nullptr);
     EXPECT_EQ(errorNumber, c.errorNumber);
     EXPECT_EQ(t.backend.beeps, c.beeps);
-    EXPECT_EQ(t.program.bulletin, Before());
+    EXPECT_EQ(t.program.doc.bulletin, Before());
     EXPECT_EQ(Slurp(kBodyFile), "body before\r\n");
     if (c.message.empty()) {
       EXPECT_TRUE(t.messages.empty());
@@ -289,11 +289,11 @@ TEST_F(BulletinFile, AWorkFileThatCannotBeWrittenStopsTheLoadBeforeAnythingChang
   Spit("NEWS.TK", Version2File("Tesserak 2.1", true, "stored body\r\n"));
   Spit(kBodyFile, "body before\r\n");
   TestProgram t;
-  t.program.bulletin = Before();
+  t.program.doc.bulletin = Before();
   SetFaultHook([](FileOp op, const std::string&) { return op == FileOp::Write ? ENOSPC : 0; });
   EXPECT_THROW((void)LoadBulletin(t.program, "NEWS.TK"), FileError);
   SetFaultHook(nullptr);
-  EXPECT_EQ(t.program.bulletin, Before());
+  EXPECT_EQ(t.program.doc.bulletin, Before());
   EXPECT_EQ(Slurp(kBodyFile), "body before\r\n");
 }
 
@@ -305,7 +305,7 @@ TEST_F(BulletinFile, ANameThatWouldSteerAPathIsOnlyReported) {
   ASSERT_TRUE(LoadBulletin(t.program, "EVIL.TK").ok());
   // The stored name is only reported, its control character shown as "?": the bulletin is
   // the file's, and its saves write that file.
-  EXPECT_EQ(t.program.bulletin.Name, "EVIL");
+  EXPECT_EQ(t.program.doc.bulletin.Name, "EVIL");
   EXPECT_EQ(t.messages, (std::vector<std::string>{"Loaded EVIL.TK...",
                                                   "EVIL.TK Holds Bulletin ../a\\:?z - Saved As EVIL"}));
   WriteBulletinFile(t.program);
@@ -314,15 +314,15 @@ TEST_F(BulletinFile, ANameThatWouldSteerAPathIsOnlyReported) {
 
 TEST_F(BulletinFile, AFailedSaveKeepsTheOldFileAndReportsNothing) {
   TestProgram t;
-  t.program.bulletin.Name = "KEEP";
+  t.program.doc.bulletin.Name = "KEEP";
   Spit("KEEP.TK", "old bulletin");
-  t.program.bulletin.Modified = 1;
+  t.program.doc.bulletin.Modified = 1;
   SetFaultHook([](FileOp op, const std::string&) { return op == FileOp::Write ? ENOSPC : 0; });
   EXPECT_THROW(WriteBulletinFile(t.program), FileError);
   SetFaultHook(nullptr);
   EXPECT_EQ(Slurp("KEEP.TK"), "old bulletin");
   EXPECT_TRUE(t.messages.empty());
-  EXPECT_EQ(t.program.bulletin.Modified, 1);
+  EXPECT_EQ(t.program.doc.bulletin.Modified, 1);
 }
 
 TEST_F(BulletinFile, LoadingThroughThePickerAsksFirstWhenModified) {
@@ -336,10 +336,10 @@ TEST_F(BulletinFile, LoadingThroughThePickerAsksFirstWhenModified) {
   };
   for (const auto& c : cases) {
     TestProgram t;
-    t.program.bulletin.Modified = 1;
+    t.program.doc.bulletin.Modified = 1;
     t.backend.Push(c.answer).Push(keys::Esc());
     EXPECT_TRUE(LoadBulletin(t.program, "").ok());
-    EXPECT_EQ(t.program.bulletin, [] { Bulletin b; b.Modified = 1; return b; }());
+    EXPECT_EQ(t.program.doc.bulletin, [] { Bulletin b; b.Modified = 1; return b; }());
     EXPECT_EQ(t.messages, c.messages);
   }
 }
@@ -356,9 +356,9 @@ class SaveAs : public testing::InTempDir {
     InTempDir::SetUp();
     testing::WriteBulletinFormFixture();
     t.kit.BindKey(BoundCodeOf(Command::ExitProgram), keys::F(10).str());
-    t.program.bulletin.Name = "NEWS";
-    t.program.bulletin.OutputDir = 2;
-    t.program.bulletin.Modified = 1;
+    t.program.doc.bulletin.Name = "NEWS";
+    t.program.doc.bulletin.OutputDir = 2;
+    t.program.doc.bulletin.Modified = 1;
     // Designs for the output writer, which draws the display file's boxes from them.
     Spit(kLibraryFile, SerializeDesignRecord(EmptyDesign()) + SerializeDesignRecord(EmptyDesign()));
   }
@@ -382,9 +382,9 @@ TEST_F(SaveAs, AFourLetterNameKeepsItsPaddingInTheMessageOnly) {
   EXPECT_TRUE(testing::Exists("NEWS.TK"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 7)
       << "form, help, library, body, NEWS.TK, NEWS.BBS and the log the save took its turn on";
-  EXPECT_EQ(t.program.bulletin.Name, "NEWS    ");
-  EXPECT_EQ(t.program.bulletin.OutputDir, 2) << "the form starts from the bulletin's options";
-  EXPECT_EQ(t.program.bulletin.Modified, 0);
+  EXPECT_EQ(t.program.doc.bulletin.Name, "NEWS    ");
+  EXPECT_EQ(t.program.doc.bulletin.OutputDir, 2) << "the form starts from the bulletin's options";
+  EXPECT_EQ(t.program.doc.bulletin.Modified, 0);
   EXPECT_EQ(t.statusLines, 1);
   EXPECT_EQ(KitProbe(t.kit).FreeWindowHandle(), 1);
 }
@@ -400,7 +400,7 @@ TEST_F(SaveAs, ANameWithLeadingBlanksIsRefusedAndTheFormStays) {
             std::vector<std::string>{"Project   AB     - A File Name Cannot Start With A Blank!"});
   EXPECT_EQ(generated, 0);
   EXPECT_FALSE(testing::Exists("  AB.TK"));
-  EXPECT_EQ(t.program.bulletin.Name, "NEWS");
+  EXPECT_EQ(t.program.doc.bulletin.Name, "NEWS");
 }
 
 TEST_F(SaveAs, AnExistingFileIsOverwrittenOnlyWhenSaid) {
@@ -420,7 +420,7 @@ TEST_F(SaveAs, AnExistingFileIsOverwrittenOnlyWhenSaid) {
     Spit("NEWS.TK", "old");
     t.messages.clear();
     generated = 0;
-    t.program.bulletin.Name = "NEWS";
+    t.program.doc.bulletin.Name = "NEWS";
     for (const Key& k : c.keys) t.backend.Push(k);
     Run();
     EXPECT_EQ(t.backend.Pending(), 0u);

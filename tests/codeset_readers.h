@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/cp437.h"
+#include "services/cp437.h"
 
 namespace tk::testing {
 

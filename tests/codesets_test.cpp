@@ -88,14 +88,14 @@ class CodeSetFiles : public testing::InTempFolder {
   void SetUp() override {
     InTempFolder::SetUp();
     std::filesystem::copy_file(std::string(TK_DATA_DIR) + "/TESSERA2.TDL", kLibraryFile);
-    ASSERT_TRUE(BuildDesignIndex(program.headerList, program.footerList).ok());
+    ASSERT_TRUE(BuildDesignIndex(program.doc.headerList, program.doc.footerList).ok());
   }
 
   // Saves the bulletin with body in the style and reads NEWS.BBS back with the tests' own reader
   // against the cells the preview draws.
   testing::ReadScreen ExpectFileShowsThePreview(int style, const std::string& body) {
-    program.settings.CodeStyle = static_cast<int16_t>(style);
-    program.settings.ColorExt = "BBS";
+    program.doc.settings.CodeStyle = static_cast<int16_t>(style);
+    program.doc.settings.ColorExt = "BBS";
     WriteBytes(kBodyFile, body);
     std::filesystem::remove("NEWS.BBS");
     SaveAndGenerate(program);
@@ -126,14 +126,14 @@ class CodeSetFiles : public testing::InTempFolder {
 };
 
 TEST_F(CodeSetFiles, DisplayFilesReadBackToThePreviewsCells) {
-  const int headers = program.headerList.count(), footers = program.footerList.count();
+  const int headers = program.doc.headerList.count(), footers = program.doc.footerList.count();
   ASSERT_GT(headers, 0);
   ASSERT_GT(footers, 0);
   for (int style : {4, 5, 6}) {
     for (int n = 1; n <= std::max(headers, footers); ++n) {
       SCOPED_TRACE("style " + std::to_string(style) + ", header " + std::to_string((n - 1) % headers + 1) +
                    ", footer " + std::to_string((n - 1) % footers + 1));
-      Bulletin& b = program.bulletin;
+      Bulletin& b = program.doc.bulletin;
       b.Name = "NEWS";
       b.ColorMode = 'Y';
       b.ClearScreen = b.PauseAtEnd = 1;
@@ -154,7 +154,7 @@ TEST_F(CodeSetFiles, DisplayFilesReadBackToThePreviewsCells) {
 // still shown in the preview's colours, also where its first colour is the body colour. A
 // smiling face (Ctrl-A) in box text and fill is shown as itself.
 TEST_F(CodeSetFiles, FooterAfterTheBodysOwnCodesShowsThePreviewsColours) {
-  const int footers = program.footerList.count();
+  const int footers = program.doc.footerList.count();
   const std::pair<int, std::string> bodies[] = {
       {1, "Plain\r\n@4E@Yellow on red\r\n"},
       {2, "Plain\r\n@X4EYellow on red\r\n"},
@@ -166,7 +166,7 @@ TEST_F(CodeSetFiles, FooterAfterTheBodysOwnCodesShowsThePreviewsColours) {
   for (const auto& [style, body] : bodies) {
     for (int n = 1; n <= footers; ++n) {
       SCOPED_TRACE("style " + std::to_string(style) + ", footer " + std::to_string(n));
-      Bulletin& b = program.bulletin;
+      Bulletin& b = program.doc.bulletin;
       b.Name = "NEWS";
       b.ColorMode = 'Y';
       b.Header = BoxSettings{0x0E, 0x17, 0x0B, 0x08, 1, 2, 177, {"Welcome", "", "", "", ""}};

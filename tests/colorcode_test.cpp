@@ -20,7 +20,7 @@ class ColorCodeTest : public ::testing::Test {
  protected:
   ScriptedBackend backend;
   Kit kit{backend};
-  Program program{kit};
+  App program{kit};
 };
 
 TEST_F(ColorCodeTest, FirstCodeAfterResetInEachSet) {
@@ -43,15 +43,15 @@ TEST_F(ColorCodeTest, FirstCodeAfterResetInEachSet) {
   for (const auto& c : cases) {
     SCOPED_TRACE("style " + std::to_string(c.style) + " fg " + std::to_string(c.fg) + " bg " +
                  std::to_string(c.bg));
-    program.settings.CodeStyle = static_cast<int16_t>(c.style);
+    program.doc.settings.CodeStyle = static_cast<int16_t>(c.style);
     ResetColorCode(program);
     EXPECT_EQ(ColorCode(program, c.fg, c.bg), c.code);
-    EXPECT_EQ(program.lastEmittedAttr, MakeAttr(c.fg, c.bg));
+    EXPECT_EQ(program.run.lastEmittedAttr, MakeAttr(c.fg, c.bg));
   }
 }
 
 TEST_F(ColorCodeTest, LongestAndShortestAnsiCodes) {
-  program.settings.CodeStyle = 3;
+  program.doc.settings.CodeStyle = 3;
   ResetColorCode(program);
   EXPECT_EQ(ColorCode(program, 7, 0).size(), 7u);
   EXPECT_EQ(ColorCode(program, 8, 0).size(), 12u);
@@ -59,7 +59,7 @@ TEST_F(ColorCodeTest, LongestAndShortestAnsiCodes) {
 
 // Each step: the pair passed and the code expected, in one running sequence.
 TEST_F(ColorCodeTest, RepeatsAreSuppressedOnlyForTheSameAttribute) {
-  program.settings.CodeStyle = 2;
+  program.doc.settings.CodeStyle = 2;
   ResetColorCode(program);
   const CodeCase steps[] = {
       {2, 7, 0, "@X07"},  {2, 7, 0, ""},        // same pair twice
@@ -70,30 +70,30 @@ TEST_F(ColorCodeTest, RepeatsAreSuppressedOnlyForTheSameAttribute) {
   };
   for (const auto& s : steps) EXPECT_EQ(ColorCode(program, s.fg, s.bg), s.code);
   ResetColorCode(program);
-  EXPECT_EQ(program.lastEmittedAttr, -1);
+  EXPECT_EQ(program.run.lastEmittedAttr, -1);
   EXPECT_EQ(ColorCode(program, 15, 1), "@X1F");
 }
 
 TEST_F(ColorCodeTest, SuppressedSetsStillTrackTheColour) {
-  program.settings.CodeStyle = 9;
+  program.doc.settings.CodeStyle = 9;
   ResetColorCode(program);
   EXPECT_EQ(ColorCode(program, 14, 1), "");
-  EXPECT_EQ(program.lastEmittedAttr, 0x1E);
-  program.settings.CodeStyle = 1;
+  EXPECT_EQ(program.run.lastEmittedAttr, 0x1E);
+  program.doc.settings.CodeStyle = 1;
   EXPECT_EQ(ColorCode(program, 14, 1), "");
   EXPECT_EQ(ColorCode(program, 7, 0), "@07@");
 }
 
 TEST_F(ColorCodeTest, PlainBulletinsWriteNoCodesAndKeepTheState) {
   for (char mode : {'N', 'n'}) {
-    program.bulletin.ColorMode = mode;
-    program.settings.CodeStyle = 1;
-    program.lastEmittedAttr = 0x1E;
+    program.doc.bulletin.ColorMode = mode;
+    program.doc.settings.CodeStyle = 1;
+    program.run.lastEmittedAttr = 0x1E;
     EXPECT_EQ(ColorCode(program, 7, 0), "");
-    EXPECT_EQ(program.lastEmittedAttr, 0x1E);
+    EXPECT_EQ(program.run.lastEmittedAttr, 0x1E);
   }
   for (char mode : {'Y', 'B', 'Z'}) {
-    program.bulletin.ColorMode = mode;
+    program.doc.bulletin.ColorMode = mode;
     ResetColorCode(program);
     EXPECT_EQ(ColorCode(program, 7, 0), "@07@");
   }
@@ -134,13 +134,13 @@ TEST_F(ColorCodeTest, CtrlAAndPipeCodesFromTheAttributeInForce) {
   for (const auto& c : cases) {
     SCOPED_TRACE("style " + std::to_string(c.style) + " in force " + std::to_string(c.inForce) +
                  " fg " + std::to_string(c.fg) + " bg " + std::to_string(c.bg));
-    program.settings.CodeStyle = static_cast<int16_t>(c.style);
-    program.lastEmittedAttr = static_cast<int16_t>(c.inForce);
+    program.doc.settings.CodeStyle = static_cast<int16_t>(c.style);
+    program.run.lastEmittedAttr = static_cast<int16_t>(c.inForce);
     std::string expected = c.code;
     for (char& ch : expected)
       if (ch == '^') ch = '\x01';
     EXPECT_EQ(ColorCode(program, c.fg, c.bg), expected);
-    EXPECT_EQ(program.lastEmittedAttr, MakeAttr(c.fg, c.bg));
+    EXPECT_EQ(program.run.lastEmittedAttr, MakeAttr(c.fg, c.bg));
   }
 }
 
@@ -166,13 +166,13 @@ std::array<int, 256> FewestCtrlACodes(int from) {
 // pair, and a Ctrl-A change takes the fewest codes there are.
 TEST_F(ColorCodeTest, EveryChangeReachesItsPairInCtrlAAndPipeCodes) {
   for (int style : {4, 5}) {
-    program.settings.CodeStyle = static_cast<int16_t>(style);
+    program.doc.settings.CodeStyle = static_cast<int16_t>(style);
     for (int from = -1; from < 256; ++from) {
       const std::array<int, 256> fewest = from >= 0 ? FewestCtrlACodes(from) : std::array<int, 256>{};
       for (int to = 0; to < 256; ++to) {
         int fg = 0, bg = 0;
         SplitAttr(to, fg, bg);
-        program.lastEmittedAttr = static_cast<int16_t>(from);
+        program.run.lastEmittedAttr = static_cast<int16_t>(from);
         const std::string code = ColorCode(program, fg, bg);
         if (from == to) {
           ASSERT_EQ(code, "") << "style " << style << " attr " << to;

@@ -35,11 +35,11 @@ TEST_F(Config, AbsentFileIsCreatedEmptyAndGivesTheDefaults) {
   for (bool present : {false, true}) {
     if (present) Spit(kConfigFile, "");
     TestProgram t;
-    t.program.settings.CodeStyle = 3;  // whatever was there before start-up
+    t.program.doc.settings.CodeStyle = 3;  // whatever was there before start-up
     LoadSettings(t.program);
-    EXPECT_EQ(t.program.settings, Settings{});
-    EXPECT_EQ(t.program.bulletin.BodyColor, 7);
-    EXPECT_EQ(t.program.bulletin.HighlightColor, 15);
+    EXPECT_EQ(t.program.doc.settings, Settings{});
+    EXPECT_EQ(t.program.doc.bulletin.BodyColor, 7);
+    EXPECT_EQ(t.program.doc.bulletin.HighlightColor, 15);
     EXPECT_TRUE(testing::Exists(kConfigFile));
     EXPECT_EQ(Slurp(kConfigFile), "");
     EXPECT_TRUE(t.messages.empty());
@@ -48,7 +48,7 @@ TEST_F(Config, AbsentFileIsCreatedEmptyAndGivesTheDefaults) {
 
 TEST_F(Config, WrittenReadAndWrittenAgainGivesTheSameBytes) {
   TestProgram t;
-  t.program.settings = Sample();
+  t.program.doc.settings = Sample();
   SaveSettings(t.program);
   std::string first = Slurp(kConfigFile);
   ASSERT_EQ(first.size(), kConfigSize);
@@ -66,10 +66,10 @@ TEST_F(Config, WrittenReadAndWrittenAgainGivesTheSameBytes) {
 
   TestProgram again;
   LoadSettings(again.program);
-  EXPECT_EQ(again.program.settings.ColorExt, "ANS");
-  EXPECT_EQ(again.program.settings.EditorCommand, PadTo("joe", 40));
-  EXPECT_EQ(again.program.bulletin.BodyColor, 0x1E);
-  EXPECT_EQ(again.program.bulletin.HighlightColor, 0x8F);
+  EXPECT_EQ(again.program.doc.settings.ColorExt, "ANS");
+  EXPECT_EQ(again.program.doc.settings.EditorCommand, PadTo("joe", 40));
+  EXPECT_EQ(again.program.doc.bulletin.BodyColor, 0x1E);
+  EXPECT_EQ(again.program.doc.bulletin.HighlightColor, 0x8F);
   SaveSettings(again.program);
   EXPECT_EQ(Slurp(kConfigFile), first);
 }
@@ -84,14 +84,14 @@ TEST_F(Config, SaveCutsAndPadsTheTextFieldsAndKeepsThemPadded) {
   };
   for (const auto& c : cases) {
     TestProgram t;
-    t.program.settings.EditorCommand = c.editor;
-    t.program.settings.ColorExt = "AN";
+    t.program.doc.settings.EditorCommand = c.editor;
+    t.program.doc.settings.ColorExt = "AN";
     SaveSettings(t.program);
     std::string bytes = Slurp(kConfigFile);
     EXPECT_EQ(bytes.substr(1280, 40), c.stored);
     EXPECT_EQ(bytes.substr(1272, 3), "AN ");
-    EXPECT_EQ(t.program.settings.EditorCommand, c.stored.substr(0, std::min<size_t>(c.editor.size(), 40)) + std::string(40, ' '));
-    EXPECT_EQ(t.program.settings.ColorExt, "AN   ");
+    EXPECT_EQ(t.program.doc.settings.EditorCommand, c.stored.substr(0, std::min<size_t>(c.editor.size(), 40)) + std::string(40, ' '));
+    EXPECT_EQ(t.program.doc.settings.ColorExt, "AN   ");
   }
 }
 
@@ -99,7 +99,7 @@ TEST_F(Config, ShortAndLongFilesKeepTheDefaultsOfWhatTheyDoNotHold) {
   std::string full;
   {
     TestProgram t;
-    t.program.settings = Sample();
+    t.program.doc.settings = Sample();
     SaveSettings(t.program);
     full = Slurp(kConfigFile);
   }
@@ -119,7 +119,7 @@ TEST_F(Config, ShortAndLongFilesKeepTheDefaultsOfWhatTheyDoNotHold) {
     Spit(kConfigFile, bytes);
     TestProgram t;
     LoadSettings(t.program);
-    const Settings& s = t.program.settings;
+    const Settings& s = t.program.doc.settings;
     if (c.size == 100) {
       EXPECT_EQ(s.HeaderDefaults.FillChar, 219);
       EXPECT_EQ(s.HeaderDefaults.Lines[0], PadTo("Head one", 70));
@@ -133,7 +133,7 @@ TEST_F(Config, ShortAndLongFilesKeepTheDefaultsOfWhatTheyDoNotHold) {
     } else {
       EXPECT_EQ(s, sample);
     }
-    EXPECT_EQ(t.program.bulletin.BodyColor, s.DefaultBodyColor);
+    EXPECT_EQ(t.program.doc.bulletin.BodyColor, s.DefaultBodyColor);
     if (*c.message) {
       ASSERT_EQ(t.messages.size(), 1u) << c.size;
       EXPECT_NE(t.messages[0].find(kConfigFile), std::string::npos);
@@ -146,12 +146,12 @@ TEST_F(Config, ShortAndLongFilesKeepTheDefaultsOfWhatTheyDoNotHold) {
 
 TEST_F(Config, AFailedSaveLeavesTheOldFileWhole) {
   TestProgram t;
-  t.program.settings = Sample();
+  t.program.doc.settings = Sample();
   SaveSettings(t.program);
   std::string before = Slurp(kConfigFile);
   for (FileOp failing : {FileOp::Write, FileOp::Rename}) {
     SetFaultHook([failing](FileOp op, const std::string&) { return op == failing ? ENOSPC : 0; });
-    t.program.settings.CodeStyle = 2;
+    t.program.doc.settings.CodeStyle = 2;
     try {
       SaveSettings(t.program);
       ADD_FAILURE() << "no error";
@@ -177,13 +177,13 @@ class NewBulletinForm : public testing::InTempDir {
     InTempDir::SetUp();
     testing::WriteBulletinFormFixture();
     t.kit.BindKey(BoundCodeOf(Command::ExitProgram), keys::F(10).str());
-    Bulletin& b = t.program.bulletin;
+    Bulletin& b = t.program.doc.bulletin;
     b.Name = "OLD";
     b.ColorMode = 'B';
     b.Header.Lines[0] = "header stays";
     b.Footer.DesignNumber = 5;
-    t.program.settings.DefaultOutputDir = 4;
-    t.program.settings.Directories[8] = PadTo("OUT\\", 60);
+    t.program.doc.settings.DefaultOutputDir = 4;
+    t.program.doc.settings.Directories[8] = PadTo("OUT\\", 60);
     testing::Spit(kBodyFile, "old body\r\n");
   }
   testing::TestProgram t;
@@ -191,7 +191,7 @@ class NewBulletinForm : public testing::InTempDir {
 
 TEST_F(NewBulletinForm, NewsIsCreatedWithAnEmptyBody) {
   t.backend.Type("NEWS").Push(keys::F(10));
-  Bulletin before = t.program.bulletin;
+  Bulletin before = t.program.doc.bulletin;
   NewBulletin(t.program);
   EXPECT_EQ(t.messages, std::vector<std::string>{"Project NEWS     Created!"});
   EXPECT_EQ(t.statusLines, 1);
@@ -202,7 +202,7 @@ TEST_F(NewBulletinForm, NewsIsCreatedWithAnEmptyBody) {
   expected.OutputDir = 4;
   expected.ClearScreen = 1;
   expected.NoPause = 1;
-  EXPECT_EQ(t.program.bulletin, expected);
+  EXPECT_EQ(t.program.doc.bulletin, expected);
   EXPECT_EQ(KitProbe(t.kit).FreeWindowHandle(), 1) << "the form window is closed";
 }
 
@@ -247,21 +247,21 @@ TEST_F(NewBulletinForm, WhatTheFormCanComeTo) {
     testing::Spit("NEW.TK", "");
     testing::Spit(kBodyFile, "old body\r\n");
     t.messages.clear();
-    t.program.bulletin.Name = "OLD";
-    t.program.bulletin.OutputDir = 0;
-    t.program.bulletin.Modified = c.modified;
-    Bulletin before = t.program.bulletin;
+    t.program.doc.bulletin.Name = "OLD";
+    t.program.doc.bulletin.OutputDir = 0;
+    t.program.doc.bulletin.Modified = c.modified;
+    Bulletin before = t.program.doc.bulletin;
     for (const Key& k : c.keys) t.backend.Push(k);
     NewBulletin(t.program);
     EXPECT_EQ(t.backend.Pending(), 0u) << "every key was read";
     EXPECT_EQ(t.messages, c.messages);
     if (c.name.empty()) {
-      EXPECT_EQ(t.program.bulletin, before);
+      EXPECT_EQ(t.program.doc.bulletin, before);
       EXPECT_TRUE(testing::Exists(kBodyFile));
     } else {
-      EXPECT_EQ(t.program.bulletin.Name, c.name);
-      EXPECT_EQ(t.program.bulletin.OutputDir, c.outputDir);
-      EXPECT_EQ(t.program.bulletin.Modified, 0);
+      EXPECT_EQ(t.program.doc.bulletin.Name, c.name);
+      EXPECT_EQ(t.program.doc.bulletin.OutputDir, c.outputDir);
+      EXPECT_EQ(t.program.doc.bulletin.Modified, 0);
       EXPECT_FALSE(testing::Exists(kBodyFile));
     }
     EXPECT_EQ(KitProbe(t.kit).FreeWindowHandle(), 1) << "no window is left open";
@@ -276,8 +276,8 @@ TEST_F(NewBulletinForm, TheShippedFormAndScreen) {
   NewBulletin(t.program);
   EXPECT_TRUE(t.backend.Contains("New Bulletin")) << "the form window's title";
   EXPECT_EQ(t.messages, std::vector<std::string>{"Project NEWS     Created!"});
-  EXPECT_EQ(t.program.bulletin.Name, "NEWS    ");
-  EXPECT_EQ(t.program.bulletin.OutputDir, 4);
+  EXPECT_EQ(t.program.doc.bulletin.Name, "NEWS    ");
+  EXPECT_EQ(t.program.doc.bulletin.OutputDir, 4);
   EXPECT_EQ(KitProbe(t.kit).FreeWindowHandle(), 1);
 }
 

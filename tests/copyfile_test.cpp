@@ -13,7 +13,7 @@
 #include <sys/resource.h>
 
 #include "docfiles_support.h"
-#include "kit/files.h"
+#include "services/files.h"
 #include "tempfolder.h"
 
 namespace tk {

@@ -290,14 +290,14 @@ TEST_F(ShippedDrawing, EveryDesignDrawsSoundlyInEveryCodeSet) {
         for (const auto& lines : sets) {
           SCOPED_TRACE("record " + std::to_string(r + 1) + " style " + std::to_string(style) +
                        " alignment " + std::to_string(align) + " line 1 '" + lines[0] + "'");
-          program.settings.CodeStyle = static_cast<int16_t>(style);
-          program.bulletin.Header.Alignment = static_cast<int16_t>(align);
-          program.bulletin.Footer.Alignment = static_cast<int16_t>(align);
+          program.doc.settings.CodeStyle = static_cast<int16_t>(style);
+          program.doc.bulletin.Header.Alignment = static_cast<int16_t>(align);
+          program.doc.bulletin.Footer.Alignment = static_cast<int16_t>(align);
           {
             OutFile out("BOX.BBS", OutFile::Mode::Replace, 0);
             FileSink sink(program, out);
             ResetColorCode(program);
-            DrawBox(program.bulletin, sink, d, colors, 177, lines);
+            DrawBox(program.doc.bulletin, sink, d, colors, 177, lines);
             out.Commit();
           }
           const auto visible = VisibleLines(ReadBytes("BOX.BBS"), style);
@@ -331,20 +331,20 @@ TEST_F(ShippedDrawing, EveryDesignDrawsSoundlyInEveryCodeSet) {
 TEST_F(ShippedDrawing, PreviewShowsWhatTheFileHolds) {
   const auto designs = ReadDesignFile(kLibrary);
   const std::array<std::string, 5> lines{"Welcome", "Second line"};
-  program.bulletin.ColorMode = 'N';
+  program.doc.bulletin.ColorMode = 'N';
   for (size_t r = 0; r < designs.size(); ++r) {
     SCOPED_TRACE("record " + std::to_string(r + 1));
     {
       OutFile out("BOX.BBS", OutFile::Mode::Replace, 0);
       FileSink sink(program, out);
-      DrawBox(program.bulletin, sink, designs[r], BoxColors{14, 7, 15, 8}, 177, lines);
+      DrawBox(program.doc.bulletin, sink, designs[r], BoxColors{14, 7, 15, 8}, 177, lines);
       out.Commit();
     }
     const auto fileLines = VisibleLines(ReadBytes("BOX.BBS"), 0);
     KitProbe(kit).OpenWindow(1, 12, 80, 0x07, 0, 0, 0, wopt::NoBorder);
     kit.ShowWindow(1, 1, 1, 0, 0);
     WindowSink sink(kit);
-    DrawBox(program.bulletin, sink, designs[r], BoxColors{14, 7, 15, 8}, 177, lines);
+    DrawBox(program.doc.bulletin, sink, designs[r], BoxColors{14, 7, 15, 8}, 177, lines);
     kit.RedrawScreen();
     for (size_t n = 0; n < fileLines.size(); ++n)
       EXPECT_EQ(backend.Text(static_cast<int>(n) + 1, 1, 80), PadTo(fileLines[n], 80));

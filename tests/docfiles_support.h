@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "document/bulletin.h"
-#include "document/program.h"
-#include "kit/files.h"
+#include "render/session.h"
+#include "services/files.h"
 #include "kit/scripted.h"
 #include "tempfolder.h"
 
@@ -79,13 +79,13 @@ inline bool Exists(const std::string& path) { return std::filesystem::exists(pat
 struct TestProgram {
   ScriptedBackend backend;
   Kit kit{backend};
-  Program program{kit};
+  App program{kit};
   std::vector<std::string> messages;
   int statusLines = 0;
   TestProgram() {
     kit.KitInit();
-    program.onMessageLine = [this](const std::string& m) { messages.push_back(m); };
-    program.onDrawStatusLine = [this] { ++statusLines; };
+    program.services.onMessageLine = [this](const std::string& m) { messages.push_back(m); };
+    program.services.onDrawStatusLine = [this] { ++statusLines; };
   }
 };
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit/errors.h"
+#include "services/errors.h"
 
 namespace tk {
 namespace {

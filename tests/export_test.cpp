@@ -11,7 +11,7 @@
 
 #include "automatic_support.h"
 #include "document/designlib.h"
-#include "kit/cp437.h"
+#include "services/cp437.h"
 #include "render/cellgrid.h"
 #include "render/export.h"
 #include "render/gallery.h"
@@ -168,8 +168,8 @@ class Export : public testing::InTempFolder {
     DesignRecord footer = testing::Blank('F', "Rule");
     testing::SetRow(footer, 1, 1, "==========", testing::Markers({testing::At(1), '3'}));
     WriteBytes(kLibraryFile, SerializeDesignRecord(framed) + SerializeDesignRecord(footer));
-    ASSERT_TRUE(BuildDesignIndex(program.headerList, program.footerList).ok());
-    Bulletin& b = program.bulletin;
+    ASSERT_TRUE(BuildDesignIndex(program.doc.headerList, program.doc.footerList).ok());
+    Bulletin& b = program.doc.bulletin;
     b.Name = "ALLPAIRS";
     b.ColorMode = 'Y';
     b.Header = BoxSettings{14, 7, 15, 8, 1, 1, 177, {}};
@@ -196,14 +196,14 @@ class Export : public testing::InTempFolder {
 TEST_F(Export, PageShowsThePreviewsCellsForEveryColourPairAndBlink) {
   WriteBytes(kBodyFile, AllPairsBody());
   const CellGrid grid = BulletinCells(program);
-  const Rows page = ReadPage(HtmlPage(grid, program.bulletin.Name));
+  const Rows page = ReadPage(HtmlPage(grid, program.doc.bulletin.Name));
   EXPECT_EQ(page, RowsOf(grid)) << "the page holds the grid's cells";
 
-  const Bulletin before = program.bulletin;
-  const int16_t style = program.settings.CodeStyle;
+  const Bulletin before = program.doc.bulletin;
+  const int16_t style = program.doc.settings.CodeStyle;
   EXPECT_THROW(PreviewBulletin(program), ScriptExhausted);
-  EXPECT_EQ(program.bulletin, before);
-  EXPECT_EQ(program.settings.CodeStyle, style);
+  EXPECT_EQ(program.doc.bulletin, before);
+  EXPECT_EQ(program.doc.settings.CodeStyle, style);
   // header 2 rows, the empty line, 18 body lines, the footer and the empty line after it
   ASSERT_EQ(page.size(), 23u);
   std::set<int> attrs;
@@ -231,7 +231,7 @@ TEST_F(Export, PageIsSelfContainedWithTheSixteenColoursAndQuietBlink) {
 }
 
 TEST_F(Export, PlainBulletinKeepsItsBodyAsTyped) {
-  program.bulletin.ColorMode = 'N';
+  program.doc.bulletin.ColorMode = 'N';
   WriteBytes(kBodyFile, "@1E@typed\r\n");
   const CellGrid grid = BulletinCells(program);
   ASSERT_GE(grid.rows(), 4u);
@@ -244,7 +244,7 @@ TEST_F(Export, PlainBulletinKeepsItsBodyAsTyped) {
 TEST_F(Export, BodyCodesOfAnotherSetShowAsThePreviewShowsThem) {
   for (int style : {1, 2, 4, 5}) {
     SCOPED_TRACE("style " + std::to_string(style));
-    program.settings.CodeStyle = static_cast<int16_t>(style);
+    program.doc.settings.CodeStyle = static_cast<int16_t>(style);
     WriteBytes(kBodyFile, "a \x1b[31m b\r\n");
     const CellGrid grid = BulletinCells(program);
     EXPECT_THROW(PreviewBulletin(program), ScriptExhausted);

@@ -123,7 +123,7 @@ std::vector<std::string> LeftoverTemporaries() {
 struct Command {
   const char* name;
   bool automatic;
-  std::function<void(Program&, ScriptedBackend&)> run;  // interactive: the command itself
+  std::function<void(App&, ScriptedBackend&)> run;  // interactive: the command itself
   const char* commandLine;                              // automatic: the command line
   // Whether running the command again after a failure must give the fault-free result (a
   // form typed into again finds the values of the failed run in its fields).
@@ -140,7 +140,7 @@ class FaultSweep : public testing::InTempDir {
     scene_.Lay();
     auto backend = std::make_unique<ScriptedBackend>();
     auto kit = std::make_unique<Kit>(*backend);
-    auto program = std::make_unique<Program>(*kit);
+    auto program = std::make_unique<App>(*kit);
     int seen = 0;
     auto arm = [&] {
       SetFaultHook([&seen, failAt, err](FileOp, const std::string&) {
@@ -163,8 +163,8 @@ class FaultSweep : public testing::InTempDir {
       EXPECT_EQ(out.status, -1) << "interactive start-up ended";
       // Start-up removes a left-over body work file; the command finds the bulletin's body.
       Write(kBodyFile, scene_.files.at(kBodyFile));
-      auto original = program->onMessageLine;
-      program->onMessageLine = [&out, original](const std::string& text) {
+      auto original = program->services.onMessageLine;
+      program->services.onMessageLine = [&out, original](const std::string& text) {
         out.messages.push_back(text);
         original(text);
       };
@@ -180,8 +180,8 @@ class FaultSweep : public testing::InTempDir {
     for (const char* f : kGuarded)
       if (fs::exists(f)) out.files[f] = Read(f);
     out.log = Read("TESSERA2.LOG");
-    out.finalOutput = program->finalOutput;
-    out.errorOutput = program->errorOutput;
+    out.finalOutput = program->run.finalOutput;
+    out.errorOutput = program->run.errorOutput;
     if (!c.automatic && failAt > 0 && !c.repeatable) {
       // The program goes on: the next command runs and reports nothing amiss.
       for (InputEvent e; backend->Pending();) backend->Poll(e, 0);
@@ -292,18 +292,18 @@ class FaultSweep : public testing::InTempDir {
   int injected_ = 0;
 };
 
-void PrepareNews(Program& p) {
-  p.bulletin.Name = "NEWS";
-  p.bulletin.ColorMode = 'B';
-  p.bulletin.OutputDir = 1;
-  p.bulletin.Header.DesignNumber = 1;
-  p.bulletin.Footer.DesignNumber = 1;
-  p.bulletin.Header.Lines[0] = "Fresh news";
+void PrepareNews(App& p) {
+  p.doc.bulletin.Name = "NEWS";
+  p.doc.bulletin.ColorMode = 'B';
+  p.doc.bulletin.OutputDir = 1;
+  p.doc.bulletin.Header.DesignNumber = 1;
+  p.doc.bulletin.Footer.DesignNumber = 1;
+  p.doc.bulletin.Header.Lines[0] = "Fresh news";
 }
 
 TEST_F(FaultSweep, SaveAndGenerateBothDisplayFiles) {
   Sweep({"save and generate", false,
-         [](Program& p, ScriptedBackend& keys) {
+         [](App& p, ScriptedBackend& keys) {
            PrepareNews(p);
            // Both display files exist: each question is answered "Overwrite".
            keys.Push(keys::Ascii('o')).Push(keys::Ascii('o'));
@@ -314,7 +314,7 @@ TEST_F(FaultSweep, SaveAndGenerateBothDisplayFiles) {
 
 TEST_F(FaultSweep, ImportAppendsWholeOrNotAtAll) {
   Sweep({"import", false,
-         [](Program& p, ScriptedBackend& keys) {
+         [](App& p, ScriptedBackend& keys) {
            keys.Type("IMPORT.TXT").Push(keys::Enter());
            RunCommand(p, tk::Command::ImportBody);
          },
@@ -323,7 +323,7 @@ TEST_F(FaultSweep, ImportAppendsWholeOrNotAtAll) {
 
 TEST_F(FaultSweep, SaveAsOntoTheExistingFiles) {
   Sweep({"save as", false,
-         [](Program& p, ScriptedBackend& keys) {
+         [](App& p, ScriptedBackend& keys) {
            PrepareNews(p);
            // F10 accepts the name the form shows; the bulletin file and both display files
            // exist, and each question is answered "Overwrite".
@@ -335,7 +335,7 @@ TEST_F(FaultSweep, SaveAsOntoTheExistingFiles) {
 
 TEST_F(FaultSweep, NewBulletin) {
   Sweep({"new bulletin", false,
-         [](Program& p, ScriptedBackend& keys) {
+         [](App& p, ScriptedBackend& keys) {
            keys.Type("FRESH").Push(keys::F(10));
            RunCommand(p, tk::Command::NewBulletin);
          },
@@ -344,7 +344,7 @@ TEST_F(FaultSweep, NewBulletin) {
 
 TEST_F(FaultSweep, DirectoriesFormSavesTheSettings) {
   Sweep({"directories form", false,
-         [](Program& p, ScriptedBackend& keys) {
+         [](App& p, ScriptedBackend& keys) {
            keys.Type("ARCHIVE").Push(keys::F(10));
            RunCommand(p, tk::Command::EditDirectories);
          },
@@ -353,16 +353,16 @@ TEST_F(FaultSweep, DirectoriesFormSavesTheSettings) {
 
 TEST_F(FaultSweep, SettingsSave) {
   Sweep({"settings save", false,
-         [](Program& p, ScriptedBackend&) {
-           p.settings.CodeStyle = 3;
-           p.settings.Directories[1] = "ARCHIVE";
+         [](App& p, ScriptedBackend&) {
+           p.doc.settings.CodeStyle = 3;
+           p.doc.settings.Directories[1] = "ARCHIVE";
            SaveSettings(p);
          },
          nullptr});
 }
 
 TEST_F(FaultSweep, LoadKeepsTheBodyOrReplacesItWhole) {
-  Sweep({"load", false, [](Program& p, ScriptedBackend&) { (void)LoadBulletin(p, "NEWS.TK"); },
+  Sweep({"load", false, [](App& p, ScriptedBackend&) { (void)LoadBulletin(p, "NEWS.TK"); },
          nullptr});
 }
 
@@ -382,7 +382,7 @@ TEST_F(FaultSweep, ABBulletinWhosePlainFileFailsStaysB) {
   scene_.Lay();
   ScriptedBackend backend;
   Kit kit(backend);
-  Program program(kit);
+  App program(kit);
   ASSERT_EQ([&] {
     try {
       return RunShell(program, "");
@@ -391,7 +391,7 @@ TEST_F(FaultSweep, ABBulletinWhosePlainFileFailsStaysB) {
     }
   }(), -1);
   std::vector<std::string> messages;
-  program.onMessageLine = [&](const std::string& m) { messages.push_back(m); };
+  program.services.onMessageLine = [&](const std::string& m) { messages.push_back(m); };
   PrepareNews(program);
   SetFaultHook([](FileOp op, const std::string& path) {
     return op == FileOp::Open && path.find("NEWS.TXT") != std::string::npos ? ENOSPC : 0;
@@ -402,7 +402,7 @@ TEST_F(FaultSweep, ABBulletinWhosePlainFileFailsStaysB) {
   } catch (const ScriptExhausted&) {
   }
   SetFaultHook(nullptr);
-  EXPECT_EQ(program.bulletin.ColorMode, 'B');
+  EXPECT_EQ(program.doc.bulletin.ColorMode, 'B');
   EXPECT_EQ(Read("NEWS.TK")[20], 'B');
   EXPECT_EQ(Read("OUT/NEWS.TXT"), scene_.files.at("OUT/NEWS.TXT"));
   EXPECT_EQ(Read("OUT/NEWS.ANS"), scene_.files.at("OUT/NEWS.ANS"));

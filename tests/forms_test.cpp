@@ -90,8 +90,8 @@ class Forms : public testing::ShellFixture {
   void Start() {
     ASSERT_EQ(Run(""), -1);
     kit.MenuBarOff();
-    auto shown = program.onMessageLine;
-    program.onMessageLine = [this, shown](const std::string& m) {
+    auto shown = program.services.onMessageLine;
+    program.services.onMessageLine = [this, shown](const std::string& m) {
       messages.push_back(m);
       shown(m);
     };
@@ -144,7 +144,7 @@ class Forms : public testing::ShellFixture {
   // Puts the library in place of the shipped one and indexes it as the start-up does.
   void UseLibrary(const std::string& bytes) {
     Write(kLibraryFile, bytes);
-    ASSERT_TRUE(BuildDesignIndex(program.headerList, program.footerList).ok());
+    ASSERT_TRUE(BuildDesignIndex(program.doc.headerList, program.doc.footerList).ok());
   }
   // The text of a row of the window.
   static std::string RowText(Window& w, int row) {
@@ -170,9 +170,9 @@ TEST_P(BulletinForms, EditAcceptOrCancel) {
   Bulletin expected = StartBulletin();
   if (c.change) c.change(expected);
   expected.Modified = expected == StartBulletin() ? 0 : 1;
-  EXPECT_EQ(Describe(program.bulletin), Describe(expected)) << c.what << " through " << Describe(c.route);
+  EXPECT_EQ(Describe(program.doc.bulletin), Describe(expected)) << c.what << " through " << Describe(c.route);
   EXPECT_EQ(Read(kConfigFile), "") << "the bulletin's forms leave the configuration alone";
-  EXPECT_EQ(KitProbe(kit).CurrentWindow(), program.messageWindow) << "the form's window is closed";
+  EXPECT_EQ(KitProbe(kit).CurrentWindow(), program.session.messageWindow) << "the form's window is closed";
 }
 
 void PrintTo(const BulletinCase& c, std::ostream* os) { *os << c.what; }
@@ -247,14 +247,14 @@ TEST_F(Forms, TextPreviewShowsTheEditedLinesAndKeepsTheBox) {
   const std::optional<Window> top = OpenUntilWaiting(Command::EditHeaderText, "Edited{Tab}Lines{Alt-P}");
   ASSERT_TRUE(top);
   const std::vector<Cell> browser = BrowserCells();
-  EXPECT_EQ(program.previewLines[0], "Edited");
-  EXPECT_EQ(program.previewLines[1], "Lines");
-  EXPECT_EQ(program.bulletin.Header.Lines[0], "");
+  EXPECT_EQ(program.session.previewLines[0], "Edited");
+  EXPECT_EQ(program.session.previewLines[1], "Lines");
+  EXPECT_EQ(program.doc.bulletin.Header.Lines[0], "");
   // The same browser, called with the lines the form gave it.
-  int16_t design = program.bulletin.Header.DesignNumber;
-  const BoxSettings& h = program.bulletin.Header;
+  int16_t design = program.doc.bulletin.Header.DesignNumber;
+  const BoxSettings& h = program.doc.bulletin.Header;
   EXPECT_THROW(PreviewHeaderBox(program, h.TextColor, h.FillColor, h.BorderColor, h.ShadowColor,
-                                program.previewLines, design, h.FillChar),
+                                program.session.previewLines, design, h.FillChar),
                ScriptExhausted);
   EXPECT_TRUE(BrowserCells() == browser);
 }
@@ -271,15 +271,15 @@ TEST_F(Forms, PreviewsShowTheBlocksValues) {
   for (const Case& c : cases) {
     // With text in the box, the alignment shows.
     Start();
-    program.bulletin.Header.Lines[0] = "NEWS";
+    program.doc.bulletin.Header.Lines[0] = "NEWS";
     Script(screen, c.keys);
     EXPECT_THROW(RunCommand(program, c.code), ScriptExhausted);
     const std::vector<Cell> fromForm = BrowserCells();
-    EXPECT_EQ(program.bulletin.Header.Alignment, 1) << "the bulletin keeps its alignment";
+    EXPECT_EQ(program.doc.bulletin.Header.Alignment, 1) << "the bulletin keeps its alignment";
 
-    Bulletin b = program.bulletin;
+    Bulletin b = program.doc.bulletin;
     b.Header.Alignment = static_cast<int16_t>(c.alignment);
-    program.bulletin = b;
+    program.doc.bulletin = b;
     int16_t design = b.Header.DesignNumber;
     EXPECT_THROW(PreviewHeaderBox(program, c.text, c.fill, b.Header.BorderColor, b.Header.ShadowColor,
                                   b.Header.Lines, design, c.fillChar),
@@ -291,11 +291,11 @@ TEST_F(Forms, PreviewsShowTheBlocksValues) {
 TEST_F(Forms, ColourFormPreviewKeepsTheFallBackOfTheBoxsOwnDesign) {
   // The colour form hands the box's own design number to the browser: the fall-back to 1
   // stays in the bulletin even though the form is cancelled. The style form hands its copy.
-  Open(Menu(Command::EditHeaderColors), "{Alt-P}{Enter}{Esc}", [&] { program.bulletin.Header.DesignNumber = 99; });
-  EXPECT_EQ(program.bulletin.Header.DesignNumber, 1);
-  EXPECT_EQ(program.bulletin.Modified, 0);
-  Open(Menu(Command::EditHeaderStyle), "{Alt-P}{Enter}{Esc}", [&] { program.bulletin.Header.DesignNumber = 99; });
-  EXPECT_EQ(program.bulletin.Header.DesignNumber, 99);
+  Open(Menu(Command::EditHeaderColors), "{Alt-P}{Enter}{Esc}", [&] { program.doc.bulletin.Header.DesignNumber = 99; });
+  EXPECT_EQ(program.doc.bulletin.Header.DesignNumber, 1);
+  EXPECT_EQ(program.doc.bulletin.Modified, 0);
+  Open(Menu(Command::EditHeaderStyle), "{Alt-P}{Enter}{Esc}", [&] { program.doc.bulletin.Header.DesignNumber = 99; });
+  EXPECT_EQ(program.doc.bulletin.Header.DesignNumber, 99);
 }
 
 TEST_F(Forms, FieldActionOpensThePickerOnColourFieldsAndHelpElsewhere) {
@@ -346,13 +346,13 @@ TEST_F(Forms, TheRightButtonPicksForTheClickedField) {
     for (const FormItem& item : form->items())
       if (item.rec.itemNumber == c.field) target = &item;
     ASSERT_NE(target, nullptr);
-    const Bulletin before = program.bulletin;
+    const Bulletin before = program.doc.bulletin;
     Start();
     screen.RightClick(form->row + target->rec.row, form->col + target->rec.col);
     Script(screen, "{Right}{Enter}{F10}");
     RunCommand(program, c.code);
-    EXPECT_NE(c.clicked(program.bulletin), c.clicked(before)) << "the clicked field got the pick";
-    EXPECT_EQ(c.first(program.bulletin), c.first(before)) << "the focused field kept its colour";
+    EXPECT_NE(c.clicked(program.doc.bulletin), c.clicked(before)) << "the clicked field got the pick";
+    EXPECT_EQ(c.first(program.doc.bulletin), c.first(before)) << "the focused field kept its colour";
   }
 }
 
@@ -390,7 +390,7 @@ TEST_F(Forms, DesignPickListsAreSizedByTheirEntries) {
 // records of its kind, and typing ahead finds an entry that is not on the screen yet.
 TEST_F(Forms, DesignPickListsShowTheDescriptionsOfTheirRecords) {
   struct Case {
-    int (*pick)(Program&);
+    int (*pick)(App&);
     std::vector<std::string> rows;
     char letter;
     int found;
@@ -429,8 +429,8 @@ TEST_F(Forms, APickListEndsAtTheLastPositionABulletinCanName) {
     f.seekp(32766LL * kDesignRecordSize);
     f << DesignBytes(' ', "Last to choose") << DesignBytes(' ', "Past the end");
   }
-  ASSERT_TRUE(BuildDesignIndex(program.headerList, program.footerList).ok());
-  ASSERT_EQ(program.headerList.count(), 32770);
+  ASSERT_TRUE(BuildDesignIndex(program.doc.headerList, program.doc.footerList).ok());
+  ASSERT_EQ(program.doc.headerList.count(), 32770);
   screen.Push(keys::Ext(scan::End));
   std::optional<Window> w = WindowWhenWaiting([&] { PickHeaderDesign(program); });
   ASSERT_TRUE(w);
@@ -449,29 +449,29 @@ TEST_F(Forms, ADescriptionThatCannotBeReadIsReportedAndTheProgramGoesOn) {
   Start();
   const std::string shipped = Read(kLibraryFile);
   Write(kLibraryFile, shipped.substr(0, kDesignRecordSize));
-  const Bulletin before = program.bulletin;
+  const Bulletin before = program.doc.bulletin;
   Script(screen, "{F1}");
   RunCommand(program, Command::EditFooterStyle);
   EXPECT_EQ(screen.Pending(), 0u);
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), "Error: TESSERA2.TDL - the file ends early");
-  EXPECT_EQ(KitProbe(kit).CurrentWindow(), program.messageWindow) << "no window of the form is left";
-  EXPECT_EQ(Describe(program.bulletin), Describe(before));
+  EXPECT_EQ(KitProbe(kit).CurrentWindow(), program.session.messageWindow) << "no window of the form is left";
+  EXPECT_EQ(Describe(program.doc.bulletin), Describe(before));
 
   Write(kLibraryFile, shipped);
   Script(screen, "{F1}{Down}{Enter}{F10}");
   RunCommand(program, Command::EditFooterStyle);
   EXPECT_EQ(screen.Pending(), 0u);
-  EXPECT_EQ(program.bulletin.Footer.DesignNumber, 2);
+  EXPECT_EQ(program.doc.bulletin.Footer.DesignNumber, 2);
 }
 
 TEST_F(Forms, AnEmptyDesignListLeavesTheFieldWithAMessage) {
   Open(Menu(Command::EditFooterStyle), "{F1}{F10}", [&] {
-    program.footerList = DesignList{};
-    program.bulletin.Footer.DesignNumber = 4;
+    program.doc.footerList = DesignList{};
+    program.doc.bulletin.Footer.DesignNumber = 4;
   });
-  EXPECT_EQ(program.bulletin.Footer.DesignNumber, 4);
-  EXPECT_EQ(program.bulletin.Modified, 0);
+  EXPECT_EQ(program.doc.bulletin.Footer.DesignNumber, 4);
+  EXPECT_EQ(program.doc.bulletin.Modified, 0);
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), "No Footer Designs in TESSERA2.TDL!");
 }
@@ -492,14 +492,14 @@ TEST_P(SettingsForms, EditAcceptOrCancel) {
   Settings expected;
   if (c.change) {
     c.change(expected);
-    EXPECT_EQ(SerializeSettings(program.settings), SerializeSettings(expected)) << c.what;
+    EXPECT_EQ(SerializeSettings(program.doc.settings), SerializeSettings(expected)) << c.what;
     EXPECT_EQ(Read(kConfigFile), SerializeSettings(expected)) << c.what << ": saved at once";
   } else {
-    EXPECT_EQ(SerializeSettings(program.settings), SerializeSettings(expected)) << c.what;
+    EXPECT_EQ(SerializeSettings(program.doc.settings), SerializeSettings(expected)) << c.what;
     EXPECT_EQ(Read(kConfigFile), "") << c.what << ": nothing saved";
   }
-  EXPECT_EQ(Describe(program.bulletin), Describe(StartBulletin())) << c.what << ": the bulletin keeps its own values";
-  EXPECT_EQ(KitProbe(kit).CurrentWindow(), program.messageWindow) << "the form's window is closed";
+  EXPECT_EQ(Describe(program.doc.bulletin), Describe(StartBulletin())) << c.what << ": the bulletin keeps its own values";
+  EXPECT_EQ(KitProbe(kit).CurrentWindow(), program.session.messageWindow) << "the form's window is closed";
 }
 
 const std::string kSixty(60, 'D');
@@ -568,7 +568,7 @@ TEST_F(Forms, DirectoryTooLongForItsBackslashIsRefusedWithAMessage) {
   RunCommand(program, Command::EditDirectories);
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), "Directory 1 Is Too Long: At Most 59 Characters And A Final \\!");
-  EXPECT_EQ(program.settings.Directories, Settings::BlankDirectories());
+  EXPECT_EQ(program.doc.settings.Directories, Settings::BlankDirectories());
   EXPECT_EQ(Read(kConfigFile), "");
 }
 
@@ -590,18 +590,18 @@ TEST_F(Forms, NewBulletinRefusesABlankNameAndPicksADirectory) {
   };
   for (const Case& c : cases) {
     Open(Menu(Command::NewBulletin), c.keys);
-    EXPECT_EQ(program.bulletin.Name, c.name) << c.keys;
-    EXPECT_EQ(program.bulletin.OutputDir, c.outputDir) << c.keys;
+    EXPECT_EQ(program.doc.bulletin.Name, c.name) << c.keys;
+    EXPECT_EQ(program.doc.bulletin.OutputDir, c.outputDir) << c.keys;
     if (c.message) {
       ASSERT_FALSE(messages.empty()) << c.keys;
       EXPECT_EQ(messages.back(), c.message) << c.keys;
     }
-    EXPECT_EQ(KitProbe(kit).CurrentWindow(), program.messageWindow) << c.keys;
+    EXPECT_EQ(KitProbe(kit).CurrentWindow(), program.session.messageWindow) << c.keys;
   }
   Open(Menu(Command::NewBulletin), "{F10}{Enter}{Esc}");
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), "A Project Needs A Name!");
-  EXPECT_EQ(program.bulletin.Name, "NONE");
+  EXPECT_EQ(program.doc.bulletin.Name, "NONE");
 }
 
 // A refused form says why in a box over itself, where the sysop looks, and stays open once the

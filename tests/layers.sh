@@ -10,12 +10,13 @@ src=$(cd "${1:-$(dirname "$0")/../src}" && pwd)
 # What each folder of src/ may include, the layers from the bottom up. The data compilers stand
 # beside the program on top of the document layer; no layer of the program includes them.
 declare -A allowed=(
-  [kit]="kit"
-  [document]="kit document"
-  [render]="kit document render"
-  [forms]="kit document render forms"
-  [shell]="kit document render forms shell"
-  [compilers]="kit document compilers"
+  [services]="services"
+  [kit]="services kit"
+  [document]="services document"
+  [render]="services kit document render"
+  [forms]="services kit document render forms"
+  [shell]="services kit document render forms shell"
+  [compilers]="services kit document compilers"
 )
 
 faults=0
@@ -52,7 +53,7 @@ if [ "$files" -eq 0 ]; then
   exit 1
 fi
 if [ "$faults" -gt 0 ]; then
-  echo "layers: $faults include(s) against the layer order kit <- document <- render <- forms <- shell"
+  echo "layers: $faults include(s) against the layer order services <- kit, document <- render <- forms <- shell"
   exit 1
 fi
 echo "layers: $includes includes in $files files, none upwards or sideways"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/files.h"
+#include "services/files.h"
 #include "tempfolder.h"
 
 namespace tk {

@@ -46,9 +46,9 @@ class Output : public testing::InTempDir {
   void SetUp() override {
     InTempDir::SetUp();
     WriteLibrary();
-    Program& p = t.program;
-    ASSERT_TRUE(BuildDesignIndex(p.headerList, p.footerList).ok());
-    Bulletin& b = p.bulletin;
+    App& p = t.program;
+    ASSERT_TRUE(BuildDesignIndex(p.doc.headerList, p.doc.footerList).ok());
+    Bulletin& b = p.doc.bulletin;
     b.Name = "NEWS";
     b.ColorMode = 'Y';
     b.Header = {0x0E, 0x02, 0x0F, 0x08, 1, 1, 177, {"HI", "", "", "", ""}};
@@ -115,9 +115,9 @@ TEST_F(Output, DisplayFilesByteForByte) {
     for (const auto& e : std::filesystem::directory_iterator("."))
       if (e.path().filename() != kLibraryFile) std::filesystem::remove(e.path());
     Spit(kBodyFile, c.bodyFile);
-    Bulletin& b = t.program.bulletin;
+    Bulletin& b = t.program.doc.bulletin;
     b.ColorMode = c.colorMode;
-    t.program.settings.CodeStyle = static_cast<int16_t>(c.style);
+    t.program.doc.settings.CodeStyle = static_cast<int16_t>(c.style);
     b.ClearScreen = c.clear;
     b.NoPause = c.noPause;
     b.NoStop = c.noStop;
@@ -165,9 +165,9 @@ TEST_F(Output, CtrlAPipeAndUtf8FilesByteForByte) {
     SCOPED_TRACE(c.what);
     Spit(kBodyFile, c.bodyFile);
     std::filesystem::remove("NEWS.BBS");
-    Bulletin& b = t.program.bulletin;
+    Bulletin& b = t.program.doc.bulletin;
     b.ColorMode = c.colorMode;
-    t.program.settings.CodeStyle = static_cast<int16_t>(c.style);
+    t.program.doc.settings.CodeStyle = static_cast<int16_t>(c.style);
     b.ClearScreen = b.NoPause = b.NoStop = b.PauseAtEnd = 1;
     SaveAndGenerate(t.program);
     std::string expected = c.file;
@@ -179,22 +179,22 @@ TEST_F(Output, CtrlAPipeAndUtf8FilesByteForByte) {
 }
 
 TEST_F(Output, BodyColourSevenOnBlackGivesAnEmptyLine) {
-  t.program.bulletin.BodyColor = 7;
+  t.program.doc.bulletin.BodyColor = 7;
   SaveAndGenerate(t.program);
   const std::string body = "body one\r\n@0C@two\r\n";
   EXPECT_EQ(Slurp("NEWS.BBS"), Expected(kCodes.at(1), "", body, "", ""));
 }
 
 TEST_F(Output, BothFilesPlainFirst) {
-  Settings& s = t.program.settings;
+  Settings& s = t.program.doc.settings;
   s.PlainExt = "TXT";
   s.ColorExt = "ANS   ";  // as a save of the settings leaves it
-  t.program.bulletin.ColorMode = 'b';
+  t.program.doc.bulletin.ColorMode = 'b';
   SaveAndGenerate(t.program);
   const std::string body = "body one\r\n@0C@two\r\n";
   EXPECT_EQ(Slurp("NEWS.TXT"), Expected(kCodes.at(0), "", body, "", ""));
   EXPECT_EQ(Slurp("NEWS.ANS"), Expected(kCodes.at(1), "", body, "@1E@", ""));
-  EXPECT_EQ(t.program.bulletin.ColorMode, 'B');
+  EXPECT_EQ(t.program.doc.bulletin.ColorMode, 'B');
   EXPECT_EQ(Slurp("NEWS.TK")[20], 'B') << "the second save writes B";
   // The sysop is told which display files went where.
   EXPECT_EQ(t.messages, (std::vector<std::string>{"Saved NEWS.TK...", "Wrote NEWS.TXT",
@@ -202,12 +202,12 @@ TEST_F(Output, BothFilesPlainFirst) {
 }
 
 TEST_F(Output, BothFilesWithOneExtensionInAutomaticModeLeaveTheCodedOne) {
-  t.program.logChannel = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, 0);
+  t.program.run.logChannel = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, 0);
   // An automatic run reads the body it took in, never the folder's work file.
   Spit("TAKEN.TXT", Slurp(kBodyFile));
   ASSERT_TRUE(TakeBodyFrom(t.program, "TAKEN.TXT", 0));
   Spit(kBodyFile, "the sysop's own\r\n");
-  t.program.bulletin.ColorMode = 'B';
+  t.program.doc.bulletin.ColorMode = 'B';
   SaveAndGenerate(t.program);
   EXPECT_EQ(Slurp("NEWS.BBS"), Expected(kCodes.at(1), "", "body one\r\n@0C@two\r\n", "@1E@", ""));
   EXPECT_EQ(t.backend.presents, 0) << "automatic mode asks nothing";
@@ -216,7 +216,7 @@ TEST_F(Output, BothFilesWithOneExtensionInAutomaticModeLeaveTheCodedOne) {
 
 TEST_F(Output, TheOutputDirectory) {
   std::filesystem::create_directory("out");
-  Settings& s = t.program.settings;
+  Settings& s = t.program.doc.settings;
   s.Directories[8] = PadTo("OUT\\", 60);
   s.Directories[3] = std::string(60, ' ');
   struct Case {
@@ -226,7 +226,7 @@ TEST_F(Output, TheOutputDirectory) {
   for (const auto& c : cases) {
     std::filesystem::remove("NEWS.BBS");
     std::filesystem::remove("out/NEWS.BBS");
-    t.program.bulletin.OutputDir = c.dir;
+    t.program.doc.bulletin.OutputDir = c.dir;
     SaveAndGenerate(t.program);
     EXPECT_TRUE(testing::Exists(c.file)) << c.dir;
     EXPECT_TRUE(testing::Exists("NEWS.TK")) << "the bulletin file stays in the current folder";
@@ -278,7 +278,7 @@ TEST_F(Output, BothFilesUnderOneExtensionAskOnceAndKeepWhatTheSysopKept) {
     if (c.existed) Spit("NEWS.BBS", "old\r\n");
     for (Key k : c.answers) t.backend.Push(k);
     t.messages.clear();
-    t.program.bulletin.ColorMode = 'B';
+    t.program.doc.bulletin.ColorMode = 'B';
     // A question too many finds no answer and throws.
     EXPECT_NO_THROW(SaveAndGenerate(t.program));
     EXPECT_EQ(t.backend.Pending(), 0u) << "a question too few";
@@ -294,7 +294,7 @@ TEST_F(Output, BothFilesUnderOneExtensionAskOnceAndKeepWhatTheSysopKept) {
 TEST_F(Output, ASaveWaitsForTheAutomaticRunsOfTheFolder) {
   const int held = ::open(kLogFile, O_RDWR | O_CREAT, 0644);
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-  t.program.logLockWaitMs = 200;
+  t.program.run.logLockWaitMs = 200;
   try {
     SaveAndGenerate(t.program);
     ADD_FAILURE() << "saved while the runs held the log";
@@ -307,7 +307,7 @@ TEST_F(Output, ASaveWaitsForTheAutomaticRunsOfTheFolder) {
   EXPECT_FALSE(testing::Exists("NEWS.BBS"));
 
   // A run that ends within the wait: the save goes on after it, not before.
-  t.program.logLockWaitMs = 20000;
+  t.program.run.logLockWaitMs = 20000;
   bool savedEarly = true;
   std::thread run([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -323,8 +323,8 @@ TEST_F(Output, ASaveWaitsForTheAutomaticRunsOfTheFolder) {
 
 TEST_F(Output, FailuresPropagateAndLeaveWhatWasThere) {
   // A missing output folder: the bulletin is saved, the display file cannot be made.
-  t.program.settings.Directories[0] = "NOWHERE\\";
-  t.program.bulletin.OutputDir = 1;
+  t.program.doc.settings.Directories[0] = "NOWHERE\\";
+  t.program.doc.bulletin.OutputDir = 1;
   try {
     SaveAndGenerate(t.program);
     ADD_FAILURE() << "no error";
@@ -336,11 +336,11 @@ TEST_F(Output, FailuresPropagateAndLeaveWhatWasThere) {
 
   // A display file that fails while written keeps its old contents; a bulletin file that
   // cannot be written is not reported as saved and no display file is begun.
-  t.program.bulletin.OutputDir = 0;
+  t.program.doc.bulletin.OutputDir = 0;
   Spit("NEWS.BBS", "old\r\n");
   for (std::string failing : {".BBS", ".TK"}) {
     t.messages.clear();
-    t.program.logChannel = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, 0);
+    t.program.run.logChannel = std::make_unique<OutFile>(kLogFile, OutFile::Mode::Append, 0);
     SetFaultHook([failing](FileOp op, const std::string& path) {
       return op == FileOp::Write && path.find(failing) != std::string::npos ? ENOSPC : 0;
     });

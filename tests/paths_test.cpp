@@ -24,8 +24,8 @@ class Paths : public testing::InTempFolder {
     InTempFolder::SetUp();
     fs::create_directory("work");
     fs::current_path("work");
-    program.settings.Directories[0] = "OUT\\";
-    program.onMessageLine = [this](const std::string& m) { messages.push_back(m); };
+    program.doc.settings.Directories[0] = "OUT\\";
+    program.services.onMessageLine = [this](const std::string& m) { messages.push_back(m); };
   }
   // Empties the work folder but for the output folder and the design library.
   static void Fresh() {
@@ -57,7 +57,7 @@ TEST_F(Paths, StoredNamesStayInTheCurrentFolder) {
     b.OutputDir = 1;
     WriteBytes("NEWS.TK", SerializeFixedPart(b) + "body\r\n");
     ASSERT_TRUE(LoadBulletin(program, "NEWS.TK").ok()) << stored;
-    EXPECT_EQ(program.bulletin.Name, "NEWS") << stored;
+    EXPECT_EQ(program.doc.bulletin.Name, "NEWS") << stored;
     SaveAndGenerate(program);
     // TESSERA2.LOG is the one the save took its turn on.
     EXPECT_EQ(Everything(), (std::set<std::string>{"work/NEWS.TK", "work/TESSERA2.DTA", "work/TESSERA2.TDL",
@@ -74,10 +74,10 @@ TEST_F(Paths, ConfiguredExtensionsCannotNameAFolder) {
   for (const std::string& ext : cases) {
     Fresh();
     for (int16_t dir : {0, 1}) {
-      program.settings.PlainExt = program.settings.ColorExt = ext;
-      program.bulletin.Name = "        ";
-      program.bulletin.OutputDir = dir;
-      program.bulletin.ColorMode = 'Y';
+      program.doc.settings.PlainExt = program.doc.settings.ColorExt = ext;
+      program.doc.bulletin.Name = "        ";
+      program.doc.bulletin.OutputDir = dir;
+      program.doc.bulletin.ColorMode = 'Y';
       SaveAndGenerate(program);
     }
     for (const std::string& f : Everything())
@@ -224,9 +224,9 @@ TEST_F(Paths, FileExistsFollowsLinksAndMatchesTheLetterCase) {
 TEST_F(Paths, AnOutputFolderBesideTheWorkFolder) {
   Fresh();
   fs::create_directory("../OUT");
-  program.settings.Directories[0] = "..\\OUT\\";
-  program.bulletin.Name = "NEWS";
-  program.bulletin.OutputDir = 1;
+  program.doc.settings.Directories[0] = "..\\OUT\\";
+  program.doc.bulletin.Name = "NEWS";
+  program.doc.bulletin.OutputDir = 1;
   SaveAndGenerate(program);
   const std::set<std::string> all = Everything();
   EXPECT_EQ(all.count("OUT/NEWS.BBS"), 1u);

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "kit/cp437.h"
+#include "services/cp437.h"
 #include "render/output.h"
 #include "render/preview.h"
 #include "render_fixture.h"
@@ -196,10 +196,10 @@ class PreviewInTerminal : public testing::InTempFolder {
   // terminal and compares the two screens.
   void Compare(Terminal& terminal, const std::string& name, const DesignRecord& header,
                const DesignRecord& footer) {
-    Bulletin& b = program.bulletin;
+    Bulletin& b = program.doc.bulletin;
     b.Name = name;
     b.ColorMode = 'Y';
-    program.settings.CodeStyle = 3;
+    program.doc.settings.CodeStyle = 3;
     SaveAndGenerate(program);
     const std::string file = name + ".BBS";
     const std::vector<std::string> lines = FileLines(ReadBytes(file));
@@ -248,14 +248,14 @@ class PreviewInTerminal : public testing::InTempFolder {
 
 TEST_F(PreviewInTerminal, ShowsWhatACallerSeesForEveryShippedDesign) {
   std::filesystem::copy_file(std::filesystem::path(TK_DATA_DIR) / kLibraryFile, kLibraryFile);
-  ASSERT_TRUE(BuildDesignIndex(program.headerList, program.footerList).ok());
-  const int nh = program.headerList.count(), nf = program.footerList.count();
+  ASSERT_TRUE(BuildDesignIndex(program.doc.headerList, program.doc.footerList).ok());
+  const int nh = program.doc.headerList.count(), nf = program.doc.footerList.count();
   if (nh == 0 || nf == 0) GTEST_SKIP() << "the shipped library holds no header or no footer design";
   Terminal terminal(folder_);
   ASSERT_TRUE(terminal.ok()) << "tmux did not start";
   const std::vector<DesignRecord> records = ReadDesignFile(kLibraryFile);
   WriteBytes(kBodyFile, "Welcome to the board\r\n  Plain text of the body, no codes\r\n");
-  Bulletin& b = program.bulletin;
+  Bulletin& b = program.doc.bulletin;
   for (int i = 0; i < std::max(nh, nf); ++i) {
     const int16_t h = static_cast<int16_t>(i % nh + 1), f = static_cast<int16_t>(i % nf + 1);
     const int16_t align = static_cast<int16_t>(1 + i % 3);
@@ -263,8 +263,8 @@ TEST_F(PreviewInTerminal, ShowsWhatACallerSeesForEveryShippedDesign) {
     b.Footer = BoxSettings{0x4F, 0x02, 0x0C, 0x07, f, align, 176, {"Press a key", "More", "", "", ""}};
     b.BodyColor = 0x0A;
     Compare(terminal, "D" + std::to_string(i + 1),
-            records[static_cast<size_t>(program.headerList.RecordAt(h) - 1)],
-            records[static_cast<size_t>(program.footerList.RecordAt(f) - 1)]);
+            records[static_cast<size_t>(program.doc.headerList.RecordAt(h) - 1)],
+            records[static_cast<size_t>(program.doc.footerList.RecordAt(f) - 1)]);
   }
 }
 
@@ -283,11 +283,11 @@ TEST_F(PreviewInTerminal, ShowsWhatACallerSeesAtTheEdges) {
   SetRow(bracket, 1, 2, std::string(40, static_cast<char>(196)), Markers({At(1), '1', At(3), 96, At(38)}));
   SetRow(bracket, 2, 1, "  " + std::string(20, static_cast<char>(220)), Markers({At(3), '2'}));
   WriteBytes(kLibraryFile, SerializeDesignRecord(wide) + SerializeDesignRecord(bracket));
-  ASSERT_TRUE(BuildDesignIndex(program.headerList, program.footerList).ok());
+  ASSERT_TRUE(BuildDesignIndex(program.doc.headerList, program.doc.footerList).ok());
   Terminal terminal(folder_);
   ASSERT_TRUE(terminal.ok()) << "tmux did not start";
   WriteBytes(kBodyFile, "Body\r\n");
-  Bulletin& b = program.bulletin;
+  Bulletin& b = program.doc.bulletin;
   const std::string longText(70, 'L');
   for (int16_t align = 1; align <= 3; ++align) {
     b.Header = BoxSettings{0x1E, 0x03, 0x09, 0x08, 1, align, 177, {longText, "short", "", "", ""}};

@@ -24,8 +24,8 @@ class Preview : public testing::InTempFolder {
  protected:
   void SetUp() override {
     InTempFolder::SetUp();
-    program.onDrawStatusLine = [this] { ++statusLines; };
-    program.onMessageLine = [this](const std::string& m) { messages.push_back(m); };
+    program.services.onDrawStatusLine = [this] { ++statusLines; };
+    program.services.onMessageLine = [this](const std::string& m) { messages.push_back(m); };
   }
   // Record 1: a header that draws nothing; 2: a footer that draws nothing;
   // 3: a framed header "+~~~~~~~~~~+" with a fill field; 4: a one-row footer.
@@ -39,8 +39,8 @@ class Preview : public testing::InTempFolder {
     SetRow(footer, 1, 1, "==========", Markers({At(1), '3'}));
     WriteBytes(kLibraryFile, SerializeDesignRecord(none) + SerializeDesignRecord(noFooter) +
                                  SerializeDesignRecord(framed) + SerializeDesignRecord(footer));
-    ASSERT_TRUE(BuildDesignIndex(program.headerList, program.footerList).ok());
-    Bulletin& b = program.bulletin;
+    ASSERT_TRUE(BuildDesignIndex(program.doc.headerList, program.doc.footerList).ok());
+    Bulletin& b = program.doc.bulletin;
     b.Header = BoxSettings{14, 7, 15, 8, 1, 1, 177, {}};
     b.Footer = BoxSettings{14, 7, 15, 8, 1, 1, 177, {}};
     b.BodyColor = 7;
@@ -102,7 +102,7 @@ TEST_F(Preview, BodyScanAppliesColourCodesAndDropsMacros) {
 
 TEST_F(Preview, BulletinShowsHeaderBodyAndFooterAndChangesNothing) {
   WriteLibrary();
-  Bulletin& b = program.bulletin;
+  Bulletin& b = program.doc.bulletin;
   b.Header.DesignNumber = 2;  // record 3
   b.Header.Lines[0] = "NEWS";
   b.Footer.DesignNumber = 2;  // record 4
@@ -172,14 +172,14 @@ TEST_F(Preview, DesignNumbersOutsideTheLibraryFallBack) {
   WriteLibrary();
   // The index of a longer library than the file now is: position 3 names record 9, which the
   // file no longer holds; position 2 is record 4.
-  program.headerList = DesignList{3, 4, 9};
-  program.bulletin.Header.DesignNumber = 3;
+  program.doc.headerList = DesignList{3, 4, 9};
+  program.doc.bulletin.Header.DesignNumber = 3;
   backend.Push(keys::Enter());
   PreviewBulletin(program);
-  EXPECT_EQ(program.bulletin.Header.DesignNumber, 2) << "the bulletin preview falls back to 2";
+  EXPECT_EQ(program.doc.bulletin.Header.DesignNumber, 2) << "the bulletin preview falls back to 2";
 
   int16_t design = 1;
-  program.headerList = DesignList{3, 9};
+  program.doc.headerList = DesignList{3, 9};
   design = 2;
   backend.Push(keys::Enter());
   PreviewHeaderBox(program, 14, 7, 15, 8, {}, design, 177);
@@ -190,7 +190,7 @@ TEST_F(Preview, BrowserShowsTheDesignUnderItsDescription) {
   WriteLibrary();
   int16_t design = 2;
   const std::array<std::string, 5> lines = {"Lines given", "", "", "", ""};
-  const Bulletin before = program.bulletin;
+  const Bulletin before = program.doc.bulletin;
   EXPECT_THROW(PreviewHeaderBox(program, 0x1E, 0x02, 0x0C, 0x08, lines, design, '.'), ScriptExhausted);
   // The 16 rows stand centred over screen rows 5-20.
   const std::string rule(80, static_cast<char>(205));
@@ -201,7 +201,7 @@ TEST_F(Preview, BrowserShowsTheDesignUnderItsDescription) {
   ExpectRow(9, {{"|", 0x0C}, {".....", 0x02}, {" Line", 0x1E}, {"|", 0x0C}}, "box row 2");
   ExpectRow(18, {{"Press [ENTER], [ESC], or Right Mouse Button to Continue...", 0x0E}}, "prompt");
   ExpectRow(20, {{rule.substr(1), 0x0C}}, "bottom rule");
-  EXPECT_EQ(program.bulletin, before);
+  EXPECT_EQ(program.doc.bulletin, before);
   EXPECT_EQ(design, 2);
 
   backend.Push(keys::Enter());

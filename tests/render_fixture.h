@@ -11,7 +11,7 @@
 #include <string>
 
 #include "document/designlib.h"
-#include "document/program.h"
+#include "render/session.h"
 #include "kit/scripted.h"
 #include "tempfolder.h"
 
@@ -30,7 +30,7 @@ class InTempFolder : public InTempDir {
 
   ScriptedBackend backend;
   Kit kit{backend};
-  Program program{kit};
+  App program{kit};
 
  private:
   std::filesystem::path old_, dir_;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "docfiles_support.h"
-#include "kit/files.h"
+#include "services/files.h"
 
 namespace tk {
 namespace {

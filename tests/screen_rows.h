@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/cp437.h"
+#include "services/cp437.h"
 #include "kit/scripted.h"
 
 namespace tk::testing {

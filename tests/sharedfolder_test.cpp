@@ -11,7 +11,7 @@
 #include <set>
 
 #include "automatic_support.h"
-#include "kit/files.h"
+#include "services/files.h"
 #include "render/output.h"
 #include "shell_fixture.h"
 
@@ -360,7 +360,7 @@ class SharedFolder : public tk::testing::ShellFixture {};
 TEST_F(SharedFolder, AutomaticRunsBesideTheSysopLeaveHerBodyAlone) {
   Write("RULES.TK", Bulletin21("RULES", 0, "The rules\r\n"));
   ASSERT_EQ(Run(""), -1);
-  program.bulletin.Name = "NEWS";
+  program.doc.bulletin.Name = "NEWS";
   Write("TESSERA2.DTA", "The sysop's body\r\n");
   for (int i = 0; i < 10; ++i) {
     std::string cmd = "env -u TERM '" + std::string(TK_PROGRAM) + "' /ARULES </dev/null >/dev/null 2>&1";
@@ -387,7 +387,7 @@ TEST_F(SharedFolder, LoadAndSaveWriteTheLoadedFileAndSayWhatItStores) {
   EXPECT_EQ(Read("ALPHA.TK").substr(12, 8), "ALPHA   ");
   EXPECT_EQ(Read("ALPHA.TK").substr(773), "Alpha body\r\n");
   EXPECT_NE(Read("ALPHA.BBS").find("Alpha body"), std::string::npos);
-  EXPECT_EQ(program.bulletin.Name, "ALPHA   ");
+  EXPECT_EQ(program.doc.bulletin.Name, "ALPHA   ");
   kit.MenuBarOff();
   kit.RedrawScreen();
   EXPECT_TRUE(screen.Contains("ALPHA.TK Holds Bulletin NEWS - Saved As ALPHA"));
@@ -418,8 +418,8 @@ TEST_F(SharedFolder, ASaveAndARunOfOneBulletinTakeTurns) {
   const long long span = std::chrono::duration_cast<std::chrono::microseconds>(
                              std::chrono::steady_clock::now() - t0).count();
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  program.bulletin.Name = "NEWS";
-  program.bulletin.ColorMode = 'B';
+  program.doc.bulletin.Name = "NEWS";
+  program.doc.bulletin.ColorMode = 'B';
   Write("TESSERA2.DTA", sysop);
   std::mt19937 random(20261222);
   for (size_t trial = 0; trial < trials; ++trial) {
@@ -448,8 +448,8 @@ TEST_F(SharedFolder, ASecondInteractiveStartInTheFolderIsRefused) {
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
   Write("TESSERA2.DTA", "The first session's body\r\n");
   EXPECT_EQ(Run(""), 2);
-  ASSERT_EQ(program.finalOutput.size(), 1u);
-  EXPECT_NE(program.finalOutput[0].find("Another Tesserak Is Working In This Folder"),
+  ASSERT_EQ(program.run.finalOutput.size(), 1u);
+  EXPECT_NE(program.run.finalOutput[0].find("Another Tesserak Is Working In This Folder"),
             std::string::npos);
   EXPECT_EQ(Read("TESSERA2.DTA"), "The first session's body\r\n");  // untouched
   ::close(held);
@@ -491,10 +491,10 @@ TEST_F(SharedFolder, ALogLockedByOtherRunsEndsTheRunHavingWrittenNothing) {
   Write("TESSERA2.LOG", "");
   int held = ::open("TESSERA2.LOG", O_RDONLY);
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-  program.logLockWaitMs = 200;
+  program.run.logLockWaitMs = 200;
   EXPECT_EQ(Run("/ANEWS"), 6);
-  ASSERT_EQ(program.errorOutput.size(), 1u);
-  EXPECT_NE(program.errorOutput[0].find("TESSERA2.LOG stayed locked"), std::string::npos);
+  ASSERT_EQ(program.run.errorOutput.size(), 1u);
+  EXPECT_NE(program.run.errorOutput[0].find("TESSERA2.LOG stayed locked"), std::string::npos);
   EXPECT_EQ(Read("TESSERA2.LOG"), "");
   EXPECT_FALSE(std::filesystem::exists("NEWS.BBS"));
   EXPECT_FALSE(std::filesystem::exists("TESSERA2.CFG"));

@@ -42,7 +42,7 @@ class ShellFixture : public InTempDir {
 
   ScriptedBackend screen;
   Kit kit{screen};
-  Program program{kit};
+  App program{kit};
 };
 
 }  // namespace tk::testing

@@ -83,8 +83,8 @@ TEST_F(ShellTest, StartUpScreen) {
   EXPECT_EQ(screen.At(25, 24).attr, MakeAttr(0, 7));
   EXPECT_EQ(status.find("SNOW"), std::string::npos);
   EXPECT_EQ(screen.beeps, 2);  // one tone for each message
-  EXPECT_EQ(program.bulletin.Modified, 0);
-  EXPECT_EQ(program.bulletin.Header.FillChar, 177);
+  EXPECT_EQ(program.doc.bulletin.Modified, 0);
+  EXPECT_EQ(program.doc.bulletin.Header.FillChar, 177);
 }
 
 TEST_F(ShellTest, SnowCheckFromTheCommandLine) {
@@ -97,7 +97,7 @@ TEST_F(ShellTest, SnowCheckFromTheCommandLine) {
                         Case{"/T/srv/bbs/S /NR", false}, Case{"/NR /S", true}}) {
     ScriptedBackend s;
     Kit k(s);
-    Program p(k);
+    App p(k);
     try {
       RunShell(p, c.line);
     } catch (const ScriptExhausted&) {
@@ -125,9 +125,9 @@ TEST_F(ShellTest, MissingRequiredFileEndsStartUpWithItsName) {
     for (const char* f : c.missing) std::filesystem::remove(f);
     ScriptedBackend s;
     Kit k(s);
-    Program p(k);
+    App p(k);
     EXPECT_EQ(RunShell(p, ""), 1);
-    EXPECT_EQ(p.finalOutput, std::vector<std::string>{c.message});
+    EXPECT_EQ(p.run.finalOutput, std::vector<std::string>{c.message});
     EXPECT_FALSE(std::filesystem::exists("TESSERA2.CFG"));  // nothing written
   }
 }
@@ -135,7 +135,7 @@ TEST_F(ShellTest, MissingRequiredFileEndsStartUpWithItsName) {
 TEST_F(ShellTest, CorruptLibraryStopsStartUp) {
   Write("TESSERA2.TDL", std::string(715, ' '));
   EXPECT_EQ(Run(""), 1);
-  EXPECT_EQ(program.finalOutput, std::vector<std::string>{"Corrupt Header File"});
+  EXPECT_EQ(program.run.finalOutput, std::vector<std::string>{"Corrupt Header File"});
   EXPECT_FALSE(std::filesystem::exists("TESSERA2.CFG"));
 }
 
@@ -145,20 +145,20 @@ TEST_F(ShellTest, F10EndsWithTheBannerAndRemovesTheWorkFiles) {
   Write("TESSERA2.BAK", "backup\r\n");
   int status = Run("");
   EXPECT_EQ(status, 0);
-  ASSERT_EQ(program.finalOutput.size(), 1u);
-  EXPECT_EQ(program.finalOutput[0].rfind("Tesserak 2.19", 0), 0u);
+  ASSERT_EQ(program.run.finalOutput.size(), 1u);
+  EXPECT_EQ(program.run.finalOutput[0].rfind("Tesserak 2.19", 0), 0u);
   EXPECT_FALSE(std::filesystem::exists("TESSERA2.DTA"));
   EXPECT_FALSE(std::filesystem::exists("TESSERA2.BAK"));
 }
 
 TEST_F(ShellTest, ExitAsksFirstWhenTheBulletinWasModified) {
   // Import marks the bulletin; the exit question then decides.
-  program.onCommand = [this](Command command) {
-    if (command == Command::EditHeaderColors) program.bulletin.Modified = 1;
+  program.services.onCommand = [this](Command command) {
+    if (command == Command::EditHeaderColors) program.doc.bulletin.Modified = 1;
   };
   screen.Push(keys::F(2)).Push(keys::F(10)).Push(keys::Ascii('n')).Push(keys::F(10)).Push(keys::Ascii('y'));
   EXPECT_EQ(Run(""), 0);
-  EXPECT_EQ(program.finalOutput.size(), 1u);
+  EXPECT_EQ(program.run.finalOutput.size(), 1u);
   EXPECT_EQ(screen.Pending(), 0u);
 }
 
@@ -185,25 +185,25 @@ TEST_F(ShellTest, QuitAtTheEnlargeRequestWithUnsavedChangesSaysWhatIsLeft) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove("TESSERA2.DTA");
     std::filesystem::remove("TESSERA2.SAV");
-    program.finalOutput.clear();
+    program.run.finalOutput.clear();
     screen.Push(keys::Esc()).Push(keys::F(4)).Type("News of the week").Push(keys::F(10));
     screen.onExhausted = [&] {
-      ASSERT_EQ(program.bulletin.Modified, 1);
+      ASSERT_EQ(program.doc.bulletin.Modified, 1);
       if (c.body) Write("TESSERA2.DTA", c.body);
       throw QuitAtEnlargeRequest{{}, c.status};
     };
     EXPECT_EQ(Run(""), c.status);
     screen.onExhausted = nullptr;
-    ASSERT_EQ(program.finalOutput.size(), c.said.size());
+    ASSERT_EQ(program.run.finalOutput.size(), c.said.size());
     for (size_t i = 0; i < c.said.size(); ++i)
-      EXPECT_EQ(program.finalOutput[i].rfind(c.said[i], 0), 0u) << program.finalOutput[i];
+      EXPECT_EQ(program.run.finalOutput[i].rfind(c.said[i], 0), 0u) << program.run.finalOutput[i];
     EXPECT_EQ(std::filesystem::exists("TESSERA2.DTA"), c.bodyStays);
   }
 }
 
 TEST_F(ShellTest, HotKeysDispatchToTheirCommands) {
   std::vector<Command> ran;
-  program.onCommand = [&](Command command) { ran.push_back(command); };
+  program.services.onCommand = [&](Command command) { ran.push_back(command); };
   struct Case {
     Key key;
     Command command;  // None: nothing runs
@@ -232,7 +232,7 @@ TEST_F(ShellTest, HotKeysDispatchToTheirCommands) {
 
 TEST_F(ShellTest, MenuCodesDispatchToTheirCommands) {
   std::vector<Command> ran;
-  program.onCommand = [&](Command command) { ran.push_back(command); };
+  program.services.onCommand = [&](Command command) { ran.push_back(command); };
   InstallShellServices(program);
   // Every place of the stored menu bar, the rows that run nothing included, and a place past
   // its menus: each runs the command the table of commands gives it, and that command only.
@@ -272,7 +272,7 @@ TEST_F(ShellTest, MessageLineStandsOnEverySecondLineWithATone) {
   EXPECT_EQ(Run(""), -1);
   int beeps = screen.beeps;
   program.MessageLine("Third");
-  EXPECT_EQ(KitProbe(kit).CurrentWindow(), program.messageWindow);
+  EXPECT_EQ(KitProbe(kit).CurrentWindow(), program.session.messageWindow);
   EXPECT_EQ(screen.beeps, beeps + 1);
   kit.RedrawScreen();
   EXPECT_EQ(screen.Text(14, 11, 6), " Third");
@@ -308,18 +308,18 @@ TEST_F(ShellTest, AShrunkMessageWindowShowsTheNewestMessage) {
 TEST_F(ShellTest, EditorRoundTripRebuildsTheScreenAndMarksAChangedBody) {
   EXPECT_EQ(Run(""), -1);
   kit.MenuBarOff();  // the File pull-down that start-up opens would cover the corner checked below
-  program.settings.EditorCommand = "printf 'Hello\\r\\n' >>";
+  program.doc.settings.EditorCommand = "printf 'Hello\\r\\n' >>";
   RunCommand(program, Command::EditBody);
   EXPECT_EQ(Read("TESSERA2.DTA"), "Hello\r\n");
-  EXPECT_EQ(program.bulletin.Modified, 1);
+  EXPECT_EQ(program.doc.bulletin.Modified, 1);
   EXPECT_EQ(screen.suspends, 1);
   std::string status = screen.RowText(25);
   EXPECT_EQ(status.substr(23, 13), "Project: NONE");
   EXPECT_EQ(screen.At(2, 1).ch, 177);
-  program.bulletin.Modified = 0;
-  program.settings.EditorCommand = "true";
+  program.doc.bulletin.Modified = 0;
+  program.doc.settings.EditorCommand = "true";
   RunCommand(program, Command::EditBody);
-  EXPECT_EQ(program.bulletin.Modified, 0);  // an unchanged body leaves the flag alone
+  EXPECT_EQ(program.doc.bulletin.Modified, 0);  // an unchanged body leaves the flag alone
 }
 
 // Sets an environment variable for a test's scope (unset with nullptr), then puts it back.
@@ -347,7 +347,7 @@ TEST_F(ShellTest, AUtf8EditorEditsTheBodyAsUtf8AndItComesBackAsCodePage437) {
       charset("TESSERAK_CHARSET", nullptr);
   EXPECT_EQ(Run(""), -1);
   std::vector<std::string> messages;
-  program.onMessageLine = [&, shown = program.onMessageLine](const std::string& text) {
+  program.services.onMessageLine = [&, shown = program.services.onMessageLine](const std::string& text) {
     messages.push_back(text);
     shown(text);
   };
@@ -357,7 +357,7 @@ TEST_F(ShellTest, AUtf8EditorEditsTheBodyAsUtf8AndItComesBackAsCodePage437) {
   Write("ed.sh",
         "cp \"$1\" SEEN.TXT; cat SEEN.TXT > \"$1\"; touch -d 2001-01-01 \"$1\"\n"
         "[ -f TYPED.TXT ] && cat TYPED.TXT >> \"$1\"\nexit 0\n");
-  program.settings.EditorCommand = "sh ed.sh";
+  program.doc.settings.EditorCommand = "sh ed.sh";
   struct Case {
     const char* what;
     std::string body, typed, after, message;
@@ -393,7 +393,7 @@ TEST_F(ShellTest, AUtf8EditorEditsTheBodyAsUtf8AndItComesBackAsCodePage437) {
 TEST_F(ShellTest, OtherwiseOrWithCodePage437ForcedTheEditorGetsTheBodyItself) {
   const Environment all("LC_ALL", nullptr), ctype("LC_CTYPE", nullptr);
   EXPECT_EQ(Run(""), -1);
-  program.settings.EditorCommand = "sh -c 'echo \"$0\" > NAMED.TXT'";
+  program.doc.settings.EditorCommand = "sh -c 'echo \"$0\" > NAMED.TXT'";
   for (auto [langValue, charsetValue] : {std::pair<const char*, const char*>{"C", nullptr}, {"C.UTF-8", "cp437"}}) {
     const Environment lang("LANG", langValue), charset("TESSERAK_CHARSET", charsetValue);
     RunMenuCommand(program, 402);
@@ -448,7 +448,7 @@ TEST_F(ShellHelpTest, F1WithoutATopicShowsTheGeneralPageAndLeavesNoWindowBehind)
   screen.onExhausted = [&] {
     if (helpWindow == 0) {
       helpWindow = KitProbe(kit).CurrentWindow();
-      EXPECT_NE(helpWindow, program.messageWindow);  // the help page waits for its reader
+      EXPECT_NE(helpWindow, program.session.messageWindow);  // the help page waits for its reader
       screen.Push(keys::Esc());
     } else {
       helpClosed = KitProbe(kit).GetWindow(helpWindow) == nullptr;
@@ -475,7 +475,7 @@ TEST_F(ShellHelpTest, F1AfterAFormShowsTheGeneralPage) {
     screen.Push(keys::F(1));
     int topic = -1;
     screen.onExhausted = [&] {
-      if (topic < 0 && KitProbe(kit).CurrentWindow() != program.messageWindow) {
+      if (topic < 0 && KitProbe(kit).CurrentWindow() != program.session.messageWindow) {
         topic = kit.CurrentHelpTopic();
         screen.Push(keys::Esc());
       }
@@ -498,7 +498,7 @@ TEST_F(ShellHelpTest, AFormItemOfAnUnknownDataTypeEndsTheProgramWithTypeError) {
   Write("TESSERA2.API", api);
   screen.Push(keys::F(2));
   EXPECT_EQ(Run(""), 1);
-  EXPECT_EQ(program.finalOutput, std::vector<std::string>{"TYPE Error"});
+  EXPECT_EQ(program.run.finalOutput, std::vector<std::string>{"TYPE Error"});
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "kit/files.h"
+#include "services/files.h"
 
 namespace tk::testing {
 

@@ -8,7 +8,7 @@
 #include "compilers/designsource.h"
 #include "document/bulletin.h"
 #include "document/designlib.h"
-#include "kit/files.h"
+#include "services/files.h"
 
 namespace {
 

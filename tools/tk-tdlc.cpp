@@ -6,7 +6,7 @@
 
 #include "compilers/designsource.h"
 #include "document/designlib.h"
-#include "kit/files.h"
+#include "services/files.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

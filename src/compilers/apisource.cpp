@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "kit/files.h"
+#include "services/files.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "document/commands.h"
-#include "kit/cp437.h"
+#include "services/cp437.h"
 
 namespace tk {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "document/bulletin.h"
-#include "kit/bytes.h"
-#include "kit/cp437.h"
+#include "services/bytes.h"
+#include "services/cp437.h"
 
 namespace tk {
 

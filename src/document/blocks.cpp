@@ -3,7 +3,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "kit/bytes.h"
+#include "services/bytes.h"
 
 namespace tk {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "document/bodylines.h"
-#include "kit/cp437.h"
+#include "services/cp437.h"
 
 
 namespace tk {
@@ -107,7 +107,7 @@ void HoldBody(Program& program, InFile& in, long long offset, std::string name, 
     KeepPrivately(program, in, size, name, location);
     return;
   }
-  program.privateBody.Borrow(Duplicate(in.Descriptor(), name, location), offset, size, false,
+  program.run.privateBody.Borrow(Duplicate(in.Descriptor(), name, location), offset, size, false,
                              std::move(name));
 }
 
@@ -145,7 +145,7 @@ bool TakeBodyFromInput(Program& program, int location) {
     body.Write(block);
   }
   CommitBody(program, body);
-  program.privateBody.KeepOverLoad();
+  program.run.privateBody.KeepOverLoad();
   if (forced == TextCharset::Utf8 || (forced == TextCharset::Detect && check.ReadsAsUtf8()))
     ConvertBody(program, location);
   return true;
@@ -168,8 +168,8 @@ bool TakeBodyFrom(Program& program, const std::string& from, int location) {
       throw;
     }
     if (!look.utf8) {
-      program.privateBody.Borrow(fd, 0, size, true, from);
-      program.privateBody.NoteLeads(look.leads);
+      program.run.privateBody.Borrow(fd, 0, size, true, from);
+      program.run.privateBody.NoteLeads(look.leads);
       return true;
     }
     InFile text = InFile::Adopt(fd, from, location, 0);
@@ -177,7 +177,7 @@ bool TakeBodyFrom(Program& program, const std::string& from, int location) {
     const ConvertedText converted = CopyUtf8AsCp437(text, body);
     CheckReadWhole(text, size, from, location);
     CommitBody(program, body);
-    program.privateBody.KeepOverLoad();
+    program.run.privateBody.KeepOverLoad();
     ReportUnmapped(program, converted);
     return true;
   } catch (const FileError&) {
@@ -187,7 +187,7 @@ bool TakeBodyFrom(Program& program, const std::string& from, int location) {
 
 InFile OpenBody(Program& program, int location) {
   if (program.automatic()) {
-    PrivateBody& body = program.privateBody;
+    PrivateBody& body = program.run.privateBody;
     if (!body.held()) {
       OutFile empty = StartBody(program, location);
       CommitBody(program, empty);
@@ -212,7 +212,7 @@ OutFile StartBody(Program& program, int location) {
 
 void CommitBody(Program& program, OutFile& body) {
   body.Commit();
-  if (program.automatic()) program.privateBody.Replace(body.ReleaseDescriptor());
+  if (program.automatic()) program.run.privateBody.Replace(body.ReleaseDescriptor());
 }
 
 
@@ -245,7 +245,7 @@ ConvertedText TakeBackEditCopy() {
 }
 
 CopiedLines CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine, int readLocation) {
-  const PrivateBody& body = program.privateBody;
+  const PrivateBody& body = program.run.privateBody;
   if (program.automatic() && body.linesKept()) {
     // The lines a save of this run has already made: copied as they are.
     out.CopyFrom(body.linesFd(), body.linesOffset(), body.linesLength(), body.linesName(),

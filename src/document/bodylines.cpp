@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "kit/cp437.h"
+#include "services/cp437.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

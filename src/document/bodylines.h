@@ -2,7 +2,7 @@
 // ending with CR LF, as the boards' display files need.
 #pragma once
 #include "document/program.h"
-#include "kit/files.h"
+#include "services/files.h"
 
 namespace tk {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "kit/bytes.h"
+#include "services/bytes.h"
 
 namespace tk {
 

@@ -1,7 +1,7 @@
 #include "document/bulletinfile.h"
 
-#include "kit/bytes.h"
-#include "kit/files.h"
+#include "services/bytes.h"
+#include "services/files.h"
 
 namespace tk {
 

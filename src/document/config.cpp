@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kit/bytes.h"
+#include "services/bytes.h"
 
 namespace tk {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "document/bulletin.h"
-#include "kit/result.h"
+#include "services/result.h"
 
 namespace tk {
 

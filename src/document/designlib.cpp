@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "document/bulletin.h"
-#include "kit/bytes.h"
-#include "kit/datafiles.h"
-#include "kit/files.h"
+#include "services/bytes.h"
+#include "services/datafiles.h"
+#include "services/files.h"
 
 namespace tk {
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/files.h"
-#include "kit/result.h"
+#include "services/files.h"
+#include "services/result.h"
 
 namespace tk {
 

@@ -1,4 +1,6 @@
-// The one program state: current bulletin, settings, design lists, colour-code state and shell services.
+// The program state below the screen: the document a save stores, the run (its command line,
+// automatic mode's log and body, what it prints at the end) and the services the shell fills in.
+// The interactive session's part, the kit and its windows, is render/session.h's.
 #pragma once
 #include <array>
 #include <functional>
@@ -9,8 +11,7 @@
 #include "document/bulletin.h"
 #include "document/commands.h"
 #include "document/designlib.h"
-#include "kit/files.h"
-#include "kit/kit.h"
+#include "services/files.h"
 
 namespace tk {
 
@@ -91,9 +92,9 @@ class PrivateBody {
   std::string linesName_;
 };
 
-struct Program {
-  explicit Program(Kit& k) : kit(k) {}
-  Kit& kit;
+// What a save stores and the display files show: the current bulletin, the file it saves to,
+// the settings and the two design lists.
+struct Document {
   Bulletin bulletin;
   // The bulletin file a save writes: the file the bulletin was loaded from, or the one New or
   // Save As named (empty: the bulletin's name + ".TK" in the current folder).
@@ -101,13 +102,14 @@ struct Program {
   Settings settings;
   DesignList headerList;
   DesignList footerList;
-  int16_t lastEmittedAttr = -1;
-  std::array<std::string, 5> previewLines;
+};
+
+// One run of the program: its command line, automatic mode's log and body, the colour code in
+// force in the file being written, and what is printed once the terminal is given back.
+struct RunState {
   std::array<std::string, 30> commandWords;  // [0] is word 1, as typed (paths keep their case)
   std::string commandLine;                   // the words joined by single blanks, upper-cased
-  HelpRecord helpRecord;
-  int messageWindow = 0;
-  bool mousePresent = false;
+  int16_t lastEmittedAttr = -1;              // the colour code in force, -1 none yet
 
   // The log of automatic mode; its presence is what automatic mode means. It is opened and
   // locked before start-up (pendingLog) and becomes the channel when the words name the run.
@@ -132,8 +134,11 @@ struct Program {
   std::vector<std::string> errorOutput;
   // A step of an automatic run failed and was logged, but the run went on (a /T copy).
   bool stepFailed = false;
+};
 
-  // Shell services, filled in by the shell at start-up.
+// The shell's services, filled in by the shell at start-up, so that nothing below it includes
+// the shell.
+struct Services {
   std::function<void(const std::string&)> onMessageLine;
   std::function<void()> onDrawStatusLine;
   // Runs a command line with the terminal handed over; its wait status (-1: it could not run).
@@ -141,15 +146,28 @@ struct Program {
   // Told each command the shell runs (tests watch the dispatch with it).
   std::function<void(Command)> onCommand;
 
-  void MessageLine(const std::string& text) {
+  void MessageLine(const std::string& text) const {
     if (onMessageLine) onMessageLine(text);
   }
-  void DrawStatusLine() {
+  void DrawStatusLine() const {
     if (onDrawStatusLine) onDrawStatusLine();
   }
-  int RunExternal(const std::string& command) {
+  int RunExternal(const std::string& command) const {
     return onRunExternal ? onRunExternal(command) : 0;
   }
+};
+
+// The state the document layer's steps work on: no screen in it. The commands above get it
+// with the session beside it (render/session.h).
+struct Program {
+  Document doc;
+  RunState run;
+  Services services;
+
+  bool automatic() const { return run.automatic(); }
+  void MessageLine(const std::string& text) const { services.MessageLine(text); }
+  void DrawStatusLine() const { services.DrawStatusLine(); }
+  int RunExternal(const std::string& command) const { return services.RunExternal(command); }
 };
 
 }  // namespace tk

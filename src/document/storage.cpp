@@ -24,7 +24,7 @@ void LoadSettings(Program& program) {
     bytes.resize(static_cast<size_t>(std::min<long long>(size, kConfigSize)));
     bytes.resize(in.Read(bytes.data(), bytes.size()));
   }
-  Settings& s = program.settings;
+  Settings& s = program.doc.settings;
   s = ParseSettings(bytes).value();
   if (size > 0 && bytes.size() < kConfigSize) {
     program.MessageLine(std::string(kConfigFile) + " is too short (" + std::to_string(bytes.size()) +
@@ -34,12 +34,12 @@ void LoadSettings(Program& program) {
     program.MessageLine(std::string(kConfigFile) + " is too long (" + std::to_string(size) +
                         " bytes): only its first " + std::to_string(kConfigSize) + " bytes are read");
   }
-  program.bulletin.BodyColor = s.DefaultBodyColor;
-  program.bulletin.HighlightColor = s.DefaultHighlightColor;
+  program.doc.bulletin.BodyColor = s.DefaultBodyColor;
+  program.doc.bulletin.HighlightColor = s.DefaultHighlightColor;
 }
 
 void SaveSettings(Program& program) {
-  Settings& s = program.settings;
+  Settings& s = program.doc.settings;
   // The padded values stay in memory, as a settings form would see them after a save.
   s.ColorExt = s.ColorExt.substr(0, std::min<size_t>(s.ColorExt.size(), 3)) + "   ";
   s.PlainExt = s.PlainExt.substr(0, std::min<size_t>(s.PlainExt.size(), 3)) + "   ";
@@ -52,7 +52,7 @@ void SaveSettings(Program& program) {
 }
 
 std::string BulletinFileName(const Program& program) {
-  return program.bulletinFile.empty() ? TrimRight(program.bulletin.Name) + ".TK" : program.bulletinFile;
+  return program.doc.bulletinFile.empty() ? TrimRight(program.doc.bulletin.Name) + ".TK" : program.doc.bulletinFile;
 }
 
 std::optional<std::string> BaseNameFault(const std::string& base) {
@@ -71,7 +71,7 @@ Result<LoadedBulletin> LoadBulletinFile(Program& program, const std::string& fil
 
   // Everything is checked and the body copied to a temporary file (or, in automatic mode, held
   // open) before the bulletin or the body changes, so a failed load leaves both as they were.
-  Bulletin loaded = program.bulletin;
+  Bulletin loaded = program.doc.bulletin;
   BulletinVersion version;
   // The file's own name, as the folder spells it, is the bulletin's name and the file its saves
   // write: a copy saves as itself.
@@ -102,7 +102,7 @@ Result<LoadedBulletin> LoadBulletinFile(Program& program, const std::string& fil
     if (program.automatic()) {
       // An automatic run copies no body it does not need: a /T body taken before the load
       // stays, and otherwise the loaded file is held open and read where its body starts.
-      if (!program.privateBody.fromCommandLine())
+      if (!program.run.privateBody.fromCommandLine())
         HoldBody(program, in, static_cast<long long>(fixed.size()), fileName, loc::kBulletinBody);
     } else {
       OutFile body = StartBody(program, loc::kBulletinBody);
@@ -122,13 +122,13 @@ Result<LoadedBulletin> LoadBulletinFile(Program& program, const std::string& fil
   // keep the names they always had (news.tk storing NEWS writes NEWS.BBS).
   if (result.storedNameDiffers) loaded.Name = base;
   loaded.Modified = 0;
-  program.bulletin = loaded;
-  program.bulletinFile = resolved;
+  program.doc.bulletin = loaded;
+  program.doc.bulletinFile = resolved;
   return result;
 }
 
 void WriteBulletinFile(Program& program) {
-  Bulletin& b = program.bulletin;
+  Bulletin& b = program.doc.bulletin;
   b.Name = PadTo(b.Name, 8);
   for (auto* box : {&b.Header, &b.Footer})
     for (auto& line : box->Lines) line = PadTo(line, kLineWidth);
@@ -146,7 +146,7 @@ void WriteBulletinFile(Program& program) {
     throw;
   }
   if (saved >= 0)
-    program.privateBody.KeepLines(saved, static_cast<long long>(fixed.size()), lines.bytes,
+    program.run.privateBody.KeepLines(saved, static_cast<long long>(fixed.size()), lines.bytes,
                                   lines.droppedEmptyLine, out.path());
   b.Modified = 0;
   program.MessageLine("Saved " + CleanText(b.Name) + ".TK...");

@@ -7,7 +7,7 @@
 
 #include "document/bulletinfile.h"
 #include "document/program.h"
-#include "kit/result.h"
+#include "services/result.h"
 
 namespace tk {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "document/blocks.h"
-#include "document/program.h"
+#include "render/session.h"
 
 namespace tk {
 
@@ -15,8 +15,8 @@ struct BoxKind {
   const char* name;  // "Header" or "Footer"
   BoxSettings Bulletin::*box;
   BoxSettings Settings::*defaults;
-  int (*pick)(Program&);
-  void (*preview)(Program&, int, int, int, int, const std::array<std::string, 5>&, int16_t&, int);
+  int (*pick)(App&);
+  void (*preview)(App&, int, int, int, int, const std::array<std::string, 5>&, int16_t&, int);
 };
 const BoxKind& HeaderKind();
 const BoxKind& FooterKind();
@@ -27,14 +27,14 @@ const char* BoxColorTitle(int item);
 
 // The colour picker for an attribute field of the block; the field changes only when the
 // operator accepts the picker.
-void PickFieldColor(Program& program, FormBlock& block, FieldId field, const std::string& title);
+void PickFieldColor(App& program, FormBlock& block, FieldId field, const std::string& title);
 
 // The design pick list for a design-number field; a cancelled list leaves the field.
-void PickFieldDesign(Program& program, const BoxKind& kind, FormBlock& block, FieldId field);
+void PickFieldDesign(App& program, const BoxKind& kind, FormBlock& block, FieldId field);
 
 // Form 5 over a pair of attributes ("Text Colors", "Text Defaults"): the colour picker on
 // both fields; accepted gets the two values when the operator accepts the form.
-void RunTextColorForm(Program& program, const char* title, int16_t text, int16_t highlight,
+void RunTextColorForm(App& program, const char* title, int16_t text, int16_t highlight,
                       const std::function<void(int16_t, int16_t)>& accepted);
 
 }  // namespace tk

@@ -9,7 +9,7 @@
 #include "document/bulletinfile.h"
 #include "document/storage.h"
 #include "forms/formloop.h"
-#include "kit/cp437.h"
+#include "services/cp437.h"
 #include "kit/modal.h"
 #include "render/output.h"
 
@@ -26,10 +26,10 @@ std::optional<std::string> CheckBulletinName(const std::string& nameField) {
   return std::nullopt;
 }
 
-bool RunBulletinForm(Program& program, const std::string& title,
+bool RunBulletinForm(App& program, const std::string& title,
                      const std::function<void(FormBlock&)>& fill,
                      const std::function<void(FormBlock&)>& accepted) {
-  Kit& kit = program.kit;
+  Kit& kit = program.session.kit;
   FormBlock block(1);
   FormPlan plan;
   plan.title = title;
@@ -37,7 +37,7 @@ bool RunBulletinForm(Program& program, const std::string& title,
   plan.action = [&](FormBlock& f, int field) {
     if (static_cast<NameField>(field) != NameField::OutputDir) return false;
     std::vector<std::string> folders(1, "Current Directory");
-    for (const auto& dir : program.settings.Directories) folders.push_back(dir);
+    for (const auto& dir : program.doc.settings.Directories) folders.push_back(dir);
     int chosen = kit.PickList(0, 0, 12, 66, 0, 1, folders);
     if (chosen >= 1 && chosen <= 10) f.SetInt(NameField::OutputDir, static_cast<int16_t>(chosen - 1));
     return true;
@@ -62,9 +62,9 @@ void TakeNameBlock(Bulletin& b, const FormBlock& block) {
   b.PauseAtEnd = block.Int(NameField::PauseAtEnd);
 }
 
-void NewBulletin(Program& program) {
-  Kit& kit = program.kit;
-  Bulletin& b = program.bulletin;
+void NewBulletin(App& program) {
+  Kit& kit = program.session.kit;
+  Bulletin& b = program.doc.bulletin;
   if (b.Modified) {
     int answer = kit.MessageBox(0, 0, MakeAttr(0, 7), MakeAttr(15, 7), "Lose Current Bulletin?",
                                 "No", 'N', "Yes", 'Y');
@@ -76,7 +76,7 @@ void NewBulletin(Program& program) {
   auto fill = [&](FormBlock& block) {
     block.SetText(NameField::Name, std::string(8, ' '));
     block.SetText(NameField::ColorMode, "Y");
-    block.SetInt(NameField::OutputDir, program.settings.DefaultOutputDir);
+    block.SetInt(NameField::OutputDir, program.doc.settings.DefaultOutputDir);
     block.SetInt(NameField::ClearScreen, 1);
     block.SetInt(NameField::NoPause, 1);
     block.SetInt(NameField::NoStop, 0);
@@ -92,17 +92,17 @@ void NewBulletin(Program& program) {
     DeleteBodyFile();
     program.MessageLine("Project " + name + " Created!");
     TakeNameBlock(b, block);
-    program.bulletinFile = TrimRight(name) + ".TK";
+    program.doc.bulletinFile = TrimRight(name) + ".TK";
     b.Modified = 0;
     program.DrawStatusLine();
   });
 }
 
-Result<> LoadBulletin(Program& program, const std::string& givenName) {
-  Kit& kit = program.kit;
+Result<> LoadBulletin(App& program, const std::string& givenName) {
+  Kit& kit = program.session.kit;
   std::string fileName = givenName;
   if (fileName.empty()) {
-    if (program.bulletin.Modified) {
+    if (program.doc.bulletin.Modified) {
       int answer = kit.MessageBox(0, 0, MakeAttr(0, 7), MakeAttr(15, 7), "Load Without Saving?",
                                   "No", 'N', "Yes", 'Y');
       if (answer != 2) {
@@ -135,16 +135,16 @@ Result<> LoadBulletin(Program& program, const std::string& givenName) {
     for (char& c : stored)
       if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';  // the line stays one line
     const std::string line = l.fileName + (stored.empty() ? " Holds No Bulletin Name" : " Holds Bulletin " + stored) +
-                             " - Saved As " + TrimRight(program.bulletin.Name);
+                             " - Saved As " + TrimRight(program.doc.bulletin.Name);
     program.MessageLine(line);
-    if (program.automatic()) program.errorOutput.push_back("tesserak: " + line);
+    if (program.automatic()) program.run.errorOutput.push_back("tesserak: " + line);
   }
   program.DrawStatusLine();
   return {};
 }
 
-void SaveBulletinAs(Program& program) {
-  Bulletin& b = program.bulletin;
+void SaveBulletinAs(App& program) {
+  Bulletin& b = program.doc.bulletin;
   auto fill = [&](FormBlock& block) {
     block.SetText(NameField::Name, PadTo(b.Name, 8));
     block.SetText(NameField::ColorMode, std::string(1, b.ColorMode));
@@ -158,14 +158,14 @@ void SaveBulletinAs(Program& program) {
     std::string n = block.Text(NameField::Name);
     bool goOn = true;
     if (FileExists(n + ".TK")) {
-      goOn = program.kit.MessageBox(0, 0, MakeAttr(7, 1), MakeAttr(15, 1),
+      goOn = program.session.kit.MessageBox(0, 0, MakeAttr(7, 1), MakeAttr(15, 1),
                                     "File '" + n + ".TK" + "' Exists!", "Overwrite", 'O', "Stop",
                                     'S') == 1;
     }
     if (goOn) {
       program.MessageLine("Saving As " + n + ".TK");
       TakeNameBlock(b, block);
-      program.bulletinFile = TrimRight(n) + ".TK";
+      program.doc.bulletinFile = TrimRight(n) + ".TK";
       SaveAndGenerate(program);
     } else {
       program.MessageLine("Filename " + n + ".TK Not Saved!");
@@ -186,8 +186,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-void ImportBody(Program& program) {
-  Kit& kit = program.kit;
+void ImportBody(App& program) {
+  Kit& kit = program.session.kit;
   std::string text(46, ' ');
   {
     ModalWindow prompt(kit, {.rows = 4, .cols = 60, .attr = MakeAttr(0, 7), .border = 1, .shadow = 1,
@@ -201,7 +201,7 @@ void ImportBody(Program& program) {
   ImportFile(program, text);
 }
 
-void ImportFile(Program& program, const std::string& typed) {
+void ImportFile(App& program, const std::string& typed) {
   std::string name = CleanText(typed);
   if (name.empty()) return;
   if (!FileExists(name)) {
@@ -235,7 +235,7 @@ void ImportFile(Program& program, const std::string& typed) {
   }
   bool any = CopyLines(in, out, false).bytes > 0;
   out.Commit();
-  if (any) program.bulletin.Modified = 1;
+  if (any) program.doc.bulletin.Modified = 1;
   program.MessageLine("File " + name + " Succesfully Imported!");
   if (converted.unmapped > 0)
     program.MessageLine(UnmappedMessage(converted.unmapped, converted.firstUnmappedLine));

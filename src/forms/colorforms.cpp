@@ -10,13 +10,13 @@ namespace {
 constexpr int kBoxColorForm = 2;
 constexpr int kTextColorForm = 5;
 
-void EditBoxColors(Program& program, const BoxKind& kind) {
+void EditBoxColors(App& program, const BoxKind& kind) {
   FormBlock block(kBoxColorForm);
   FormPlan plan;
   plan.title = std::string(kind.name) + " Colors";
   plan.codes = kPreviewForm;
   plan.fill = [&](FormBlock& f) {
-    const BoxSettings& box = program.bulletin.*kind.box;
+    const BoxSettings& box = program.doc.bulletin.*kind.box;
     f.SetInt(ColorField::Text, box.TextColor);
     f.SetInt(ColorField::Fill, box.FillColor);
     f.SetInt(ColorField::Border, box.BorderColor);
@@ -29,18 +29,18 @@ void EditBoxColors(Program& program, const BoxKind& kind) {
   };
   // The box's own design number goes to the browser: a fall-back it makes stays in the bulletin.
   plan.preview = [&](FormBlock& f) {
-    BoxSettings& box = program.bulletin.*kind.box;
+    BoxSettings& box = program.doc.bulletin.*kind.box;
     kind.preview(program, f.Int(ColorField::Text), f.Int(ColorField::Fill), f.Int(ColorField::Border),
                  f.Int(ColorField::Shadow), box.Lines, box.DesignNumber, box.FillChar);
   };
   plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {
-    BoxSettings& box = program.bulletin.*kind.box;
+    BoxSettings& box = program.doc.bulletin.*kind.box;
     const BoxSettings before = box;
     box.TextColor = f.Int(ColorField::Text);
     box.FillColor = f.Int(ColorField::Fill);
     box.BorderColor = f.Int(ColorField::Border);
     box.ShadowColor = f.Int(ColorField::Shadow);
-    if (!(box == before)) program.bulletin.Modified = 1;
+    if (!(box == before)) program.doc.bulletin.Modified = 1;
     return std::nullopt;
   };
   RunForm(program, plan, block);
@@ -48,10 +48,10 @@ void EditBoxColors(Program& program, const BoxKind& kind) {
 
 }  // namespace
 
-void EditHeaderColors(Program& program) { EditBoxColors(program, HeaderKind()); }
-void EditFooterColors(Program& program) { EditBoxColors(program, FooterKind()); }
+void EditHeaderColors(App& program) { EditBoxColors(program, HeaderKind()); }
+void EditFooterColors(App& program) { EditBoxColors(program, FooterKind()); }
 
-void RunTextColorForm(Program& program, const char* title, int16_t text, int16_t highlight,
+void RunTextColorForm(App& program, const char* title, int16_t text, int16_t highlight,
                       const std::function<void(int16_t, int16_t)>& accepted) {
   FormBlock block(kTextColorForm);
   FormPlan plan;
@@ -73,8 +73,8 @@ void RunTextColorForm(Program& program, const char* title, int16_t text, int16_t
   RunForm(program, plan, block);
 }
 
-void EditTextColors(Program& program) {
-  Bulletin& b = program.bulletin;
+void EditTextColors(App& program) {
+  Bulletin& b = program.doc.bulletin;
   RunTextColorForm(program, "Text Colors", b.BodyColor, b.HighlightColor,
                    [&](int16_t text, int16_t highlight) {
                      if (b.BodyColor != text || b.HighlightColor != highlight) b.Modified = 1;

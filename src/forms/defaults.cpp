@@ -15,17 +15,17 @@ void ApplyDefaults(const BoxSettings& defaults, BoxSettings& box) {
 }
 }  // namespace
 
-void ApplyHeaderDefaults(Program& program) {
-  Bulletin before = program.bulletin;
-  ApplyDefaults(program.settings.HeaderDefaults, program.bulletin.Header);
-  if (!(program.bulletin.Header == before.Header)) program.bulletin.Modified = 1;
+void ApplyHeaderDefaults(App& program) {
+  Bulletin before = program.doc.bulletin;
+  ApplyDefaults(program.doc.settings.HeaderDefaults, program.doc.bulletin.Header);
+  if (!(program.doc.bulletin.Header == before.Header)) program.doc.bulletin.Modified = 1;
   program.MessageLine("Header Defaults Loaded");
 }
 
-void ApplyFooterDefaults(Program& program) {
-  Bulletin before = program.bulletin;
-  ApplyDefaults(program.settings.FooterDefaults, program.bulletin.Footer);
-  if (!(program.bulletin.Footer == before.Footer)) program.bulletin.Modified = 1;
+void ApplyFooterDefaults(App& program) {
+  Bulletin before = program.doc.bulletin;
+  ApplyDefaults(program.doc.settings.FooterDefaults, program.doc.bulletin.Footer);
+  if (!(program.doc.bulletin.Footer == before.Footer)) program.doc.bulletin.Modified = 1;
   program.MessageLine("Footer Defaults Loaded");
 }
 

@@ -1,8 +1,8 @@
 // Applying the stored header and footer defaults to the current bulletin.
 #pragma once
-#include "document/program.h"
+#include "render/session.h"
 
 namespace tk {
-void ApplyHeaderDefaults(Program& program);
-void ApplyFooterDefaults(Program& program);
+void ApplyHeaderDefaults(App& program);
+void ApplyFooterDefaults(App& program);
 }  // namespace tk

@@ -5,24 +5,24 @@
 
 namespace tk {
 
-void ShowFieldHelp(Program& program) {
-  Kit& kit = program.kit;
+void ShowFieldHelp(App& program) {
+  Kit& kit = program.session.kit;
   // The help page closes itself; one that was left open must not stay over the form.
-  const ModalWindow help = kit.OpenHelpPage(kit.CurrentHelpTopic(), program.helpRecord);
+  const ModalWindow help = kit.OpenHelpPage(kit.CurrentHelpTopic(), program.session.helpRecord);
   if (!help) return;
   kit.ContextHelp();
 }
 
-bool RunForm(Program& program, const FormPlan& plan, FormBlock& block) {
-  Kit& kit = program.kit;
+bool RunForm(App& program, const FormPlan& plan, FormBlock& block) {
+  Kit& kit = program.session.kit;
   // The block's layout names the form: form n of TESSERA2.API over stored screen n.
   const int number = block.layout().form;
-  ModalWindow form = kit.OpenForm(number, program.helpRecord);
+  ModalWindow form = kit.OpenForm(number, program.session.helpRecord);
   // Without its stored screen the form has no window of its own; binding and closing
   // whatever window happens to be current would take the message window with it.
   if (!form) {
     program.MessageLine("Form Screen " + std::to_string(number) + " Not Found in " +
-                        program.helpRecord.file + "!");
+                        program.session.helpRecord.file + "!");
     return false;
   }
   const int window = form.handle();
@@ -33,7 +33,7 @@ bool RunForm(Program& program, const FormPlan& plan, FormBlock& block) {
   if (const Result<> loaded = kit.LoadForm(kFormFile, number, window); !loaded.ok()) {
     // A form file with an item of an unknown data type cannot be worked with.
     if (loaded.errorNumber() == kErrTypeMismatch) {
-      program.finalOutput.push_back(loaded.errorMessage());
+      program.run.finalOutput.push_back(loaded.errorMessage());
       throw ProgramEnd{1};
     }
     program.MessageLine(loaded.errorMessage());

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "document/blocks.h"
-#include "document/program.h"
+#include "render/session.h"
 
 namespace tk {
 
@@ -47,9 +47,9 @@ struct FormPlan {
 };
 
 // Runs the form to its end; true when it was accepted. The window is closed on every way out.
-bool RunForm(Program& program, const FormPlan& plan, FormBlock& block);
+bool RunForm(App& program, const FormPlan& plan, FormBlock& block);
 
 // Help for the focused item: its help screen, run as a help page.
-void ShowFieldHelp(Program& program);
+void ShowFieldHelp(App& program);
 
 }  // namespace tk

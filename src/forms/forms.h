@@ -1,21 +1,21 @@
 // The settings forms and the design pick lists.
 #pragma once
-#include "document/program.h"
+#include "render/session.h"
 
 namespace tk {
-void EditHeaderColors(Program& program);
-void EditFooterColors(Program& program);
-void EditTextColors(Program& program);
-void EditHeaderStyle(Program& program);
-void EditFooterStyle(Program& program);
-void EditHeaderText(Program& program);
-void EditFooterText(Program& program);
-void EditHeaderDefaults(Program& program);
-void EditFooterDefaults(Program& program);
-void EditTextDefaults(Program& program);
-void EditDirectories(Program& program);
-void EditOutputSettings(Program& program);
+void EditHeaderColors(App& program);
+void EditFooterColors(App& program);
+void EditTextColors(App& program);
+void EditHeaderStyle(App& program);
+void EditFooterStyle(App& program);
+void EditHeaderText(App& program);
+void EditFooterText(App& program);
+void EditHeaderDefaults(App& program);
+void EditFooterDefaults(App& program);
+void EditTextDefaults(App& program);
+void EditDirectories(App& program);
+void EditOutputSettings(App& program);
 // The chosen position in the design list, or -1 when cancelled.
-int PickHeaderDesign(Program& program);
-int PickFooterDesign(Program& program);
+int PickHeaderDesign(App& program);
+int PickFooterDesign(App& program);
 }  // namespace tk

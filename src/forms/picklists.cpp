@@ -13,8 +13,8 @@ constexpr int kMostVisible = 14;
 
 // The descriptions are read from the library as the list shows them; a bulletin cannot name a
 // position after kMostDesignPositions, so the list ends there.
-int PickDesign(Program& program, const DesignList& list, const char* kindName) {
-  Kit& kit = program.kit;
+int PickDesign(App& program, const DesignList& list, const char* kindName) {
+  Kit& kit = program.session.kit;
   const int n = std::min(list.count(), kMostDesignPositions);
   if (n == 0) {
     program.MessageLine(std::string("No ") + kindName + " Designs in " + kLibraryFile + "!");
@@ -27,8 +27,8 @@ int PickDesign(Program& program, const DesignList& list, const char* kindName) {
 }
 }  // namespace
 
-int PickHeaderDesign(Program& program) { return PickDesign(program, program.headerList, "Header"); }
-int PickFooterDesign(Program& program) { return PickDesign(program, program.footerList, "Footer"); }
+int PickHeaderDesign(App& program) { return PickDesign(program, program.doc.headerList, "Header"); }
+int PickFooterDesign(App& program) { return PickDesign(program, program.doc.footerList, "Footer"); }
 
 const BoxKind& HeaderKind() {
   static const BoxKind kind{"Header", &Bulletin::Header, &Settings::HeaderDefaults,
@@ -47,12 +47,12 @@ const char* BoxColorTitle(int item) {
   return item >= 1 && item <= 4 ? titles[item - 1] : "";
 }
 
-void PickFieldColor(Program& program, FormBlock& block, FieldId field, const std::string& title) {
+void PickFieldColor(App& program, FormBlock& block, FieldId field, const std::string& title) {
   int16_t value = block.Int(field);
-  if (program.kit.PickColor(0, 0, MakeAttr(0, 7), value, title, 1, 1)) block.SetInt(field, value);
+  if (program.session.kit.PickColor(0, 0, MakeAttr(0, 7), value, title, 1, 1)) block.SetInt(field, value);
 }
 
-void PickFieldDesign(Program& program, const BoxKind& kind, FormBlock& block, FieldId field) {
+void PickFieldDesign(App& program, const BoxKind& kind, FormBlock& block, FieldId field) {
   const int chosen = kind.pick(program);
   if (chosen > 0) block.SetInt(field, static_cast<int16_t>(chosen));
 }

@@ -13,12 +13,12 @@ constexpr int kDefaultsForm = 6;
 constexpr int kDirectoriesForm = 7;
 constexpr int kOutputForm = 8;
 
-void EditBoxDefaults(Program& program, const BoxKind& kind) {
+void EditBoxDefaults(App& program, const BoxKind& kind) {
   FormBlock block(kDefaultsForm);
   FormPlan plan;
   plan.title = std::string(kind.name) + " Defaults";
   plan.fill = [&](FormBlock& f) {
-    const BoxSettings& d = program.settings.*kind.defaults;
+    const BoxSettings& d = program.doc.settings.*kind.defaults;
     f.SetInt(DefaultsField::Text, d.TextColor);
     f.SetInt(DefaultsField::Fill, d.FillColor);
     f.SetInt(DefaultsField::Border, d.BorderColor);
@@ -40,7 +40,7 @@ void EditBoxDefaults(Program& program, const BoxKind& kind) {
     return true;
   };
   plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {
-    BoxSettings& d = program.settings.*kind.defaults;
+    BoxSettings& d = program.doc.settings.*kind.defaults;
     d.TextColor = f.Int(DefaultsField::Text);
     d.FillColor = f.Int(DefaultsField::Fill);
     d.BorderColor = f.Int(DefaultsField::Border);
@@ -58,11 +58,11 @@ void EditBoxDefaults(Program& program, const BoxKind& kind) {
 
 }  // namespace
 
-void EditHeaderDefaults(Program& program) { EditBoxDefaults(program, HeaderKind()); }
-void EditFooterDefaults(Program& program) { EditBoxDefaults(program, FooterKind()); }
+void EditHeaderDefaults(App& program) { EditBoxDefaults(program, HeaderKind()); }
+void EditFooterDefaults(App& program) { EditBoxDefaults(program, FooterKind()); }
 
-void EditTextDefaults(Program& program) {
-  Settings& s = program.settings;
+void EditTextDefaults(App& program) {
+  Settings& s = program.doc.settings;
   // The current bulletin keeps its own colours; only new settings start from these.
   RunTextColorForm(program, "Text Defaults", s.DefaultBodyColor, s.DefaultHighlightColor,
                    [&](int16_t text, int16_t highlight) {
@@ -72,8 +72,8 @@ void EditTextDefaults(Program& program) {
                    });
 }
 
-void EditDirectories(Program& program) {
-  Settings& s = program.settings;
+void EditDirectories(App& program) {
+  Settings& s = program.doc.settings;
   FormBlock block(kDirectoriesForm);
   FormPlan plan;
   plan.title = "Directories Setup";
@@ -101,8 +101,8 @@ void EditDirectories(Program& program) {
   RunForm(program, plan, block);
 }
 
-void EditOutputSettings(Program& program) {
-  Settings& s = program.settings;
+void EditOutputSettings(App& program) {
+  Settings& s = program.doc.settings;
   FormBlock block(kOutputForm);
   FormPlan plan;
   // (no title: the stored screen's own title stays)

@@ -17,13 +17,13 @@ struct AlignmentRestorer {
   ~AlignmentRestorer() { alignment = saved; }
 };
 
-void EditBoxStyle(Program& program, const BoxKind& kind) {
+void EditBoxStyle(App& program, const BoxKind& kind) {
   FormBlock block(kStyleForm);
   FormPlan plan;
   plan.title = std::string(kind.name) + " Style";
   plan.codes = kPreviewForm;
   plan.fill = [&](FormBlock& f) {
-    const BoxSettings& box = program.bulletin.*kind.box;
+    const BoxSettings& box = program.doc.bulletin.*kind.box;
     f.SetInt(StyleField::Design, box.DesignNumber);
     f.SetInt(StyleField::Alignment, box.Alignment);
     f.SetInt(StyleField::FillChar, box.FillChar);
@@ -36,7 +36,7 @@ void EditBoxStyle(Program& program, const BoxKind& kind) {
   // The renderer reads the alignment from the bulletin, so the typed one stands in for the
   // duration of the preview; the design number is the form's copy.
   plan.preview = [&](FormBlock& f) {
-    BoxSettings& box = program.bulletin.*kind.box;
+    BoxSettings& box = program.doc.bulletin.*kind.box;
     AlignmentRestorer restore{box.Alignment, box.Alignment};
     box.Alignment = f.Int(StyleField::Alignment);
     int16_t design = f.Int(StyleField::Design);
@@ -45,43 +45,43 @@ void EditBoxStyle(Program& program, const BoxKind& kind) {
     f.SetInt(StyleField::Design, design);
   };
   plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {
-    BoxSettings& box = program.bulletin.*kind.box;
+    BoxSettings& box = program.doc.bulletin.*kind.box;
     const BoxSettings before = box;
     box.DesignNumber = f.Int(StyleField::Design);
     box.Alignment = f.Int(StyleField::Alignment);
     box.FillChar = f.Int(StyleField::FillChar);
-    if (!(box == before)) program.bulletin.Modified = 1;
+    if (!(box == before)) program.doc.bulletin.Modified = 1;
     return std::nullopt;
   };
   RunForm(program, plan, block);
 }
 
-void EditBoxText(Program& program, const BoxKind& kind) {
+void EditBoxText(App& program, const BoxKind& kind) {
   FormBlock block(kTextForm);
   FormPlan plan;
   plan.title = std::string(kind.name) + " Text";
   plan.codes = kPreviewForm;
   plan.fill = [&](FormBlock& f) {
-    const BoxSettings& box = program.bulletin.*kind.box;
+    const BoxSettings& box = program.doc.bulletin.*kind.box;
     for (int i = 0; i < 5; ++i)
       f.SetText(FieldAfter(BoxTextField::Line1, i), CleanText(box.Lines[static_cast<size_t>(i)]));
   };
   // Lines not yet accepted are shown from previewLines; the box's own lines stay.
   plan.preview = [&](FormBlock& f) {
-    BoxSettings& box = program.bulletin.*kind.box;
+    BoxSettings& box = program.doc.bulletin.*kind.box;
     for (int i = 0; i < 5; ++i)
-      program.previewLines[static_cast<size_t>(i)] = CleanText(f.Text(FieldAfter(BoxTextField::Line1, i)));
+      program.session.previewLines[static_cast<size_t>(i)] = CleanText(f.Text(FieldAfter(BoxTextField::Line1, i)));
     kind.preview(program, box.TextColor, box.FillColor, box.BorderColor, box.ShadowColor,
-                 program.previewLines, box.DesignNumber, box.FillChar);
+                 program.session.previewLines, box.DesignNumber, box.FillChar);
   };
   plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {
-    BoxSettings& box = program.bulletin.*kind.box;
+    BoxSettings& box = program.doc.bulletin.*kind.box;
     const BoxSettings before = box;
     for (int i = 0; i < 5; ++i) box.Lines[static_cast<size_t>(i)] = CleanText(f.Text(FieldAfter(BoxTextField::Line1, i)));
     // Lines loaded from a bulletin file carry their padding: only a change of text counts.
     bool changed = false;
     for (size_t i = 0; i < 5; ++i) changed |= TrimRight(before.Lines[i]) != box.Lines[i];
-    if (changed) program.bulletin.Modified = 1;
+    if (changed) program.doc.bulletin.Modified = 1;
     return std::nullopt;
   };
   RunForm(program, plan, block);
@@ -89,9 +89,9 @@ void EditBoxText(Program& program, const BoxKind& kind) {
 
 }  // namespace
 
-void EditHeaderStyle(Program& program) { EditBoxStyle(program, HeaderKind()); }
-void EditFooterStyle(Program& program) { EditBoxStyle(program, FooterKind()); }
-void EditHeaderText(Program& program) { EditBoxText(program, HeaderKind()); }
-void EditFooterText(Program& program) { EditBoxText(program, FooterKind()); }
+void EditHeaderStyle(App& program) { EditBoxStyle(program, HeaderKind()); }
+void EditFooterStyle(App& program) { EditBoxStyle(program, FooterKind()); }
+void EditHeaderText(App& program) { EditBoxText(program, HeaderKind()); }
+void EditFooterText(App& program) { EditBoxText(program, FooterKind()); }
 
 }  // namespace tk

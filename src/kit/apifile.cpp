@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "kit/bytes.h"
-#include "kit/datafiles.h"
-#include "kit/files.h"
+#include "services/bytes.h"
+#include "services/datafiles.h"
+#include "services/files.h"
 
 namespace tk {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kit/cells.h"
-#include "kit/errors.h"
-#include "kit/result.h"
+#include "services/errors.h"
+#include "services/result.h"
 
 namespace tk {
 

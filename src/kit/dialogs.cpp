@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "kit/bytes.h"
+#include "services/bytes.h"
 #include "kit/compositor.h"
-#include "kit/files.h"
+#include "services/files.h"
 #include "kit/menubar.h"
 #include "kit/modal.h"
 #include "kit/windows.h"

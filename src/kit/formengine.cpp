@@ -7,7 +7,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "kit/bytes.h"
+#include "services/bytes.h"
 #include "kit/compositor.h"
 #include "kit/events.h"
 #include "kit/windows.h"

@@ -10,7 +10,7 @@
 #include "kit/apifile.h"
 #include "kit/cells.h"
 #include "kit/lineedit.h"
-#include "kit/result.h"
+#include "services/result.h"
 
 namespace tk {
 

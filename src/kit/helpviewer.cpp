@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "kit/bytes.h"
+#include "services/bytes.h"
 #include "kit/modal.h"
 #include "kit/windows.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kit/apifile.h"
-#include "kit/result.h"
+#include "services/result.h"
 
 namespace tk {
 

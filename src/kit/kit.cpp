@@ -1,6 +1,6 @@
 #include "kit/kit.h"
 
-#include "kit/bytes.h"
+#include "services/bytes.h"
 
 namespace tk {
 

@@ -23,7 +23,7 @@
 #include "kit/lineedit.h"
 #include "kit/menubar.h"
 #include "kit/modal.h"
-#include "kit/result.h"
+#include "services/result.h"
 #include "kit/windows.h"
 
 namespace tk {

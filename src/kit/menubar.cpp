@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "kit/bytes.h"
+#include "services/bytes.h"
 #include "kit/compositor.h"
 #include "kit/events.h"
 #include "kit/helpviewer.h"

@@ -6,7 +6,7 @@
 
 #include "kit/apifile.h"
 #include "kit/cells.h"
-#include "kit/result.h"
+#include "services/result.h"
 
 namespace tk {
 

@@ -1,6 +1,6 @@
 #include "kit/scripted.h"
 
-#include "kit/cp437.h"
+#include "services/cp437.h"
 
 namespace tk {
 

@@ -20,10 +20,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "kit/bytes.h"
-#include "kit/cp437.h"
-#include "kit/files.h"
-#include "kit/signals.h"
+#include "services/bytes.h"
+#include "services/cp437.h"
+#include "services/files.h"
+#include "services/signals.h"
 
 // term.h defines macros named like terminal capabilities; none of them may leak into this file.
 #undef lines

@@ -6,6 +6,7 @@
 
 #include "document/designlib.h"
 #include "document/program.h"
+#include "kit/kit.h"
 #include "render/cellgrid.h"
 
 namespace tk {

@@ -71,29 +71,29 @@ std::string PipeCode(int inForce, int target) {
 
 }  // namespace
 
-void ResetColorCode(Program& program) { program.lastEmittedAttr = -1; }
+void ResetColorCode(Program& program) { program.run.lastEmittedAttr = -1; }
 
 std::string ColorCode(Program& program, int fg, int bg) {
-  if (UpperChar(program.bulletin.ColorMode) == 'N') return {};
+  if (UpperChar(program.doc.bulletin.ColorMode) == 'N') return {};
   fg &= 31;
   bg &= 7;
   const bool blink = (fg & 16) != 0;
   const int colour = fg & 15;
   std::string code;
-  switch (program.settings.CodeStyle) {
+  switch (program.doc.settings.CodeStyle) {
     case 1:
     case 2:
       // Blink travels in the background digit (8-F), the way the preview reads it back.
-      code = program.settings.CodeStyle == 1 ? "@" : "@X";
+      code = program.doc.settings.CodeStyle == 1 ? "@" : "@X";
       code += kHex[bg + (blink ? 8 : 0)];
       code += kHex[colour];
-      if (program.settings.CodeStyle == 1) code += '@';
+      if (program.doc.settings.CodeStyle == 1) code += '@';
       break;
     case 4:
-      code = CtrlACode(program.lastEmittedAttr, MakeAttr(fg, bg));
+      code = CtrlACode(program.run.lastEmittedAttr, MakeAttr(fg, bg));
       break;
     case 5:
-      code = PipeCode(program.lastEmittedAttr, MakeAttr(fg, bg));
+      code = PipeCode(program.run.lastEmittedAttr, MakeAttr(fg, bg));
       break;
     case 3:
     case 6:  // the same sequences; only the text around them is UTF-8
@@ -108,8 +108,8 @@ std::string ColorCode(Program& program, int fg, int bg) {
       break;
   }
   const int attr = MakeAttr(fg, bg);
-  if (attr == program.lastEmittedAttr) code.clear();
-  program.lastEmittedAttr = static_cast<int16_t>(attr);
+  if (attr == program.run.lastEmittedAttr) code.clear();
+  program.run.lastEmittedAttr = static_cast<int16_t>(attr);
   return code;
 }
 

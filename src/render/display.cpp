@@ -1,7 +1,7 @@
 #include "render/display.h"
 
 #include "document/body.h"
-#include "kit/cp437.h"
+#include "services/cp437.h"
 #include "render/bodycodes.h"
 #include "render/boxrender.h"
 #include "render/colorcode.h"
@@ -21,7 +21,7 @@ class DisplaySink : public BoxSink {
   void Put(std::string_view text) override {
     // A board reads a Ctrl-A (the smiling face) in box text as the start of a code: it goes out
     // as the code of a literal Ctrl-A.
-    if (program_.settings.CodeStyle != 4 || text.find('\x01') == std::string_view::npos) {
+    if (program_.doc.settings.CodeStyle != 4 || text.find('\x01') == std::string_view::npos) {
       out_.Write(text);
       return;
     }
@@ -53,7 +53,7 @@ bool BodyHoldsCodes(Program& program, int style, int location) {
   const int lead = CodeLead(style);
   if (lead < 0) return false;
   // A /T body was looked at as it was taken.
-  const int leads = program.automatic() ? program.privateBody.leads() : -1;
+  const int leads = program.automatic() ? program.run.privateBody.leads() : -1;
   if (leads >= 0) {
     const int bit = lead == 0x1B ? kLeadEsc : lead == 0x01 ? kLeadCtrlA : lead == '@' ? kLeadAt : kLeadPipe;
     if (!(leads & bit)) return false;
@@ -141,9 +141,9 @@ std::string EndCodes(const Bulletin& b, int16_t style) {
 
 void WriteDisplay(Program& program, const DesignRecord& header, const DesignRecord& footer,
                   DisplayOut& out, int bodyReadLocation) {
-  Bulletin& b = program.bulletin;
+  Bulletin& b = program.doc.bulletin;
   ResetColorCode(program);
-  out.Write(ScreenControlCodes(b, program.settings.CodeStyle));
+  out.Write(ScreenControlCodes(b, program.doc.settings.CodeStyle));
   DisplaySink sink(program, out);
   DrawBox(b, sink, header, ColorsOf(b.Header), b.Header.FillChar, b.Header.Lines);
   int fg = 0, bg = 0;
@@ -151,12 +151,12 @@ void WriteDisplay(Program& program, const DesignRecord& header, const DesignReco
   out.WriteLine(ColorCode(program, fg, bg));
   // After the sysop's own codes the footer's first colour is written in full, repeat or not.
   const bool coded = UpperChar(b.ColorMode) != 'N' &&
-                     BodyHoldsCodes(program, program.settings.CodeStyle, bodyReadLocation);
+                     BodyHoldsCodes(program, program.doc.settings.CodeStyle, bodyReadLocation);
   out.WriteBody(program, bodyReadLocation);
   if (coded) ResetColorCode(program);
   DrawBox(b, sink, footer, ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
   out.WriteLine(ColorCode(program, 7, 0));
-  out.Write(EndCodes(b, program.settings.CodeStyle));
+  out.Write(EndCodes(b, program.doc.settings.CodeStyle));
 }
 
 }  // namespace tk

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "document/body.h"
-#include "kit/cp437.h"
+#include "services/cp437.h"
 #include "render/boxrender.h"
 #include "render/preview.h"
 
@@ -53,14 +53,14 @@ std::optional<ExportFormat> ParseExportFormat(std::string_view word) {
 const char* ExtensionOf(ExportFormat format) { return format == ExportFormat::Html ? "html" : "png"; }
 
 CellGrid BulletinCells(Program& program, size_t maxRows, int bodyReadLocation) {
-  Bulletin& b = program.bulletin;
+  Bulletin& b = program.doc.bulletin;
   // A "B" bulletin shows its coloured file; a plain one its body as typed, codes and all.
   const bool plain = UpperChar(b.ColorMode) == 'N';
-  const DesignRecord header = LookupDesign(program.headerList, 'H', b.Header.DesignNumber, 2);
-  const DesignRecord footer = LookupDesign(program.footerList, 'F', b.Footer.DesignNumber, 2);
+  const DesignRecord header = LookupDesign(program.doc.headerList, 'H', b.Header.DesignNumber, 2);
+  const DesignRecord footer = LookupDesign(program.doc.footerList, 'F', b.Footer.DesignNumber, 2);
   CellWriter cells(maxRows);
   CellSink sink(cells, plain);
-  DrawBulletin(b, sink, header, footer, plain ? 0 : program.settings.CodeStyle,
+  DrawBulletin(b, sink, header, footer, plain ? 0 : program.doc.settings.CodeStyle,
                [&] { return OpenBody(program, bodyReadLocation); });
   sink.EndLine();
   return cells.Take();
@@ -195,7 +195,7 @@ ExportResult ExportBulletin(Program& program, ExportFormat format, const std::st
                             bool ice) {
   const size_t limit = format == ExportFormat::Png ? kPngMaxRows : static_cast<size_t>(-1);
   const CellGrid grid = BulletinCells(program, limit);
-  return WriteCells(grid, format, outName, TrimRight(program.bulletin.Name), ice);
+  return WriteCells(grid, format, outName, TrimRight(program.doc.bulletin.Name), ice);
 }
 
 std::string CutMessage(const ExportResult& result) {

@@ -27,10 +27,10 @@ std::string ExtensionField(const std::string& ext) {
 
 }  // namespace
 
-std::string OutputPrefix(const Program& program) {
-  int16_t dir = program.bulletin.OutputDir;
+std::string OutputPrefix(const App& program) {
+  int16_t dir = program.doc.bulletin.OutputDir;
   if (dir < 1 || dir > 9) return {};
-  std::string folder = CleanText(program.settings.Directories[static_cast<size_t>(dir - 1)]);
+  std::string folder = CleanText(program.doc.settings.Directories[static_cast<size_t>(dir - 1)]);
   // An entry written without its final separator (a configuration edited by hand) still
   // names a folder, not the start of a file name.
   if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
@@ -55,14 +55,14 @@ bool Identify(const std::string& fileName, struct stat& st) {
 // One display file. storedMode is the colour mode the bulletin file is saved with; written
 // gathers the display files this save wrote, so its second file is not asked about the first:
 // it is written in place of what the first wrote, after what the sysop kept of the old file.
-void GenerateOnce(Program& program, char storedMode, std::vector<WrittenFile>& written) {
-  Bulletin& b = program.bulletin;
-  DesignRecord header = LookupDesign(program.headerList, 'H', b.Header.DesignNumber, 2);
-  DesignRecord footer = LookupDesign(program.footerList, 'F', b.Footer.DesignNumber, 2);
+void GenerateOnce(App& program, char storedMode, std::vector<WrittenFile>& written) {
+  Bulletin& b = program.doc.bulletin;
+  DesignRecord header = LookupDesign(program.doc.headerList, 'H', b.Header.DesignNumber, 2);
+  DesignRecord footer = LookupDesign(program.doc.footerList, 'F', b.Footer.DesignNumber, 2);
   std::string prefix = OutputPrefix(program);
 
   const bool plain = UpperChar(b.ColorMode) == 'N';
-  std::string ext = ExtensionField(plain ? program.settings.PlainExt : program.settings.ColorExt);
+  std::string ext = ExtensionField(plain ? program.doc.settings.PlainExt : program.doc.settings.ColorExt);
   if (!plain && UpperChar(b.ColorMode) != 'Y') b.ColorMode = 'B';
 
   const char drawMode = b.ColorMode;
@@ -87,7 +87,7 @@ void GenerateOnce(Program& program, char storedMode, std::vector<WrittenFile>& w
   });
   const long long kept = own != written.end() ? own->kept : 0;
   if (own == written.end() && FileExists(fileName) && !program.automatic()) {
-    int answer = program.kit.MessageBox(
+    int answer = program.session.kit.MessageBox(
         0, 0, MakeAttr(7, 1), MakeAttr(15, 1),
         "File '" + prefix + PadTo(b.Name, 8) + "." + ext + "' Exists!", "Overwrite", 'O', "Append",
         'A', "Cancel", 'C');
@@ -100,7 +100,7 @@ void GenerateOnce(Program& program, char storedMode, std::vector<WrittenFile>& w
     InFile old(fileName, loc::kOutputWrite);
     out.CopyFrom(old.Descriptor(), 0, kept, fileName, loc::kOutputWrite);
   }
-  FileDisplayOut text(out, program.settings.CodeStyle == 6);
+  FileDisplayOut text(out, program.doc.settings.CodeStyle == 6);
   WriteDisplay(program, header, footer, text, loc::kOutputBody);
   out.Commit();
   if (own == written.end() && Identify(fileName, st))
@@ -119,18 +119,18 @@ std::unique_ptr<OutFile> TakeFolderTurn(int waitMs, int location) {
   return log;
 }
 
-void SaveAndGenerate(Program& program) {
-  Bulletin& b = program.bulletin;
+void SaveAndGenerate(App& program) {
+  Bulletin& b = program.doc.bulletin;
   // A run of cron saving the same bulletin meanwhile would leave some of its files with its body
   // and some with the sysop's; the turn is held to the end of the save.
   std::unique_ptr<OutFile> turn;
   if (!program.automatic()) {
-    turn = TakeFolderTurn(program.logLockWaitMs, loc::kOutputWrite);
+    turn = TakeFolderTurn(program.run.logLockWaitMs, loc::kOutputWrite);
     // Two lines, so that the message window shows all of it.
     if (!turn) {
       program.MessageLine(std::string(kLogFile) + " stayed locked by other runs of this folder");
       throw FileError(kErrPermission, loc::kOutputWrite, kLogFile,
-                      "waited " + std::to_string((program.logLockWaitMs + 999) / 1000) +
+                      "waited " + std::to_string((program.run.logLockWaitMs + 999) / 1000) +
                           " s; nothing was saved");
     }
   }

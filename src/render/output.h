@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "document/program.h"
+#include "render/session.h"
 
 namespace tk {
 
 // The folder prefix of the display files: the cleaned Directories entry of OutputDir 1-9 with
 // a final separator, empty (the current directory) otherwise.
-std::string OutputPrefix(const Program& program);
+std::string OutputPrefix(const App& program);
 
 // The folder's turn at its bulletin and display files, which its automatic runs and the sysop's
 // saves take one at a time: TESSERA2.LOG open for appending (made when absent) under an
@@ -22,7 +22,7 @@ std::unique_ptr<OutFile> TakeFolderTurn(int waitMs, int location);
 // (Overwrite, Append, Cancel) in interactive use and replaced in automatic mode.
 // A file that cannot be created or written throws FileError. Outside automatic mode the save
 // first takes the folder's turn (an automatic run holds it for its whole run); when the runs keep
-// it past program.logLockWaitMs nothing is saved and FileError names the log.
-void SaveAndGenerate(Program& program);
+// it past program.run.logLockWaitMs nothing is saved and FileError names the log.
+void SaveAndGenerate(App& program);
 
 }  // namespace tk

@@ -16,12 +16,12 @@ constexpr const char* kBulletinPrompt = "Press [ENTER] or Right Mouse Button..."
 constexpr const char* kBoxPrompt = "Press [ENTER], [ESC], or Right Mouse Button to Continue...";
 constexpr char kDoubleLine = static_cast<char>(205);
 // Makes the view current; false (and says so) when no window was free for it.
-bool ViewOpened(Program& program, const ModalWindow& view) {
+bool ViewOpened(App& program, const ModalWindow& view) {
   if (!view) {
     program.MessageLine("Error: no free window for the preview");
     return false;
   }
-  program.kit.SelectWindow(view.handle());
+  program.session.kit.SelectWindow(view.handle());
   return true;
 }
 
@@ -35,13 +35,13 @@ void WaitFor(ModalWindow& view, bool f1Ends) {
 
 // Puts the status line (and with it the clock) back however the preview ends.
 struct StatusLineRestorer {
-  Program& program;
+  App& program;
   ~StatusLineRestorer() { program.DrawStatusLine(); }
 };
 
-void PreviewBox(Program& program, const DesignList& list, char kind, const BoxColors& colors,
+void PreviewBox(App& program, const DesignList& list, char kind, const BoxColors& colors,
                 const std::array<std::string, 5>& lines, int16_t& designNumber, int fillChar) {
-  Kit& kit = program.kit;
+  Kit& kit = program.session.kit;
   const DesignRecord record = LookupDesign(list, kind, designNumber, 1);
   ModalWindow view(kit, {.rows = 16, .cols = kScreenCols, .options = wopt::NoBorder});
   if (!ViewOpened(program, view)) return;
@@ -55,7 +55,7 @@ void PreviewBox(Program& program, const DesignList& list, char kind, const BoxCo
   kit.NewLine();
   kit.NewLine();
   WindowSink sink(kit);
-  DrawBox(program.bulletin, sink, record, colors, fillChar, lines);
+  DrawBox(program.doc.bulletin, sink, record, colors, fillChar, lines);
   kit.LocateCursor(14, 1);
   kit.SetWindowColor(14, 0);
   kit.PrintAtCursor(kBoxPrompt);
@@ -92,19 +92,19 @@ void DrawBulletin(const Bulletin& b, BulletinSink& sink, const DesignRecord& hea
   DrawBox(b, sink, footer, ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
 }
 
-void PreviewBulletin(Program& program) {
-  Kit& kit = program.kit;
-  Bulletin& b = program.bulletin;
+void PreviewBulletin(App& program) {
+  Kit& kit = program.session.kit;
+  Bulletin& b = program.doc.bulletin;
   kit.SetClock(0, 0, 0, 0, false);
   StatusLineRestorer restorer{program};
-  const DesignRecord header = LookupDesign(program.headerList, 'H', b.Header.DesignNumber, 2);
-  const DesignRecord footer = LookupDesign(program.footerList, 'F', b.Footer.DesignNumber, 2);
+  const DesignRecord header = LookupDesign(program.doc.headerList, 'H', b.Header.DesignNumber, 2);
+  const DesignRecord footer = LookupDesign(program.doc.footerList, 'F', b.Footer.DesignNumber, 2);
   ModalWindow view(kit, {.rows = kScreenRows, .cols = kScreenCols,
                          .options = wopt::NoBorder | wopt::CloseBoxCloses});
   if (!ViewOpened(program, view)) return;
   kit.ShowWindow(view.handle(), 0, 0, kScreenRows, kScreenCols);
   WindowSink sink(kit);
-  DrawBulletin(b, sink, header, footer, program.settings.CodeStyle, [] {
+  DrawBulletin(b, sink, header, footer, program.doc.settings.CodeStyle, [] {
     CreateBodyIfAbsent();
     return InFile(kBodyFile, loc::kPreviewBody);
   });
@@ -114,15 +114,15 @@ void PreviewBulletin(Program& program) {
   WaitFor(view, true);
 }
 
-void PreviewHeaderBox(Program& program, int text, int fill, int border, int shadow,
+void PreviewHeaderBox(App& program, int text, int fill, int border, int shadow,
                       const std::array<std::string, 5>& lines, int16_t& designNumber, int fillChar) {
-  PreviewBox(program, program.headerList, 'H', {text, fill, border, shadow}, lines, designNumber,
+  PreviewBox(program, program.doc.headerList, 'H', {text, fill, border, shadow}, lines, designNumber,
              fillChar);
 }
 
-void PreviewFooterBox(Program& program, int text, int fill, int border, int shadow,
+void PreviewFooterBox(App& program, int text, int fill, int border, int shadow,
                       const std::array<std::string, 5>& lines, int16_t& designNumber, int fillChar) {
-  PreviewBox(program, program.footerList, 'F', {text, fill, border, shadow}, lines, designNumber,
+  PreviewBox(program, program.doc.footerList, 'F', {text, fill, border, shadow}, lines, designNumber,
              fillChar);
 }
 

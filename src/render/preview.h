@@ -5,7 +5,7 @@
 #include <string>
 
 #include "document/designlib.h"
-#include "document/program.h"
+#include "render/session.h"
 #include "render/boxrender.h"
 
 namespace tk {
@@ -18,14 +18,14 @@ void DrawBulletin(const Bulletin& b, BulletinSink& sink, const DesignRecord& hea
 
 // The whole current bulletin as a caller sees it: header, body with the colour codes of the
 // chosen code style applied, footer. An out-of-range design number falls back to position 2, written back.
-void PreviewBulletin(Program& program);
+void PreviewBulletin(App& program);
 
 // One design with the given colours (attributes), lines and fill character under its
 // description. designNumber is a position in the list of the box's kind; when it points
 // outside the library it becomes 1.
-void PreviewHeaderBox(Program& program, int text, int fill, int border, int shadow,
+void PreviewHeaderBox(App& program, int text, int fill, int border, int shadow,
                       const std::array<std::string, 5>& lines, int16_t& designNumber, int fillChar);
-void PreviewFooterBox(Program& program, int text, int fill, int border, int shadow,
+void PreviewFooterBox(App& program, int text, int fill, int border, int shadow,
                       const std::array<std::string, 5>& lines, int16_t& designNumber, int fillChar);
 
 }  // namespace tk

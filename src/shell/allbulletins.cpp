@@ -109,10 +109,10 @@ int RunAutomaticInChild(const std::vector<std::string>& words) {
     {
       HeadlessBackend backend;
       Kit kit(backend);
-      Program program(kit);
+      App program(kit);
       status = RunShell(program, words);
-      output = program.finalOutput;
-      errors = program.errorOutput;
+      output = program.run.finalOutput;
+      errors = program.run.errorOutput;
     }
     if (::isatty(STDOUT_FILENO))
       for (const auto& l : output) std::printf("%s\n", l.c_str());

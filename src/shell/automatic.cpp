@@ -11,40 +11,40 @@ namespace tk {
 
 namespace {
 
-std::string Stamp(Program& p) {
-  std::time_t now = p.kit.backend().Now();
+std::string Stamp(App& p) {
+  std::time_t now = p.session.kit.backend().Now();
   return DateText(now) + " " + TimeText(now);
 }
 
-void LogOpening(Program& p) {
+void LogOpening(App& p) {
   p.MessageLine("-");
   p.MessageLine(std::string("Tesserak ") + kVersion + " Automatic Mode Started at " + Stamp(p));
   p.MessageLine("");
-  p.MessageLine("Command Line Parameters : " + p.commandLine);
+  p.MessageLine("Command Line Parameters : " + p.run.commandLine);
   p.MessageLine("");
 }
 
 }  // namespace
 
-void OpenAutomaticLog(Program& p) {
+void OpenAutomaticLog(App& p) {
   // The runs of one folder take turns, and take them with the sysop's saves: each holds the log
   // from here to its end, so two never save one bulletin at once and log blocks never mix.
   try {
-    p.pendingLog = TakeFolderTurn(p.logLockWaitMs, loc::kLogOpen);
+    p.run.pendingLog = TakeFolderTurn(p.run.logLockWaitMs, loc::kLogOpen);
   } catch (const FileError& e) {
-    p.errorOutput.push_back("tesserak: cannot open " + std::string(kLogFile) + ": " + e.reason);
+    p.run.errorOutput.push_back("tesserak: cannot open " + std::string(kLogFile) + ": " + e.reason);
     throw ProgramEnd{3};
   }
-  if (!p.pendingLog) {
-    p.errorOutput.push_back("tesserak: " + std::string(kLogFile) +
+  if (!p.run.pendingLog) {
+    p.run.errorOutput.push_back("tesserak: " + std::string(kLogFile) +
                             " stayed locked by other runs of this folder for " +
-                            std::to_string(p.logLockWaitMs / 1000) + " s; nothing was written");
+                            std::to_string(p.run.logLockWaitMs / 1000) + " s; nothing was written");
     throw ProgramEnd{6};
   }
 }
 
-void LogFatalStartUp(Program& p, const std::string& line) {
-  if (!p.logChannel) p.logChannel = std::move(p.pendingLog);
+void LogFatalStartUp(App& p, const std::string& line) {
+  if (!p.run.logChannel) p.run.logChannel = std::move(p.run.pendingLog);
   try {
     LogOpening(p);
     p.MessageLine(line);
@@ -55,46 +55,46 @@ void LogFatalStartUp(Program& p, const std::string& line) {
   }
 }
 
-bool ScanAutomaticWords(Program& p) {
-  p.autoBulletinFile.clear();
-  p.autoBodyFile.clear();
-  for (const std::string& word : p.commandWords) {
+bool ScanAutomaticWords(App& p) {
+  p.run.autoBulletinFile.clear();
+  p.run.autoBodyFile.clear();
+  for (const std::string& word : p.run.commandWords) {
     if (IsOption(word, "/A")) {
       // Every /A word names the run; the log was opened and locked once, before start-up.
-      if (!p.logChannel) p.logChannel = std::move(p.pendingLog);
-      p.autoBulletinFile = word.substr(2) + ".TK";
-      p.trapArmed = p.automatic();
+      if (!p.run.logChannel) p.run.logChannel = std::move(p.run.pendingLog);
+      p.run.autoBulletinFile = word.substr(2) + ".TK";
+      p.run.trapArmed = p.automatic();
     } else if (IsOption(word, "/T")) {
-      p.autoBodyFile = word.substr(2);
+      p.run.autoBodyFile = word.substr(2);
     }
   }
   return p.automatic();
 }
 
-int RunAutomaticMode(Program& p) {
+int RunAutomaticMode(App& p) {
   try {
     LogOpening(p);
     // The /T file is opened before the load, so that the load keeps no copy of a body that is
     // to be replaced: the body is then read straight from the /T file. A /T file that cannot
     // be opened leaves the loaded body in place, so the save cannot store an empty body over
     // the bulletin's own.
-    const bool bodyTaken = p.autoBodyFile.empty() || TakeBodyFrom(p, p.autoBodyFile, loc::kAutoCopyBody);
-    const Result<> loaded = LoadBulletin(p, p.autoBulletinFile);
+    const bool bodyTaken = p.run.autoBodyFile.empty() || TakeBodyFrom(p, p.run.autoBodyFile, loc::kAutoCopyBody);
+    const Result<> loaded = LoadBulletin(p, p.run.autoBulletinFile);
     if (!loaded.ok())
-      ErrorTrap(p, loaded.error().number, loc::kAutoLoad, p.autoBulletinFile + " could not be loaded");
-    if (!p.autoBodyFile.empty()) {
+      ErrorTrap(p, loaded.error().number, loc::kAutoLoad, p.run.autoBulletinFile + " could not be loaded");
+    if (!p.run.autoBodyFile.empty()) {
       if (!bodyTaken) {
-        p.MessageLine("Error While Copying " + p.autoBodyFile + " to " + kBodyFile + "!");
-        const bool input = p.autoBodyFile == "-";
-        p.errorOutput.push_back("tesserak: " +
-                                (input ? std::string("standard input") : p.autoBodyFile) +
+        p.MessageLine("Error While Copying " + p.run.autoBodyFile + " to " + kBodyFile + "!");
+        const bool input = p.run.autoBodyFile == "-";
+        p.run.errorOutput.push_back("tesserak: " +
+                                (input ? std::string("standard input") : p.run.autoBodyFile) +
                                 (input && ::isatty(0) ? " is a terminal (/T- reads a pipe or a file)"
                                                       : " could not be read") +
-                                "; " + p.autoBulletinFile + " keeps its stored body");
-        p.stepFailed = true;
+                                "; " + p.run.autoBulletinFile + " keeps its stored body");
+        p.run.stepFailed = true;
       }
     }
-    if (!p.exportOnly) SaveAndGenerate(p);
+    if (!p.run.exportOnly) SaveAndGenerate(p);
     RunAutomaticExports(p);
     p.MessageLine("");
     p.MessageLine(std::string("Tesserak ") + kVersion + " Automatic Mode Ended at " + Stamp(p));
@@ -107,14 +107,14 @@ int RunAutomaticMode(Program& p) {
   } catch (const std::bad_alloc&) {
     ErrorTrap(p, kErrOutOfMemory, loc::kNone, "out of memory");
   } catch (const ProgramEnd& end) {
-    if (end.status == 0 && p.stepFailed) throw ProgramEnd{5};
+    if (end.status == 0 && p.run.stepFailed) throw ProgramEnd{5};
     throw;
   } catch (const InputStopped&) {
     throw;
   } catch (const std::exception& e) {
     ErrorTrap(p, kErrBadValue, loc::kNone, e.what());
   }
-  return p.stepFailed ? 5 : 0;
+  return p.run.stepFailed ? 5 : 0;
 }
 
 }  // namespace tk

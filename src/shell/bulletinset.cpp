@@ -14,7 +14,7 @@
 #include "document/bulletinfile.h"
 #include "document/storage.h"
 #include "forms/defaults.h"
-#include "kit/cp437.h"
+#include "services/cp437.h"
 #include "render/cellgrid.h"
 #include "render/colorcode.h"
 #include "render/export.h"
@@ -244,19 +244,19 @@ bool ParseSetCommand(const std::vector<std::string>& words, SetCommand& c, std::
 }
 
 // The default bulletin of the configuration, named name.
-Bulletin DefaultBulletin(Program& p, const std::string& name) {
-  p.bulletin = Bulletin{};
-  p.bulletin.Name = name;
-  p.bulletin.ColorMode = 'Y';
-  p.bulletin.OutputDir = p.settings.DefaultOutputDir;
-  p.bulletin.ClearScreen = 1;
-  p.bulletin.NoPause = 1;
+Bulletin DefaultBulletin(App& p, const std::string& name) {
+  p.doc.bulletin = Bulletin{};
+  p.doc.bulletin.Name = name;
+  p.doc.bulletin.ColorMode = 'Y';
+  p.doc.bulletin.OutputDir = p.doc.settings.DefaultOutputDir;
+  p.doc.bulletin.ClearScreen = 1;
+  p.doc.bulletin.NoPause = 1;
   ApplyHeaderDefaults(p);
   ApplyFooterDefaults(p);
-  p.bulletin.BodyColor = p.settings.DefaultBodyColor;
-  p.bulletin.HighlightColor = p.settings.DefaultHighlightColor;
-  p.bulletin.Modified = 0;
-  return p.bulletin;
+  p.doc.bulletin.BodyColor = p.doc.settings.DefaultBodyColor;
+  p.doc.bulletin.HighlightColor = p.doc.settings.DefaultHighlightColor;
+  p.doc.bulletin.Modified = 0;
+  return p.doc.bulletin;
 }
 
 // The fixed part of a bulletin file, or nothing when it cannot be read.
@@ -334,7 +334,7 @@ MenuLineText MenuLine(size_t number, const MenuEntry& e) {
   return t;
 }
 
-std::vector<std::string> MenuBodyLines(Program& program, const std::vector<MenuEntry>& entries,
+std::vector<std::string> MenuBodyLines(App& program, const std::vector<MenuEntry>& entries,
                                        int body, int highlight) {
   int bodyFg = 7, bodyBg = 0, highFg = 15, highBg = 0;
   SplitAttr(body & 255, bodyFg, bodyBg);
@@ -429,7 +429,7 @@ int RunBulletinSet(const std::vector<std::string>& words,
 
   HeadlessBackend backend;
   Kit kit(backend);
-  Program program(kit);
+  App program(kit);
   try {
     LoadSettings(program);
   } catch (const FileError& e) {
@@ -468,7 +468,7 @@ int RunBulletinSet(const std::vector<std::string>& words,
         out.Write(SerializeFixedPart(menuBulletin));
         out.Commit();
       }
-      program.bulletin = menuBulletin;
+      program.doc.bulletin = menuBulletin;
       OutFile body("the menu's body", OutFile::Mode::Private, loc::kMenuBody);
       for (const std::string& line : MenuBodyLines(program, entries, menuBulletin.BodyColor,
                                                    menuBulletin.HighlightColor))
@@ -520,9 +520,9 @@ int RunBulletinSet(const std::vector<std::string>& words,
       if (c.menu.empty() || !SameName(e.name, c.menu)) indexEntries.push_back(e);
     const std::string title = "Bulletins - " + fs::current_path().filename().string();
     try {
-      program.settings.CodeStyle = 3;
-      program.bulletin = menuBulletin;
-      program.bulletin.ColorMode = 'Y';
+      program.doc.settings.CodeStyle = 3;
+      program.doc.bulletin = menuBulletin;
+      program.doc.bulletin.ColorMode = 'Y';
       std::string ansi;
       for (const std::string& line : MenuBodyLines(program, indexEntries, menuBulletin.BodyColor,
                                                    menuBulletin.HighlightColor))

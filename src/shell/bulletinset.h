@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "document/program.h"
+#include "render/session.h"
 
 namespace tk {
 
@@ -42,10 +42,10 @@ struct MenuLineText {
 };
 MenuLineText MenuLine(size_t number, const MenuEntry& entry);
 
-// The menu's body lines, in the code style of program.settings, the numbers in highlight and
+// The menu's body lines, in the code style of program.doc.settings, the numbers in highlight and
 // the rest in body (PC attributes), through the colour coder. The text is code page 437, as
 // every body is stored (a display file of code style 6 shows it as UTF-8).
-std::vector<std::string> MenuBodyLines(Program& program, const std::vector<MenuEntry>& entries,
+std::vector<std::string> MenuBodyLines(App& program, const std::vector<MenuEntry>& entries,
                                        int body, int highlight);
 
 // An Atom feed of the entries that have pages, with links under baseUrl (ending without "/").

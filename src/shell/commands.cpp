@@ -24,23 +24,23 @@ namespace {
 // Runs one command; no failure escapes it unreported. In automatic mode a failure
 // ends the run through the error trap.
 template <typename F>
-void Guarded(Program& p, F&& command) {
+void Guarded(App& p, F&& command) {
   try {
     command();
   } catch (const InputStopped&) {
     // Not a failure of the command: whoever drives the input ends the program.
     throw;
   } catch (const FileError& e) {
-    if (p.trapArmed) ErrorTrap(p, e.number, e.location);
+    if (p.run.trapArmed) ErrorTrap(p, e.number, e.location);
     p.MessageLine("Error: " + e.file + " - " + e.reason);
   } catch (const std::bad_alloc&) {
-    if (p.trapArmed) ErrorTrap(p, kErrOutOfMemory, loc::kNone);
+    if (p.run.trapArmed) ErrorTrap(p, kErrOutOfMemory, loc::kNone);
     p.MessageLine("Error: out of memory");
   } catch (const std::out_of_range& e) {
-    if (p.trapArmed) ErrorTrap(p, kErrIndex, loc::kNone);
+    if (p.run.trapArmed) ErrorTrap(p, kErrIndex, loc::kNone);
     p.MessageLine(std::string("Error: ") + e.what());
   } catch (const std::exception& e) {
-    if (p.trapArmed) ErrorTrap(p, kErrBadValue, loc::kNone);
+    if (p.run.trapArmed) ErrorTrap(p, kErrBadValue, loc::kNone);
     p.MessageLine(std::string("Error: ") + e.what());
   }
 }
@@ -99,11 +99,11 @@ namespace {
 
 // The body goes to the sysop's editor; a body that came back changed marks the bulletin. An
 // editor that could not start or failed is named, with where to set another one.
-void EditBody(Program& p) {
+void EditBody(App& p) {
   BodyStamp before = StampOf(kBodyFile);
-  const std::string editor = EditorToRun(p.settings.EditorCommand);
+  const std::string editor = EditorToRun(p.doc.settings.EditorCommand);
   const int status = RunEditorOnBody(p, editor);
-  if (!(StampOf(kBodyFile) == before)) p.bulletin.Modified = 1;
+  if (!(StampOf(kBodyFile) == before)) p.doc.bulletin.Modified = 1;
   std::string name = CleanText(editor);
   name = name.substr(0, name.find(' '));
   const std::string where = ": Set It In Setup, Output Settings";
@@ -120,9 +120,9 @@ void EditBody(Program& p) {
 }  // namespace
 
 namespace {
-void LoadWithPicker(Program& p) { (void)LoadBulletin(p, ""); }
-void Bell(Program& p) { p.kit.Tone(); }
-void OsShell(Program& p) { p.RunExternal(""); }
+void LoadWithPicker(App& p) { (void)LoadBulletin(p, ""); }
+void Bell(App& p) { p.session.kit.Tone(); }
+void OsShell(App& p) { p.RunExternal(""); }
 }  // namespace
 
 const std::vector<CommandEntry>& Commands() {
@@ -171,10 +171,10 @@ const std::vector<HotKey>& HotKeys() {
   return table;
 }
 
-void RunCommand(Program& p, Command command) {
+void RunCommand(App& p, Command command) {
   for (const CommandEntry& c : Commands()) {
     if (c.command != command) continue;
-    if (p.onCommand) p.onCommand(command);
+    if (p.services.onCommand) p.services.onCommand(command);
     Guarded(p, [&] { c.run(p); });
     // A command that failed halfway may have changed the name, colour mode or folder.
     p.DrawStatusLine();
@@ -182,8 +182,8 @@ void RunCommand(Program& p, Command command) {
   }
 }
 
-void RunMenuCommand(Program& p, int code) { RunCommand(p, CommandOfMenuCode(code)); }
+void RunMenuCommand(App& p, int code) { RunCommand(p, CommandOfMenuCode(code)); }
 
-void RunHotKey(Program& p, int code) { RunCommand(p, CommandOfBoundCode(code)); }
+void RunHotKey(App& p, int code) { RunCommand(p, CommandOfBoundCode(code)); }
 
 }  // namespace tk

@@ -5,9 +5,9 @@
 
 namespace tk {
 
-void ExitProgram(Program& p) {
-  Kit& kit = p.kit;
-  if (p.bulletin.Modified == 1 && !p.automatic()) {
+void ExitProgram(App& p) {
+  Kit& kit = p.session.kit;
+  if (p.doc.bulletin.Modified == 1 && !p.automatic()) {
     int answer = kit.MessageBox(0, 0, MakeAttr(0, 7), MakeAttr(15, 7), "Exit Without Saving?", "No",
                                 'N', "Yes", 'Y');
     if (answer != 2) return;
@@ -23,14 +23,14 @@ bool BodyKept() {
   return ::stat(ResolveName(kBodyFile).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
-void PushBanner(Program& p) {
-  p.finalOutput.push_back(std::string("Tesserak ") + kVersion +
+void PushBanner(App& p) {
+  p.run.finalOutput.push_back(std::string("Tesserak ") + kVersion +
                           "  bulletin composer for bulletin-board sysops - goodbye!");
 }
 }  // namespace
 
-void EndSession(Program& p) {
-  Kit& kit = p.kit;
+void EndSession(App& p) {
+  Kit& kit = p.session.kit;
   kit.ClearScreen(MakeAttr(7, 0));
   // The folder's work files are the interactive session's; an automatic run never had any.
   if (!p.automatic()) {
@@ -41,32 +41,32 @@ void EndSession(Program& p) {
   PushBanner(p);
 }
 
-int EndAtEnlargeRequest(Program& p, int status) {
+int EndAtEnlargeRequest(App& p, int status) {
   // F10 or Esc with unsaved changes came only after the one-line question was answered Q: the
   // sysop chose to quit without saving, as with Yes to the exit question. Ctrl+C is the
   // interrupt: the body work file stays, as after the signal.
-  if (status != 0 && p.bulletin.Modified == 1) {
+  if (status != 0 && p.doc.bulletin.Modified == 1) {
     std::string said = "Unsaved changes were not saved";
     if (BodyKept())
       said += std::string("; the body stays in ") + kBodyFile + " and the next start keeps it as " +
               "TESSERA2.SAV";
-    p.finalOutput.push_back(said + ".");
+    p.run.finalOutput.push_back(said + ".");
     return status;
   }
   try {
     EndSession(p);
   } catch (const FileError& e) {
-    p.finalOutput.push_back("Error: " + e.file + " - " + e.reason);
+    p.run.finalOutput.push_back("Error: " + e.file + " - " + e.reason);
   }
   // The interrupt key ends quietly, as the interrupt signal would.
-  if (status != 0) p.finalOutput.clear();
+  if (status != 0) p.run.finalOutput.clear();
   return status;
 }
 
-void ErrorTrap(Program& p, int number, int location, const std::string& detail) {
-  if (p.logChannel) {
+void ErrorTrap(App& p, int number, int location, const std::string& detail) {
+  if (p.run.logChannel) {
     try {
-      OutFile& log = *p.logChannel;
+      OutFile& log = *p.run.logChannel;
       log.WriteLine("");
       log.WriteLine("Error Type " + TrapNumber(number) + " at line " + TrapNumber(location));
       log.WriteLine("");
@@ -76,7 +76,7 @@ void ErrorTrap(Program& p, int number, int location, const std::string& detail) 
       // Nothing is left to report to.
     }
   }
-  p.errorOutput.push_back("tesserak: automatic run of " + p.autoBulletinFile + " stopped" +
+  p.run.errorOutput.push_back("tesserak: automatic run of " + p.run.autoBulletinFile + " stopped" +
                           (detail.empty() ? "" : ": " + detail) + " (Error Type " +
                           std::to_string(number) + " at line " + std::to_string(location) +
                           "; see " + kLogFile + ")");

@@ -24,8 +24,8 @@ std::optional<ExportFormat> SplitExportWord(const std::string& word, std::string
   return ParseExportFormat(body.substr(0, eq));
 }
 
-std::string DefaultExportName(Program& p, ExportFormat format) {
-  return OutputPrefix(p) + TrimRight(p.bulletin.Name) + "." + ExtensionOf(format);
+std::string DefaultExportName(App& p, ExportFormat format) {
+  return OutputPrefix(p) + TrimRight(p.doc.bulletin.Name) + "." + ExtensionOf(format);
 }
 
 }  // namespace
@@ -35,8 +35,8 @@ bool ValidExportWord(const std::string& word) {
   return IsOption(word, "/E") && SplitExportWord(word, file).has_value();
 }
 
-void ExportFromMenu(Program& p) {
-  Kit& kit = p.kit;
+void ExportFromMenu(App& p) {
+  Kit& kit = p.session.kit;
   const int answer = kit.MessageBox(0, 0, MakeAttr(0, 7), MakeAttr(15, 7), "Export The Bulletin As",
                                     "HTML page", 'H', "PNG picture", 'P', "Cancel", 'C');
   if (answer != 1 && answer != 2) {
@@ -56,26 +56,26 @@ void ExportFromMenu(Program& p) {
   if (const std::string cut = CutMessage(result); !cut.empty()) p.MessageLine(cut);
 }
 
-void RunAutomaticExports(Program& p) {
-  for (const std::string& word : p.autoExports) {
+void RunAutomaticExports(App& p) {
+  for (const std::string& word : p.run.autoExports) {
     std::string file;
     const std::optional<ExportFormat> format = SplitExportWord(word, file);
     if (!format) continue;  // refused before the run started
     if (file.empty()) file = DefaultExportName(p, *format);
     try {
-      const ExportResult result = ExportBulletin(p, *format, file, p.exportIce);
+      const ExportResult result = ExportBulletin(p, *format, file, p.run.exportIce);
       p.MessageLine("Exported " + file);
       if (const std::string cut = CutMessage(result); !cut.empty()) {
         p.MessageLine(cut);
-        p.errorOutput.push_back("tesserak: " + cut);
+        p.run.errorOutput.push_back("tesserak: " + cut);
       }
     } catch (const FileError& e) {
-      if (p.exportOnly) throw;
+      if (p.run.exportOnly) throw;
       // The display files are written; the page or picture that failed is a failed step.
       p.MessageLine("Error While Exporting " + e.file + ": " + e.reason);
-      p.errorOutput.push_back("tesserak: " + e.file + ": " + e.reason + " (" +
-                              p.autoBulletinFile + " was saved; the export failed)");
-      p.stepFailed = true;
+      p.run.errorOutput.push_back("tesserak: " + e.file + ": " + e.reason + " (" +
+                              p.run.autoBulletinFile + " was saved; the export failed)");
+      p.run.stepFailed = true;
     }
   }
 }

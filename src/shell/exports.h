@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "document/program.h"
+#include "render/session.h"
 
 namespace tk {
 
 // ExportBulletin (File, Export): asks for the format and writes the bulletin beside its display files.
-void ExportFromMenu(Program& program);
+void ExportFromMenu(App& program);
 
-// The exports an automatic run was asked for (program.autoExports), each logged. A failure
+// The exports an automatic run was asked for (program.run.autoExports), each logged. A failure
 // ends an export-only run through the error trap; after a save it is a failed step.
-void RunAutomaticExports(Program& program);
+void RunAutomaticExports(App& program);
 
 // True when an /E word is a format the program writes (the rest after "=" is the file).
 bool ValidExportWord(const std::string& word);

@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "document/body.h"
-#include "kit/cp437.h"
-#include "kit/signals.h"
+#include "services/cp437.h"
+#include "services/signals.h"
 #include "shell/shell.h"
 
 namespace tk {
@@ -59,17 +59,17 @@ void SplitWords(const std::string& line, std::array<std::string, 30>& words) {
 
 namespace {
 
-void MessageLineImpl(Program& p, const std::string& text) {
-  Kit& kit = p.kit;
-  kit.SelectWindow(p.messageWindow);
+void MessageLineImpl(App& p, const std::string& text) {
+  Kit& kit = p.session.kit;
+  kit.SelectWindow(p.session.messageWindow);
   if (p.automatic()) {
     try {
-      p.logChannel->WriteLine(text);
-      p.logChannel->Flush();
+      p.run.logChannel->WriteLine(text);
+      p.run.logChannel->Flush();
     } catch (const FileError& e) {
       // The log is the only witness of an unattended run: without it the run cannot go on.
-      p.logChannel.reset();
-      p.errorOutput.push_back("tesserak: cannot write " + std::string(kLogFile) + ": " + e.reason);
+      p.run.logChannel.reset();
+      p.run.errorOutput.push_back("tesserak: cannot write " + std::string(kLogFile) + ": " + e.reason);
       throw ProgramEnd{3};
     }
     return;
@@ -80,16 +80,16 @@ void MessageLineImpl(Program& p, const std::string& text) {
   kit.Tone();
 }
 
-void DrawStatusLineImpl(Program& p) {
-  Kit& kit = p.kit;
+void DrawStatusLineImpl(App& p) {
+  Kit& kit = p.session.kit;
   const int row = kScreenRows;
   kit.SetClock(0, row, 1, MakeAttr(0, 7), false);
   kit.WriteDirect(row, 1, MakeAttr(0, 7), std::string(kScreenCols, ' '));
   kit.WriteDirect(row, kScreenCols - 14, MakeAttr(15, 7), std::string("Tesserak ") + kVersion);
   kit.WriteDirect(row, 12, MakeAttr(0, 7), DateText(kit.backend().Now()));
-  kit.WriteDirect(row, 24, MakeAttr(0, 7), "Project: " + p.bulletin.Name);
-  kit.WriteDirect(row, 42, MakeAttr(0, 7), std::string("Color: ") + p.bulletin.ColorMode);
-  kit.WriteDirect(row, 52, MakeAttr(0, 7), "Dir: " + std::to_string(p.bulletin.OutputDir));
+  kit.WriteDirect(row, 24, MakeAttr(0, 7), "Project: " + p.doc.bulletin.Name);
+  kit.WriteDirect(row, 42, MakeAttr(0, 7), std::string("Color: ") + p.doc.bulletin.ColorMode);
+  kit.WriteDirect(row, 52, MakeAttr(0, 7), "Dir: " + std::to_string(p.doc.bulletin.OutputDir));
   if (kit.SnowCheck() == 1) kit.WriteDirect(row, 60, MakeAttr(3, 7), "SNOW");
   kit.SetClock(0, row, 2, MakeAttr(0, 7), true);
 }
@@ -190,8 +190,8 @@ int RunCommand(const std::string& command) {
 // True when the wait status says the command ran and ended with status 0.
 bool Succeeded(int status) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
-int RunExternalImpl(Program& p, const std::string& command) {
-  Kit& kit = p.kit;
+int RunExternalImpl(App& p, const std::string& command) {
+  Kit& kit = p.session.kit;
   Backend& screen = kit.backend();
   screen.Suspend();
   // The outside program starts on a clean screen, not over what the terminal showed before
@@ -246,7 +246,7 @@ CopyStamp StampOfCopy() {
 
 }  // namespace
 
-int RunEditorOnBody(Program& p, const std::string& editor) {
+int RunEditorOnBody(App& p, const std::string& editor) {
   if (!EditorSpeaksUtf8()) return p.RunExternal(editor + " " + kBodyFile);
   // The body work file keeps its code page 437 text while the editor runs: a kill meanwhile
   // leaves it whole, and the copy beside it is kept at the next start.
@@ -262,11 +262,11 @@ int RunEditorOnBody(Program& p, const std::string& editor) {
   return status;
 }
 
-void InstallShellServices(Program& program) {
-  Program* p = &program;
-  program.onMessageLine = [p](const std::string& text) { MessageLineImpl(*p, text); };
-  program.onDrawStatusLine = [p] { DrawStatusLineImpl(*p); };
-  program.onRunExternal = [p](const std::string& command) { return RunExternalImpl(*p, command); };
+void InstallShellServices(App& program) {
+  App* p = &program;
+  program.services.onMessageLine = [p](const std::string& text) { MessageLineImpl(*p, text); };
+  program.services.onDrawStatusLine = [p] { DrawStatusLineImpl(*p); };
+  program.services.onRunExternal = [p](const std::string& command) { return RunExternalImpl(*p, command); };
 }
 
 }  // namespace tk

@@ -16,8 +16,8 @@
 #include "document/designlib.h"
 #include "forms/formloop.h"
 #include "forms/defaults.h"
-#include "kit/datafiles.h"
-#include "kit/signals.h"
+#include "services/datafiles.h"
+#include "services/signals.h"
 #include "kit/terminal.h"
 #include "shell/allbulletins.h"
 #include "shell/bulletinset.h"
@@ -34,19 +34,19 @@ constexpr const char* kRecoveryFile = "TESSERA2.SAV";
 
 // A condition that ends start-up: the line is printed on the plain screen; in automatic mode it
 // goes to the log and to standard error instead, where the board's event script looks.
-[[noreturn]] void Fatal(Program& p, const std::string& line) {
-  if (p.pendingLog || p.logChannel) {
+[[noreturn]] void Fatal(App& p, const std::string& line) {
+  if (p.run.pendingLog || p.run.logChannel) {
     LogFatalStartUp(p, line);
-    p.errorOutput.push_back("tesserak: " + line);
+    p.run.errorOutput.push_back("tesserak: " + line);
   } else {
-    p.finalOutput.push_back(line);
+    p.run.finalOutput.push_back(line);
   }
   throw ProgramEnd{1};
 }
 
 // A body work file found at an interactive start belongs to a session that did not end in
 // order (killed, or its terminal lost): it is the sysop's unsaved work, kept for import.
-bool KeepLeftoverBody(Program& /*p*/) {
+bool KeepLeftoverBody(App& /*p*/) {
   std::string body = ResolveName(kBodyFile);
   if (!FileExists(kBodyFile)) return false;
   std::string saved = ResolveName(kRecoveryFile);
@@ -82,33 +82,33 @@ class FolderLock {
   int fd_;
 };
 
-void OpenMessageWindow(Program& p) {
-  Kit& kit = p.kit;
+void OpenMessageWindow(App& p) {
+  Kit& kit = p.session.kit;
   // It stays open as long as the program runs.
   int h = kit.OpenFreeWindow(8, 60, MakeAttr(0, 3), 1, 1, 1,
                              wopt::Resizable | wopt::Movable | wopt::MouseActive);
   kit.SelectWindow(h);
   kit.SetWindowTitle(2, "Message Window");
   kit.ShowWindow(h, 0, 0, 25, 80);
-  p.messageWindow = h;
+  p.session.messageWindow = h;
 }
 
 void BindHotKeys(Kit& kit) {
   for (const HotKey& hot : HotKeys()) kit.BindKey(BoundCodeOf(hot.command), hot.key.str());
 }
 
-void StartUp(Program& p) {
-  Kit& kit = p.kit;
-  p.helpRecord = HelpRecord{};
+void StartUp(App& p) {
+  Kit& kit = p.session.kit;
+  p.session.helpRecord = HelpRecord{};
   kit.KitInit();
   kit.SetIdleTicks(3);
   kit.SetShadowStyle(8, -1);
 
   kit.SetSnowCheck(0);
-  for (const std::string& word : p.commandWords)
+  for (const std::string& word : p.run.commandWords)
     if (UpperCase(word) == "/S") kit.SetSnowCheck(1);
 
-  p.mousePresent = kit.MouseReset();
+  p.session.mousePresent = kit.MouseReset();
   kit.SetPicture(18, "L");
   BindHotKeys(kit);
   kit.ClearScreen(7);
@@ -118,16 +118,16 @@ void StartUp(Program& p) {
   for (const char* name : kRequiredFiles)
     if (DataFilePath(name) == name && !FileExists(name)) Fatal(p, std::string(name) + " Not Found!");
 
-  const Result<> index = BuildDesignIndex(p.headerList, p.footerList);
+  const Result<> index = BuildDesignIndex(p.doc.headerList, p.doc.footerList);
   if (!index.ok()) Fatal(p, index.error().message);
   // An automatic run leaves the folder's body work file to the sysop's session.
-  const bool keptBody = !WantsAutomatic(p.commandWords) && KeepLeftoverBody(p);
-  const bool keptCopy = !WantsAutomatic(p.commandWords) && KeepLeftoverEditCopy();
+  const bool keptBody = !WantsAutomatic(p.run.commandWords) && KeepLeftoverBody(p);
+  const bool keptCopy = !WantsAutomatic(p.run.commandWords) && KeepLeftoverEditCopy();
 
   kit.FillRect(1, 1, kScreenRows, kScreenCols, MakeAttr(3, 1), 177);
-  p.bulletin.Name = "NONE";
-  p.bulletin.ColorMode = 'Y';
-  p.bulletin.OutputDir = 0;
+  p.doc.bulletin.Name = "NONE";
+  p.doc.bulletin.ColorMode = 'Y';
+  p.doc.bulletin.OutputDir = 0;
   OpenMessageWindow(p);
   LoadSettings(p);
   ApplyHeaderDefaults(p);
@@ -136,12 +136,12 @@ void StartUp(Program& p) {
     p.MessageLine(std::string("Unsaved Body Kept As ") + kRecoveryFile + " - Import It To Use It");
   if (keptCopy)
     p.MessageLine(std::string("Unsaved Edit Kept As ") + kKeptEditCopyFile + " - Import It To Use It");
-  p.bulletin.Modified = 0;  // the start values are nothing the sysop could lose
+  p.doc.bulletin.Modified = 0;  // the start values are nothing the sysop could lose
   p.DrawStatusLine();
 }
 
-void LoadMenuBar(Program& p) {
-  Kit& kit = p.kit;
+void LoadMenuBar(App& p) {
+  Kit& kit = p.session.kit;
   // The form file was found at start-up; a menu it does not hold leaves the bar as it was.
   static_cast<void>(kit.LoadMenu(kFormFile, 1, -1));
   static_cast<void>(kit.LoadMenu(kFormFile, 1, 0));
@@ -151,8 +151,8 @@ void LoadMenuBar(Program& p) {
   kit.MenuBarCommand(100, MenuVerb::Move);
 }
 
-void EventLoop(Program& p) {
-  Kit& kit = p.kit;
+void EventLoop(App& p) {
+  Kit& kit = p.session.kit;
   for (;;) {
     switch (kit.GetEvent()) {
       case ev::Menu: {
@@ -183,34 +183,34 @@ void EventLoop(Program& p) {
 
 }  // namespace
 
-int RunShell(Program& program, const std::vector<std::string>& words) {
+int RunShell(App& program, const std::vector<std::string>& words) {
   InstallShellServices(program);
-  program.commandWords = {};
-  program.commandLine.clear();
+  program.run.commandWords = {};
+  program.run.commandLine.clear();
   // The words keep their spelling, since the exact spelling of a path comes first; only the
   // log's line shows them upper-cased.
   for (size_t i = 0; i < words.size(); ++i) {
-    if (i < program.commandWords.size()) program.commandWords[i] = words[i];
-    program.commandLine += (i ? " " : "") + UpperCase(words[i]);
+    if (i < program.run.commandWords.size()) program.run.commandWords[i] = words[i];
+    program.run.commandLine += (i ? " " : "") + UpperCase(words[i]);
   }
   // The /E words keep their letter case: they may name a file.
-  program.autoExports.clear();
+  program.run.autoExports.clear();
   for (const std::string& w : words) {
     const std::string upper = UpperCase(w);
-    if (IsOption(w, "/E")) program.autoExports.push_back(w);
-    if (upper == "--ICE") program.exportIce = true;
-    if (upper == "--EXPORT") program.exportOnly = true;
+    if (IsOption(w, "/E")) program.run.autoExports.push_back(w);
+    if (upper == "--ICE") program.run.exportIce = true;
+    if (upper == "--EXPORT") program.run.exportOnly = true;
   }
   // Only the interactive program locks the folder (automatic runs take turns on the log), so
   // only it opens the folder for its lock.
-  const bool automatic = WantsAutomatic(program.commandWords);
+  const bool automatic = WantsAutomatic(program.run.commandWords);
   FolderLock folder(!automatic);
   try {
     try {
       if (automatic) {
         OpenAutomaticLog(program);
       } else if (!folder.Take()) {
-        program.finalOutput.push_back(
+        program.run.finalOutput.push_back(
             "Another Tesserak Is Working In This Folder - Only One May Run Here At A Time!");
         throw ProgramEnd{2};
       }
@@ -218,7 +218,7 @@ int RunShell(Program& program, const std::vector<std::string>& words) {
       if (ScanAutomaticWords(program)) return RunAutomaticMode(program);
       LoadMenuBar(program);
     } catch (const FileError& e) {
-      if (program.trapArmed) ErrorTrap(program, e.number, e.location, e.file + ": " + e.reason);
+      if (program.run.trapArmed) ErrorTrap(program, e.number, e.location, e.file + ": " + e.reason);
       Fatal(program, e.file + ": " + e.reason);
     }
     EventLoop(program);
@@ -234,7 +234,7 @@ int RunShell(Program& program, const std::vector<std::string>& words) {
   return 0;
 }
 
-int RunShell(Program& program, const std::string& commandLine) {
+int RunShell(App& program, const std::string& commandLine) {
   std::vector<std::string> words;
   std::array<std::string, 30> split;
   size_t first = commandLine.find_first_not_of(' ');
@@ -408,13 +408,13 @@ int RunProgram(int argc, char** argv) {
       backend = std::make_unique<HeadlessBackend>();
     }
     Kit kit(*backend);
-    Program program(kit);
+    App program(kit);
     if (terminalBackend)
-      terminalBackend->SetUnsavedCheck([&program] { return program.bulletin.Modified == 1; });
+      terminalBackend->SetUnsavedCheck([&program] { return program.doc.bulletin.Modified == 1; });
     status = RunShell(program, words);
     if (terminalBackend) terminalBackend->SetUnsavedCheck(nullptr);
-    output = program.finalOutput;
-    errors = program.errorOutput;
+    output = program.run.finalOutput;
+    errors = program.run.errorOutput;
   }
   // Cron mails whatever a job prints: an automatic run that went well says nothing unless
   // somebody watches the terminal.

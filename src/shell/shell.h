@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/commands.h"
-#include "document/program.h"
+#include "render/session.h"
 
 namespace tk {
 
@@ -15,9 +15,9 @@ int RunProgram(int argc, char** argv);
 // Start-up and the event loop on the program's kit, with the program's arguments as its words;
 // the exit status. Tests call it with a scripted kit; what the program would print on the plain
 // screen lands in finalOutput, what it would print on standard error in errorOutput.
-int RunShell(Program& program, const std::vector<std::string>& words);
+int RunShell(App& program, const std::vector<std::string>& words);
 // The same with the words of one line, split at its blanks (for tests and benchmarks).
-int RunShell(Program& program, const std::string& commandLine);
+int RunShell(App& program, const std::string& commandLine);
 
 // True when word starts with option, letters in any case: an option counts at the start of a
 // word only, so a path may hold "/A" or "/T" anywhere ("/tBODY.TXT" is /T, "/srv/Texts" is not).
@@ -40,13 +40,13 @@ std::string EditorToRun(const std::string& configured);
 bool EditorSpeaksUtf8();
 // Runs editor on the body work file, or, when the editor speaks UTF-8, on a UTF-8 copy of it
 // that comes back as code page 437 once the editor wrote it; the editor's wait status.
-int RunEditorOnBody(Program& p, const std::string& editor);
+int RunEditorOnBody(App& p, const std::string& editor);
 // Fills in MessageLine, DrawStatusLine and RunExternal.
-void InstallShellServices(Program& program);
+void InstallShellServices(App& program);
 
 struct CommandEntry {
   Command command;
-  void (*run)(Program&);
+  void (*run)(App&);
 };
 // The commands the shell runs, each once.
 const std::vector<CommandEntry>& Commands();
@@ -59,31 +59,31 @@ struct HotKey {
 // The one table of hot keys: start-up binds from it, RunHotKey dispatches through it.
 const std::vector<HotKey>& HotKeys();
 // Runs the command (None runs nothing); no failure escapes it unreported.
-void RunCommand(Program& program, Command command);
+void RunCommand(App& program, Command command);
 // The same for the code of a menu choice (LastMenuCode) and of a bound key (BoundCode).
-void RunMenuCommand(Program& program, int code);
-void RunHotKey(Program& program, int code);
+void RunMenuCommand(App& program, int code);
+void RunHotKey(App& program, int code);
 // Ends the program (throws ProgramEnd); returns only when the exit question is answered "No".
-void ExitProgram(Program& program);
+void ExitProgram(App& program);
 // The end of an orderly exit once it is decided: the work files removed, the banner queued.
-void EndSession(Program& program);
+void EndSession(App& program);
 // Ends the session the sysop quit at the enlarge request, without the exit question that cannot
 // be shown there; returns the exit status (status, the key's).
-int EndAtEnlargeRequest(Program& program, int status);
+int EndAtEnlargeRequest(App& program, int status);
 // Writes the trap's four lines to the log, the failure (detail says what failed) to standard
 // error, and ends the run (throws ProgramEnd).
-[[noreturn]] void ErrorTrap(Program& program, int number, int location,
+[[noreturn]] void ErrorTrap(App& program, int number, int location,
                             const std::string& detail = "");
-// Opens TESSERA2.LOG for an automatic run and takes the folder's turn on it (program.pendingLog);
+// Opens TESSERA2.LOG for an automatic run and takes the folder's turn on it (program.run.pendingLog);
 // ends the program when the log cannot be opened (3) or stays locked by other runs (6).
-void OpenAutomaticLog(Program& program);
+void OpenAutomaticLog(App& program);
 // Logs a fatal start-up line of an automatic run as a block of its own.
-void LogFatalStartUp(Program& program, const std::string& line);
+void LogFatalStartUp(App& program, const std::string& line);
 // Scans the command words for /A and /T; true when automatic mode was selected.
-bool ScanAutomaticWords(Program& program);
+bool ScanAutomaticWords(App& program);
 // The automatic run: returns its exit status when it went to its end (0, or 5 when a step
 // failed and was logged); a run stopped by the error trap throws ProgramEnd.
-int RunAutomaticMode(Program& program);
+int RunAutomaticMode(App& program);
 
 std::string DateText(std::time_t t);  // MM-DD-YYYY
 std::string TimeText(std::time_t t);  // HH:MM:SS

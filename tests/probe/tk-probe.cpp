@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/signals.h"
+#include "services/signals.h"
 #include "kit/terminal.h"
 
 namespace {

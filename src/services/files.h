@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/errors.h"
+#include "services/errors.h"
 
 namespace tk {
 

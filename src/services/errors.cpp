@@ -1,5 +1,5 @@
 // The one table of error and location numbers and their sentences.
-#include "kit/errors.h"
+#include "services/errors.h"
 
 #include <algorithm>
 

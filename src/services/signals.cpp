@@ -1,4 +1,4 @@
-#include "kit/signals.h"
+#include "services/signals.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "kit/files.h"
+#include "services/files.h"
 
 namespace tk {
 

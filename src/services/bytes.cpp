@@ -1,4 +1,4 @@
-#include "kit/bytes.h"
+#include "services/bytes.h"
 
 #include <algorithm>
 #include <stdexcept>

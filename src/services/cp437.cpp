@@ -1,4 +1,4 @@
-#include "kit/cp437.h"
+#include "services/cp437.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "kit/datafiles.h"
+#include "services/datafiles.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 
-#include "kit/files.h"
+#include "services/files.h"
 
 namespace tk {
 

@@ -1,4 +1,4 @@
-#include "kit/files.h"
+#include "services/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "kit/bytes.h"
+#include "services/bytes.h"
 
 namespace tk {
 
