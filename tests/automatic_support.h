@@ -110,9 +110,11 @@ class AutomaticRun : public ::testing::Test {
   // lists the folder does not find it; a run that hangs is killed after 30 s (status 137).
   int Run(const std::string& args, const fs::path& in = {}) {
     const fs::path where = in.empty() ? dir_ : in;
-    std::string cmd = "cd '" + where.string() + "' && env -u TERM timeout -s KILL 30 '" +
-                      std::string(TK_PROGRAM) + "' " + args + " </dev/null >'" + out_.string() +
-                      "' 2>'" + err_.string() + "'";
+    std::string cmd = "cd '" + where.string() + "' && " +
+                      (feed_.empty() ? std::string() : "cat '" + feed_ + "' | ") +
+                      "env -u TERM " + env_ + " timeout -s KILL 30 '" + std::string(TK_PROGRAM) + "' " + args +
+                      (feed_.empty() ? " </dev/null" : "") + " >'" + out_.string() + "' 2>'" +
+                      err_.string() + "'";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -125,6 +127,8 @@ class AutomaticRun : public ::testing::Test {
   }
   tk::testing::TempFolder folder_{"tk-auto"};
   fs::path dir_, out_, err_;
+  std::string feed_;  // when set, the file piped into the program's standard input
+  std::string env_;   // NAME=value words for the program's environment
 };
 
 inline const std::vector<std::string> kClosing = {"", "Tesserak 2.19 Automatic Mode Ended at <stamp>"};

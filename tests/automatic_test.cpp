@@ -37,6 +37,65 @@ TEST_F(AutomaticRun, TReplacesTheBodyAndAMissingTFileKeepsTheStoredOne) {
   EXPECT_EQ(Read(dir_ / "NEWS.TK").substr(773), "Fresh body\r\n");
 }
 
+// The body given by /T or piped in by /T-: UTF-8 (valid, holding a byte above 0x7F) becomes
+// code page 437, everything else is taken as code page 437 bytes; TESSERAK_CHARSET forces one.
+TEST_F(AutomaticRun, TAndStandardInputReadUtf8AsUtf8AndAnythingElseAsCodePage437) {
+  struct Case {
+    const char* what;
+    std::string input, charset, body, log;
+  } cases[] = {
+      {"ASCII", "Plain text\n", "", "Plain text\r\n", ""},
+      {"UTF-8", "\u2550\u2550\u2550 Welcome \u2550\u2550\u2550 caf\u00e9\n", "",
+       "\xCD\xCD\xCD Welcome \xCD\xCD\xCD caf\x82\r\n", ""},
+      {"code page 437", "\xCD\xCD\xCD caf\x82\r\n\x1b[1;33m\xDB\r\n", "", "\xCD\xCD\xCD caf\x82\r\n\x1b[1;33m\xDB\r\n", ""},
+      {"invalid UTF-8 (Latin-1)", "caf\xE9 \xC3\r\n", "", "caf\xE9 \xC3\r\n", ""},
+      {"a byte-order mark", "\xEF\xBB\xBF" "caf\u00e9\n", "", "caf\x82\r\n", ""},
+      {"a byte-order mark and ASCII", "\xEF\xBB\xBFplain\n", "", "plain\r\n", ""},
+      {"characters outside code page 437", "one\ntwo \u20ac\nthree \u2713\u2713\n", "",
+       "one\r\ntwo ?\r\nthree ??\r\n", "3 Characters Have No Code Page 437 Form And Became ?: First In Line 2"},
+      {"forced code page 437", "caf\u00e9\n", "cp437", "caf\xC3\xA9\r\n", ""},
+      {"forced UTF-8", "caf\xE9!\n", "UTF-8", "caf?!\r\n", "1 Character Has No Code Page 437 Form And Became ?: First In Line 1"},
+  };
+  for (const Case& c : cases) {
+    for (const char* how : {"/TBODY.TXT", "/T-"}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + how);
+      Write(dir_ / "NEWS.TK", Bulletin21("NEWS", 0, "Old body\r\n"));
+      Write(dir_ / "BODY.TXT", c.input);
+      fs::remove(dir_ / "TESSERA2.LOG");
+      feed_ = std::string(how) == "/T-" ? (dir_ / "BODY.TXT").string() : "";
+      env_ = c.charset.empty() ? "" : "TESSERAK_CHARSET=" + c.charset;
+      EXPECT_EQ(Run("/ANEWS " + std::string(how)), 0) << Err();
+      EXPECT_EQ(Read(dir_ / "NEWS.TK").substr(773), c.body);
+      EXPECT_NE(Read(dir_ / "NEWS.BBS").find(c.body), std::string::npos);
+      const auto log = Log();
+      if (c.log.empty())
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("Code Page 437") != l.npos; }), 0);
+      else
+        EXPECT_EQ(std::count(log.begin(), log.end(), c.log), 1);
+    }
+  }
+  feed_.clear();
+  env_.clear();
+}
+
+TEST_F(AutomaticRun, StandardInputIsTheBodyBlockAfterBlockAndAllBulletinsRefuseIt) {
+  std::string body;
+  for (int i = 0; i < 40000; ++i) body += "line " + std::to_string(i) + " caf\u00e9\n";
+  Write(dir_ / "NEWS.TK", Bulletin21("NEWS", 0, "Old body\r\n"));
+  Write(dir_ / "BODY.TXT", body);
+  feed_ = (dir_ / "BODY.TXT").string();
+  EXPECT_EQ(Run("/ANEWS /T-"), 0) << Err();
+  feed_.clear();
+  const std::string saved = Read(dir_ / "NEWS.TK").substr(773);
+  // Each LF became CR LF and each two-byte é one byte: as long as the text piped in.
+  EXPECT_EQ(saved.size(), body.size());
+  EXPECT_EQ(saved.substr(0, 17), "line 0 caf\x82\r\nline");
+  EXPECT_EQ(saved.substr(saved.size() - 17), "line 39999 caf\x82\r\n");
+  // /A* regenerates every bulletin with its own body: /T- is refused as /T is.
+  EXPECT_EQ(Run("/A* /T-"), 2);
+  EXPECT_NE(Err().find("/T- cannot serve them all"), std::string::npos) << Err();
+}
+
 TEST_F(AutomaticRun, TAloneStartsTheInteractiveProgramWhichRefusesWithoutATerminal) {
   Write(dir_ / "BODY.TXT", "x\r\n");
   EXPECT_NE(Run("/TBODY.TXT"), 0);

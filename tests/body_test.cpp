@@ -133,6 +133,38 @@ TEST_F(Body, ImportingThreeLinesTwiceGivesSix) {
                                                   "File NEWS.TXT Succesfully Imported!"}));
 }
 
+// An imported file is read as UTF-8 when it is valid UTF-8 holding a byte above 0x7F, else as
+// code page 437 bytes; TESSERAK_CHARSET forces one reading.
+TEST_F(Body, ImportReadsUtf8AsUtf8AndAnythingElseAsCodePage437) {
+  struct Case {
+    const char* what;
+    std::string input, charset, body, note;
+  } cases[] = {
+      {"ASCII", "plain\n", "", "plain\r\n", ""},
+      {"UTF-8", "\u2550 caf\u00e9\n", "", "\xCD caf\x82\r\n", ""},
+      {"code page 437", "\xCD caf\x82\n", "", "\xCD caf\x82\r\n", ""},
+      {"invalid UTF-8", "caf\xE9\n", "", "caf\xE9\r\n", ""},
+      {"a byte-order mark", "\xEF\xBB\xBF\u00e9\n", "", "\x82\r\n", ""},
+      {"outside code page 437", "a\nb\nc\n\u20ac \u2713 \u2603\n", "", "a\r\nb\r\nc\r\n? ? ?\r\n",
+       "3 Characters Have No Code Page 437 Form And Became ?: First In Line 4"},
+      {"forced code page 437", "\u00e9\n", "cp437", "\xC3\xA9\r\n", ""},
+      {"forced UTF-8", "\xE9\n", "utf-8", "?\r\n", "1 Character Has No Code Page 437 Form And Became ?: First In Line 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Spit("in.txt", c.input);
+    Spit(kBodyFile, "");
+    if (!c.charset.empty()) ::setenv("TESSERAK_CHARSET", c.charset.c_str(), 1);
+    TestProgram t;
+    ImportFile(t.program, "in.txt");
+    ::unsetenv("TESSERAK_CHARSET");
+    EXPECT_EQ(Slurp(kBodyFile), c.body);
+    std::vector<std::string> messages{"File in.txt Succesfully Imported!"};
+    if (!c.note.empty()) messages.push_back(c.note);
+    EXPECT_EQ(t.messages, messages);
+  }
+}
+
 TEST_F(Body, ImportsThatAddNothing) {
   std::filesystem::create_directory("folder");
   Spit("empty.txt", "");

@@ -110,6 +110,7 @@ inline ReadScreen ReadDisplay(std::string_view file, int style) {
     } else if (style == 4 && c == '\x01' && i + 1 < file.size()) {
       const char op = file[i + 1];
       if (op == 'L' || op == 'l') s.cleared = true;
+      else if (op == 'A' || op == 'a') s.Put(0x01);  // a literal Ctrl-A
       else if (op == 'P' || op == 'p') s.paused = true;
       else s.attr = ApplyCtrlA(s.attr, op);
       i += 2;

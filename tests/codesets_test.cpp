@@ -54,6 +54,10 @@ TEST(BodyCodeReader, EachSetReadsItsOwnCodesAndShowsOthersAsTyped) {
       {3, "\x1b[0;1;33;44mhi\x1b[2J\x1b[5mx\x1b[0m.", {{"hi", 0x1E}, {"x", 0x9E}, {".", 0x07}}},
       {3, "@1E@|14\x01H", {{"@1E@|14\x01H", 0x07}}},
       {3, "cut \x1b[1;3", {{"cut \x1b[1;3", 0x07}}},
+      // A sequence of parameters, intermediates and a final byte is consumed whole; one broken
+      // by another byte shows as typed and the reading goes on.
+      {3, "a\x1b[1; b\x1b[31m c", {{"a", 0x07}, {" c", 0x04}}},
+      {6, "x\x1b[1;\x1b[32my\x1b[\x01z", {{"x\x1b[1;", 0x07}, {"y\x1b[\x01z", 0x02}}},
       {6, "\x1b[0;32;40mok", {{"ok", 0x02}}},
       {4, "\x01h\x01yY\x01" "4B\x01nN", {{"Y", 0x0E}, {"B", 0x1E}, {"N", 0x07}}},  // "4" is blue
       {4, "\x01L\x01P\x01" "A!", {{"\x01!", 0x07}}},
@@ -79,11 +83,49 @@ std::string BodyFor(int style) {
   }
 }
 
-class CodeSetFiles : public testing::InTempFolder {};
+class CodeSetFiles : public testing::InTempFolder {
+ protected:
+  void SetUp() override {
+    InTempFolder::SetUp();
+    std::filesystem::copy_file(std::string(TK_DATA_DIR) + "/TESSERA2.TDL", kLibraryFile);
+    ASSERT_TRUE(BuildDesignIndex(program.doc.headerList, program.doc.footerList).ok());
+  }
+
+  // Saves the bulletin with body in the style and reads NEWS.BBS back with the tests' own reader
+  // against the cells the preview draws.
+  testing::ReadScreen ExpectFileShowsThePreview(int style, const std::string& body) {
+    program.doc.settings.CodeStyle = static_cast<int16_t>(style);
+    program.doc.settings.ColorExt = "BBS";
+    WriteBytes(kBodyFile, body);
+    std::filesystem::remove("NEWS.BBS");
+    SaveAndGenerate(program);
+    const testing::ReadScreen file = testing::ReadDisplay(ReadBytes("NEWS.BBS"), style);
+    EXPECT_THROW(PreviewBulletin(program), ScriptExhausted);
+    // The file's last row is the empty one after the footer; the preview has its prompt there.
+    EXPECT_LE(file.rows.size(), static_cast<size_t>(kScreenRows));
+    for (size_t r = 0; r + 1 < file.rows.size() && r < static_cast<size_t>(kScreenRows); ++r) {
+      const auto& row = file.rows[r];
+      EXPECT_LE(row.size(), static_cast<size_t>(kScreenCols)) << "row " << r + 1;
+      for (size_t col = 0; col < row.size() && col < static_cast<size_t>(kScreenCols); ++col) {
+        const Cell cell = backend.At(static_cast<int>(r) + 1, static_cast<int>(col) + 1);
+        if (cell.ch != row[col].ch || cell.attr != row[col].attr) {
+          ADD_FAILURE() << "row " << r + 1 << " col " << col + 1 << ": the file shows "
+                        << int(row[col].ch) << "/" << std::hex << int(row[col].attr) << ", the preview "
+                        << std::dec << int(cell.ch) << "/" << std::hex << int(cell.attr);
+          return file;
+        }
+      }
+      for (size_t col = row.size(); col < static_cast<size_t>(kScreenCols); ++col)
+        if (backend.At(static_cast<int>(r) + 1, static_cast<int>(col) + 1).ch != ' ') {
+          ADD_FAILURE() << "row " << r + 1 << " col " << col + 1 << " is blank in the file";
+          return file;
+        }
+    }
+    return file;
+  }
+};
 
 TEST_F(CodeSetFiles, DisplayFilesReadBackToThePreviewsCells) {
-  std::filesystem::copy_file(std::string(TK_DATA_DIR) + "/TESSERA2.TDL", kLibraryFile);
-  ASSERT_TRUE(BuildDesignIndex(program.doc.headerList, program.doc.footerList).ok());
   const int headers = program.doc.headerList.count(), footers = program.doc.footerList.count();
   ASSERT_GT(headers, 0);
   ASSERT_GT(footers, 0);
@@ -100,30 +142,40 @@ TEST_F(CodeSetFiles, DisplayFilesReadBackToThePreviewsCells) {
       b.Footer = BoxSettings{0x9F, 0x04, 0x0C, 0x08, static_cast<int16_t>((n - 1) % footers + 1),
                              1, 176, {"Goodbye", "", "", "", ""}};
       b.BodyColor = 0x02;
-      program.doc.settings.CodeStyle = static_cast<int16_t>(style);
-      program.doc.settings.ColorExt = "BBS";
-      WriteBytes(kBodyFile, BodyFor(style));
-      std::filesystem::remove("NEWS.BBS");
-      SaveAndGenerate(program);
-      const testing::ReadScreen file = testing::ReadDisplay(ReadBytes("NEWS.BBS"), style);
+      const testing::ReadScreen file = ExpectFileShowsThePreview(style, BodyFor(style));
       EXPECT_TRUE(file.cleared);
       EXPECT_EQ(file.paused, style != 6);
+      if (HasFailure()) return;
+    }
+  }
+}
 
-      EXPECT_THROW(PreviewBulletin(program), ScriptExhausted);
-      // The file's last row is the empty one after the footer; the preview has its prompt there.
-      ASSERT_LE(file.rows.size(), static_cast<size_t>(kScreenRows));
-      for (size_t r = 0; r + 1 < file.rows.size(); ++r) {
-        const auto& row = file.rows[r];
-        ASSERT_LE(row.size(), static_cast<size_t>(kScreenCols)) << "row " << r + 1;
-        for (size_t col = 0; col < row.size(); ++col) {
-          const Cell cell = backend.At(static_cast<int>(r) + 1, static_cast<int>(col) + 1);
-          ASSERT_EQ(cell.ch, row[col].ch) << "row " << r + 1 << " col " << col + 1;
-          ASSERT_EQ(cell.attr, row[col].attr) << "row " << r + 1 << " col " << col + 1;
-        }
-        for (size_t col = row.size(); col < static_cast<size_t>(kScreenCols); ++col)
-          ASSERT_EQ(backend.At(static_cast<int>(r) + 1, static_cast<int>(col) + 1).ch, ' ')
-              << "row " << r + 1 << " col " << col + 1;
-      }
+// A body ending in a colour of its own codes leaves the board in that colour: the footer is
+// still shown in the preview's colours, also where its first colour is the body colour. A
+// smiling face (Ctrl-A) in box text and fill is shown as itself.
+TEST_F(CodeSetFiles, FooterAfterTheBodysOwnCodesShowsThePreviewsColours) {
+  const int footers = program.doc.footerList.count();
+  const std::pair<int, std::string> bodies[] = {
+      {1, "Plain\r\n@4E@Yellow on red\r\n"},
+      {2, "Plain\r\n@X4EYellow on red\r\n"},
+      {3, "Plain\r\n\x1b[0;1;33;41mYellow on red\r\n"},
+      {4, "Plain\r\n\x01N\x01H\x01K\x01" "0Grey\r\n"},
+      {5, "Plain\r\n|08|16Grey\r\n"},
+      {6, "Plain\r\n\x1b[0;1;33;41mYellow on red\r\n"},
+  };
+  for (const auto& [style, body] : bodies) {
+    for (int n = 1; n <= footers; ++n) {
+      SCOPED_TRACE("style " + std::to_string(style) + ", footer " + std::to_string(n));
+      Bulletin& b = program.doc.bulletin;
+      b.Name = "NEWS";
+      b.ColorMode = 'Y';
+      b.Header = BoxSettings{0x0E, 0x17, 0x0B, 0x08, 1, 2, 177, {"Welcome", "", "", "", ""}};
+      // Every colour of the footer is the body colour, so its first one is a repeat.
+      b.Footer = BoxSettings{0x13, 0x13, 0x13, 0x13, static_cast<int16_t>(n), 1, 1,
+                             {"smile \x01 here", "", "", "", ""}};
+      b.BodyColor = 0x13;
+      ExpectFileShowsThePreview(style, body);
+      if (HasFailure()) return;
     }
   }
 }

@@ -260,6 +260,25 @@ TEST_F(Export, PlainBulletinKeepsItsBodyAsTyped) {
   for (const Cell& c : grid.cells) EXPECT_EQ(c.attr, 7);
 }
 
+// The page draws the body as the preview reads it in the code style: codes of another set,
+// ANSI sequences in an @X bulletin among them, show as typed.
+TEST_F(Export, BodyCodesOfAnotherSetShowAsThePreviewShowsThem) {
+  for (int style : {1, 2, 4, 5}) {
+    SCOPED_TRACE("style " + std::to_string(style));
+    program.doc.settings.CodeStyle = static_cast<int16_t>(style);
+    WriteBytes(kBodyFile, "a \x1b[31m b\r\n");
+    const CellGrid grid = BulletinCells(program);
+    EXPECT_THROW(PreviewBulletin(program), ScriptExhausted);
+    ASSERT_GE(grid.rows(), 4u);
+    for (int c = 0; c < kScreenCols; ++c) {
+      EXPECT_EQ(grid.at(3, c).ch, backend.At(4, c + 1).ch) << "col " << c + 1;
+      EXPECT_EQ(grid.at(3, c).attr, backend.At(4, c + 1).attr) << "col " << c + 1;
+    }
+    EXPECT_EQ(grid.at(3, 2).ch, 0x1B);
+    EXPECT_EQ(grid.at(3, 8).attr, 0x07) << "b";
+  }
+}
+
 struct Picture {
   png_uint_32 width = 0, height = 0;
   std::vector<uint8_t> rgb;
@@ -302,6 +321,17 @@ TEST(Picture, EightyColumnsOfNinePixelsRowsOfSixteenInThePcColours) {
     EXPECT_EQ(p.At(18 + 4, 8), ice ? 0xFF5555u : 0xAA0000u) << "blink's background";
     EXPECT_EQ(p.At(4, 16 + 8), 0x000000u) << "the blank row";
   }
+}
+
+TEST(Picture, BlinkingBlanksOnBlackEndingARowAreBrightBlackWithIce) {
+  const CellGrid grid = ReadAnsiCells("x\x1b[0;5;37;40m   \r\n");
+  std::string error;
+  const Picture p = Decode(PngImage(grid, true, error));
+  EXPECT_EQ(error, "");
+  ASSERT_FALSE(p.rgb.empty());
+  EXPECT_EQ(p.At(9 + 4, 8), 0x555555u) << "a blinking blank's ground";
+  EXPECT_EQ(p.At(27 + 4, 8), 0x555555u) << "the last one's";
+  EXPECT_EQ(p.At(36 + 4, 8), 0x000000u) << "after the row's text";
 }
 
 TEST_F(Export, TooLongForOnePictureIsCut) {

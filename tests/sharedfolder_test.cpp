@@ -469,6 +469,23 @@ TEST_F(SharedFolder, ABodyLeftByAnUnfinishedSessionIsKeptAndReported) {
   EXPECT_TRUE(shown);
 }
 
+// The editor's UTF-8 copy left by a session killed while the editor ran holds what the editor
+// last wrote: it is kept where no later edit writes, and reported.
+TEST_F(SharedFolder, AnEditCopyLeftByAnUnfinishedSessionIsKeptAndReported) {
+  Write("TESSERA2.DTA", "The body as it was\r\n");
+  Write("TESSERA2.UTF", "The edit caf\u00e9\r\n");
+  EXPECT_EQ(Run(""), -1);
+  EXPECT_EQ(Read("TESSERA2.USV"), "The edit caf\u00e9\r\n");
+  EXPECT_EQ(Read("TESSERA2.SAV"), "The body as it was\r\n");
+  EXPECT_FALSE(std::filesystem::exists("TESSERA2.UTF"));
+  kit.MenuBarOff();
+  kit.RedrawScreen();
+  bool shown = false;
+  for (int row = 9; row <= 16; ++row)
+    if (screen.RowText(row).find("Unsaved Edit Kept As TESSERA2.USV") != std::string::npos) shown = true;
+  EXPECT_TRUE(shown);
+}
+
 TEST_F(SharedFolder, ALogLockedByOtherRunsEndsTheRunHavingWrittenNothing) {
   Write("NEWS.TK", Bulletin21("NEWS", 0, "Body\r\n"));
   Write("TESSERA2.LOG", "");

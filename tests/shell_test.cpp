@@ -1,8 +1,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 
+#include "document/body.h"
 #include "kit/kitprobe.h"
 #include "kit/terminal.h"
 #include "screen_rows.h"
@@ -317,6 +320,89 @@ TEST_F(ShellTest, EditorRoundTripRebuildsTheScreenAndMarksAChangedBody) {
   program.doc.settings.EditorCommand = "true";
   RunCommand(program, Command::EditBody);
   EXPECT_EQ(program.doc.bulletin.Modified, 0);  // an unchanged body leaves the flag alone
+}
+
+// Sets an environment variable for a test's scope (unset with nullptr), then puts it back.
+class Environment {
+ public:
+  Environment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  }
+  ~Environment() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Under a UTF-8 locale the editor edits a UTF-8 copy of the body; what it writes comes back as
+// code page 437, every byte of a body it leaves as it was the same again.
+TEST_F(ShellTest, AUtf8EditorEditsTheBodyAsUtf8AndItComesBackAsCodePage437) {
+  const Environment all("LC_ALL", nullptr), ctype("LC_CTYPE", nullptr), lang("LANG", "en_US.UTF-8"),
+      charset("TESSERAK_CHARSET", nullptr);
+  EXPECT_EQ(Run(""), -1);
+  std::vector<std::string> messages;
+  program.services.onMessageLine = [&, shown = program.services.onMessageLine](const std::string& text) {
+    messages.push_back(text);
+    shown(text);
+  };
+  std::string every;
+  for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
+  // The editor keeps what it was given, writes it back unchanged, and, asked to, types more.
+  Write("ed.sh",
+        "cp \"$1\" SEEN.TXT; cat SEEN.TXT > \"$1\"; touch -d 2001-01-01 \"$1\"\n"
+        "[ -f TYPED.TXT ] && cat TYPED.TXT >> \"$1\"\nexit 0\n");
+  program.doc.settings.EditorCommand = "sh ed.sh";
+  struct Case {
+    const char* what;
+    std::string body, typed, after, message;
+  } cases[] = {
+      {"all 256 bytes written back unchanged", every, "", every, ""},
+      {"typed characters", "\xCD\xCD Welcome caf\x82\r\n", "\u00e9\u2550\n",
+       "\xCD\xCD Welcome caf\x82\r\n\x82\xCD\n", ""},
+      {"characters without a code page 437 form", "a\r\n", "\u20ac\n\u2713\u2713\n", "a\r\n?\n??\n",
+       "3 Characters Have No Code Page 437 Form And Became ?: First In Line 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("TESSERA2.DTA", c.body);
+    std::filesystem::remove("TYPED.TXT");
+    if (!c.typed.empty()) Write("TYPED.TXT", c.typed);
+    messages.clear();
+    RunCommand(program, Command::EditBody);
+    EXPECT_EQ(Read("TESSERA2.DTA"), c.after);
+    EXPECT_FALSE(std::filesystem::exists(kEditCopyFile)) << "the copy is removed";
+    std::vector<std::string> told;
+    for (const std::string& m : messages)
+      if (m.find("Code Page 437") != std::string::npos) told.push_back(m);
+    EXPECT_EQ(told, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+  }
+  // What the editor was given: UTF-8, the controls and ANSI codes as they were.
+  const std::string seen = Read("SEEN.TXT");
+  EXPECT_EQ(seen, "a\r\n");
+  Write("TESSERA2.DTA", "\x1b[1;33m\xC9\xCD\xBB caf\x82\t\x01\r\n");
+  RunCommand(program, Command::EditBody);
+  EXPECT_EQ(Read("SEEN.TXT"), "\x1b[1;33m\u2554\u2550\u2557 caf\u00e9\t\x01\r\n");
+}
+
+TEST_F(ShellTest, OtherwiseOrWithCodePage437ForcedTheEditorGetsTheBodyItself) {
+  const Environment all("LC_ALL", nullptr), ctype("LC_CTYPE", nullptr);
+  EXPECT_EQ(Run(""), -1);
+  program.doc.settings.EditorCommand = "sh -c 'echo \"$0\" > NAMED.TXT'";
+  for (auto [langValue, charsetValue] : {std::pair<const char*, const char*>{"C", nullptr}, {"C.UTF-8", "cp437"}}) {
+    const Environment lang("LANG", langValue), charset("TESSERAK_CHARSET", charsetValue);
+    RunCommand(program, Command::EditBody);
+    EXPECT_EQ(Read("NAMED.TXT"), "TESSERA2.DTA\n") << langValue;
+  }
+  // And a UTF-8 locale hands over the copy.
+  const Environment lang("LANG", "C.UTF-8"), charset("TESSERAK_CHARSET", nullptr);
+  RunCommand(program, Command::EditBody);
+  EXPECT_EQ(Read("NAMED.TXT"), std::string(kEditCopyFile) + "\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "document/bodylines.h"
+#include "services/cp437.h"
 
 
 namespace tk {
@@ -33,6 +34,7 @@ void PrivateBody::ForgetLines() {
 void PrivateBody::KeepLines(int fd, long long offset, long long length, bool droppedEmptyLine,
                             std::string name) {
   ForgetLines();
+  leads_ = -1;
   linesFd_ = fd;
   linesOffset_ = offset;
   linesLength_ = length;
@@ -42,6 +44,7 @@ void PrivateBody::KeepLines(int fd, long long offset, long long length, bool dro
 
 void PrivateBody::Replace(int fd) {
   ForgetLines();
+  leads_ = -1;
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
   offset_ = 0;
@@ -52,6 +55,7 @@ void PrivateBody::Replace(int fd) {
 void PrivateBody::Borrow(int fd, long long offset, long long size, bool fromCommandLine,
                          std::string name) {
   ForgetLines();
+  leads_ = -1;
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
   offset_ = offset;
@@ -107,11 +111,74 @@ void HoldBody(Program& program, InFile& in, long long offset, std::string name, 
                              std::move(name));
 }
 
+namespace {
+
+void ReportUnmapped(Program& program, const ConvertedText& converted) {
+  if (converted.unmapped > 0)
+    program.MessageLine(UnmappedMessage(converted.unmapped, converted.firstUnmappedLine));
+}
+
+// The run's body, converted from UTF-8 in place of itself.
+void ConvertBody(Program& program, int location) {
+  InFile raw = OpenBody(program, location);
+  OutFile body = StartBody(program, location);
+  const ConvertedText converted = CopyUtf8AsCp437(raw, body);
+  CommitBody(program, body);
+  ReportUnmapped(program, converted);
+}
+
+// Standard input, taken in whole as the run's own body (a pipe cannot be read twice), then
+// converted when it reads as UTF-8.
+bool TakeBodyFromInput(Program& program, int location) {
+  if (::isatty(0)) return false;
+  const TextCharset forced = CharsetFromEnvironment();
+  OutFile body = StartBody(program, location);
+  Utf8Check check;
+  const auto buf = std::make_unique_for_overwrite<char[]>(1 << 18);
+  for (;;) {
+    const ssize_t n = ::read(0, buf.get(), 1 << 18);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    const std::string_view block(buf.get(), static_cast<size_t>(n));
+    if (forced == TextCharset::Detect && !check.invalid()) check.Feed(block);
+    body.Write(block);
+  }
+  CommitBody(program, body);
+  program.run.privateBody.KeepOverLoad();
+  if (forced == TextCharset::Utf8 || (forced == TextCharset::Detect && check.ReadsAsUtf8()))
+    ConvertBody(program, location);
+  return true;
+}
+
+}  // namespace
+
 bool TakeBodyFrom(Program& program, const std::string& from, int location) {
   try {
+    if (from == "-") return TakeBodyFromInput(program, location);
     InFile in(from, location);
-    program.run.privateBody.Borrow(Duplicate(in.Descriptor(), from, location), 0, in.Size(), true,
-                               from);
+    const long long size = in.Size();
+    const int fd = Duplicate(in.Descriptor(), from, location);
+    // Code page 437 bytes (and plain ASCII) are read where they are, copied inside the kernel.
+    TextLook look;
+    try {
+      look = LookAtText(in);
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+    if (!look.utf8) {
+      program.run.privateBody.Borrow(fd, 0, size, true, from);
+      program.run.privateBody.NoteLeads(look.leads);
+      return true;
+    }
+    InFile text = InFile::Adopt(fd, from, location, 0);
+    OutFile body = StartBody(program, location);
+    const ConvertedText converted = CopyUtf8AsCp437(text, body);
+    CheckReadWhole(text, size, from, location);
+    CommitBody(program, body);
+    program.run.privateBody.KeepOverLoad();
+    ReportUnmapped(program, converted);
     return true;
   } catch (const FileError&) {
     return false;
@@ -148,6 +215,34 @@ void CommitBody(Program& program, OutFile& body) {
   if (program.automatic()) program.run.privateBody.Replace(body.ReleaseDescriptor());
 }
 
+
+void WriteEditCopy() {
+  CreateBodyIfAbsent();
+  InFile in(kBodyFile, loc::kEditCopy);
+  OutFile copy(kEditCopyFile, OutFile::Mode::Replace, loc::kEditCopy);
+  const auto buf = std::make_unique_for_overwrite<char[]>(1 << 16);
+  while (size_t n = in.Read(buf.get(), 1 << 16)) copy.Write(Cp437ToUtf8Text(std::string_view(buf.get(), n)));
+  copy.Commit();
+}
+
+ConvertedText TakeBackEditCopy() {
+  ConvertedText converted;
+  {
+    InFile look(kEditCopyFile, loc::kEditCopy);
+    const bool utf8 = ReadsAsUtf8(look);
+    InFile in(kEditCopyFile, loc::kEditCopy);
+    OutFile body(kBodyFile, OutFile::Mode::Replace, loc::kEditCopy);
+    if (utf8) {
+      converted = CopyUtf8AsCp437(in, body);
+    } else {
+      const auto buf = std::make_unique_for_overwrite<char[]>(1 << 16);
+      while (size_t n = in.Read(buf.get(), 1 << 16)) body.Write(std::string_view(buf.get(), n));
+    }
+    body.Commit();
+  }
+  DeleteFile(kEditCopyFile, loc::kEditCopy);
+  return converted;
+}
 
 CopiedLines CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine, int readLocation) {
   const PrivateBody& body = program.run.privateBody;

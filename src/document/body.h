@@ -5,6 +5,12 @@
 
 namespace tk {
 
+// The sysop's UTF-8 editor edits this copy of the body, never the body work file itself, which
+// keeps its code page 437 text until the copy comes back. One found at a start is kept under
+// kKeptEditCopyFile.
+constexpr const char* kEditCopyFile = "TESSERA2.UTF";
+constexpr const char* kKeptEditCopyFile = "TESSERA2.USV";
+
 // An absent body work file is an empty body: the readers create it empty first.
 void CreateBodyIfAbsent();
 void DeleteBodyFile();
@@ -20,9 +26,19 @@ void CommitBody(Program& program, OutFile& body);
 // read there by every later pass; a file with other hard links is copied into the run's own
 // file instead. name is used in messages.
 void HoldBody(Program& program, InFile& in, long long offset, std::string name, int location);
-// Automatic mode: the body is the plain file from, read where it is, and a load of the bulletin
-// file no longer replaces it; false, with the body unchanged, when from cannot be opened.
+// Automatic mode: the body is the plain file from ("-": standard input), and a load of the
+// bulletin file no longer replaces it; false, with the body unchanged, when from cannot be read.
+// A file of code page 437 bytes is read where it is; one read as UTF-8 (ReadsAsUtf8) is taken
+// into a file of the run's own as code page 437, and standard input is always taken in, a block
+// at a time. Characters without a code page 437 form are reported as a message line.
 bool TakeBodyFrom(Program& program, const std::string& from, int location);
+
+// The body work file as UTF-8 in the edit copy (bytes below 0x80 as they are), which it
+// replaces.
+void WriteEditCopy();
+// The edit copy, read by the ReadsAsUtf8 rule, in place of the body work file (whole or not at
+// all), and removed.
+ConvertedText TakeBackEditCopy();
 
 // Writes every line of the body, each followed by CR LF, to out. With dropEmptyLastLine an
 // empty line that is the last line of the body is left out. readLocation names the caller for a

@@ -1,7 +1,13 @@
 #include "document/bodylines.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <memory>
+
+#include "services/cp437.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -142,6 +148,101 @@ CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine) {
     written += 2;
   }
   return {written, heldEmpty};
+}
+
+bool ReadsAsUtf8(InFile& in) {
+  const TextCharset forced = CharsetFromEnvironment();
+  if (forced != TextCharset::Detect) return forced == TextCharset::Utf8;
+  const auto buf = std::make_unique_for_overwrite<char[]>(kBlock);
+  Utf8Check check;
+  while (size_t n = in.Read(buf.get(), kBlock)) {
+    check.Feed(std::string_view(buf.get(), n));
+    if (check.invalid()) return false;
+  }
+  return check.ReadsAsUtf8();
+}
+
+ConvertedText CopyUtf8AsCp437(InFile& in, OutFile& out) {
+  const auto buf = std::make_unique_for_overwrite<char[]>(kBlock);
+  Utf8ToCp437Stream convert;
+  std::string converted;
+  while (size_t n = in.Read(buf.get(), kBlock)) {
+    converted.clear();
+    convert.Convert(std::string_view(buf.get(), n), converted);
+    out.Write(converted);
+  }
+  converted.clear();
+  convert.Finish(converted);
+  out.Write(converted);
+  return {convert.unmapped(), convert.firstUnmappedLine()};
+}
+
+namespace {
+
+// The code-starting bytes of p[0, n), and whether a byte above 0x7F is among them.
+int LeadsOf(const char* p, size_t n, bool& high) {
+  int leads = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  __m128i esc = _mm_setzero_si128(), ctrlA = esc, at = esc, pipe = esc, top = esc;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    esc = _mm_or_si128(esc, _mm_cmpeq_epi8(v, _mm_set1_epi8('\x1b')));
+    ctrlA = _mm_or_si128(ctrlA, _mm_cmpeq_epi8(v, _mm_set1_epi8('\x01')));
+    at = _mm_or_si128(at, _mm_cmpeq_epi8(v, _mm_set1_epi8('@')));
+    pipe = _mm_or_si128(pipe, _mm_cmpeq_epi8(v, _mm_set1_epi8('|')));
+    top = _mm_or_si128(top, v);
+  }
+  if (_mm_movemask_epi8(esc)) leads |= kLeadEsc;
+  if (_mm_movemask_epi8(ctrlA)) leads |= kLeadCtrlA;
+  if (_mm_movemask_epi8(at)) leads |= kLeadAt;
+  if (_mm_movemask_epi8(pipe)) leads |= kLeadPipe;
+  if (_mm_movemask_epi8(top)) high = true;
+#endif
+  for (; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c == 0x1B) leads |= kLeadEsc;
+    else if (c == 0x01) leads |= kLeadCtrlA;
+    else if (c == '@') leads |= kLeadAt;
+    else if (c == '|') leads |= kLeadPipe;
+    else if (c >= 0x80) high = true;
+  }
+  return leads;
+}
+
+}  // namespace
+
+TextLook LookAtText(InFile& in) {
+  const TextCharset forced = CharsetFromEnvironment();
+  TextLook look;
+  Utf8Check check;
+  auto block = [&](const char* p, size_t n) {
+    bool high = false;
+    look.leads |= LeadsOf(p, n, high);
+    if (high && forced == TextCharset::Detect && !check.invalid()) check.Feed(std::string_view(p, n));
+  };
+  // Mapped a window at a time, so the pages looked at count against the run's memory for a
+  // moment only.
+  constexpr size_t kWindow = 4 * kBlock;
+  const auto size = static_cast<size_t>(in.Size());
+  size_t done = 0;
+  for (; done < size; done += kWindow) {
+    const size_t n = std::min(kWindow, size - done);
+    void* map = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_POPULATE, in.Descriptor(),
+                     static_cast<off_t>(done));
+    if (map == MAP_FAILED) break;
+    const char* p = static_cast<const char*>(map);
+    for (size_t at = 0; at < n; at += kBlock) block(p + at, std::min(kBlock, n - at));
+    ::munmap(map, n);
+  }
+  if (done < size) {
+    // A file the system cannot map is read instead, from where the mapping stopped.
+    InFile rest = InFile::Adopt(::dup(in.Descriptor()), in.path(), 0, static_cast<long long>(done));
+    const auto buf = std::make_unique_for_overwrite<char[]>(kBlock);
+    while (size_t n = rest.Read(buf.get(), kBlock)) block(buf.get(), n);
+  }
+  look.utf8 = forced == TextCharset::Detect ? check.ReadsAsUtf8() : forced == TextCharset::Utf8;
+  return look;
 }
 
 }  // namespace tk

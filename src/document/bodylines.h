@@ -1,6 +1,7 @@
 // The lines of a body as they are stored: whatever line ends came in, each line goes out
 // ending with CR LF, as the boards' display files need.
 #pragma once
+#include "document/program.h"
 #include "services/files.h"
 
 namespace tk {
@@ -14,5 +15,26 @@ struct CopiedLines {
   bool droppedEmptyLine = false;  // an empty last line was left out
 };
 CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine);
+
+// Whether the text the sysop gives for a body (a /T file, standard input, an imported file,
+// the editor's copy) is read as UTF-8: as TESSERAK_CHARSET forces, else when the rest of in is
+// valid UTF-8 holding a byte above 0x7F. in is read to its end, or to the first byte that is no
+// UTF-8; a text read otherwise is code page 437 bytes, taken as they are.
+bool ReadsAsUtf8(InFile& in);
+// One look at the whole of in (not yet read from): whether it reads as UTF-8, as ReadsAsUtf8
+// says, and which bytes that start a code (kLeadEsc ...) it holds. The file is looked at where
+// the system holds it (mapped), else read a block at a time.
+struct TextLook {
+  bool utf8 = false;
+  int leads = 0;
+};
+TextLook LookAtText(InFile& in);
+// The rest of in, UTF-8, written to out as code page 437 (a byte-order mark at the start dropped,
+// the line ends as they came); the characters that had no code page 437 form became "?".
+struct ConvertedText {
+  long long unmapped = 0;
+  long long firstUnmappedLine = 0;
+};
+ConvertedText CopyUtf8AsCp437(InFile& in, OutFile& out);
 
 }  // namespace tk

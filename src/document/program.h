@@ -34,6 +34,10 @@ struct ProgramEnd {
 // loaded bulletin file held open at its body's offset), or else from an unnamed file of the
 // run's own. A held file is read again for every file the run writes; a save renames a new
 // file over the old name, so the held descriptor keeps reading the old text.
+// The bytes that start the codes of the code sets: ESC (ANSI), Ctrl-A, "@" (at-sign and @X
+// codes), "|" (pipe codes).
+constexpr int kLeadEsc = 1, kLeadCtrlA = 2, kLeadAt = 4, kLeadPipe = 8;
+
 class PrivateBody {
  public:
   PrivateBody() = default;
@@ -54,6 +58,12 @@ class PrivateBody {
   // Takes the descriptor of a file that holds the body from offset to its end, size bytes
   // long when it was opened: a read that finds another size fails.
   void Borrow(int fd, long long offset, long long size, bool fromCommandLine, std::string name);
+  // The body of the run's own (Replace) came from the command line: a load leaves it.
+  void KeepOverLoad() { fromCommandLine_ = true; }
+  // Which bytes that can start a code of a code set (kLeadEsc ...) the body holds, as a look at
+  // a /T file found them; -1 when nobody looked. A new body (Replace, Borrow) forgets it.
+  void NoteLeads(int leads) { leads_ = leads; }
+  int leads() const { return leads_; }
   long long size() const { return size_; }
 
   // The body's lines as a save wrote them (each ending with CR LF, an empty last line left
@@ -76,6 +86,7 @@ class PrivateBody {
   bool own_ = true;
   bool fromCommandLine_ = false;
   std::string name_;
+  int leads_ = -1;
   int linesFd_ = -1;
   long long linesOffset_ = 0, linesLength_ = 0;
   bool linesDropped_ = false;

@@ -9,6 +9,7 @@
 #include "document/bulletinfile.h"
 #include "document/storage.h"
 #include "forms/formloop.h"
+#include "services/cp437.h"
 #include "kit/modal.h"
 #include "render/output.h"
 
@@ -214,6 +215,16 @@ void ImportFile(App& program, const std::string& typed) {
     return;
   }
   InFile in(name, loc::kImportRead);
+  // A UTF-8 file is turned into code page 437 first, in a file of its own with no name.
+  ConvertedText converted;
+  if (ReadsAsUtf8(in)) {
+    InFile text(name, loc::kImportRead);
+    OutFile cp437(kBodyFile, OutFile::Mode::Private, loc::kImportRead);
+    converted = CopyUtf8AsCp437(text, cp437);
+    in = InFile::Adopt(cp437.ReleaseDescriptor(), name, loc::kImportRead);
+  } else {
+    in = InFile(name, loc::kImportRead);
+  }
   // The body is rewritten whole beside the old one and put in its place at the end, so a
   // failed import leaves the body exactly as it was.
   OutFile out(kBodyFile, OutFile::Mode::Replace, loc::kImportAppend);
@@ -226,6 +237,8 @@ void ImportFile(App& program, const std::string& typed) {
   out.Commit();
   if (any) program.doc.bulletin.Modified = 1;
   program.MessageLine("File " + name + " Succesfully Imported!");
+  if (converted.unmapped > 0)
+    program.MessageLine(UnmappedMessage(converted.unmapped, converted.firstUnmappedLine));
 }
 
 }  // namespace tk

@@ -75,6 +75,7 @@ void BodyCodeReader::AtSign(std::string_view line, const Put& put, const SetAttr
     }
     pending += c;
     if (c == '@') {
+      readCode_ = true;
       // A code whose two characters are not both hex digits is dropped like a macro and
       // leaves the colour as it is.
       if (pending.size() == 4) {
@@ -104,6 +105,7 @@ void BodyCodeReader::AtX(std::string_view line, const Put& put, const SetAttr& s
         if (attr == 0x00) saved_ = attr_;
         else if (attr == 0xFF) { if (saved_ >= 0) Set(saved_, setAttr); }
         else Set(attr, setAttr);
+        readCode_ = true;
         i += 4;
         continue;
       }
@@ -111,6 +113,7 @@ void BodyCodeReader::AtX(std::string_view line, const Put& put, const SetAttr& s
     if (line[i] == '@') {
       const size_t end = line.find('@', i + 1);
       if (end != std::string_view::npos && IsAtXMacro(line.substr(i + 1, end - i - 1))) {
+        readCode_ = true;
         i = end + 1;
         continue;
       }
@@ -121,24 +124,30 @@ void BodyCodeReader::AtX(std::string_view line, const Put& put, const SetAttr& s
 }
 
 // ESC "[" parameters "m" sets the colour as a BBS terminal does; other control sequences
-// (clear screen, cursor moves) vanish, a lone ESC shows as typed.
+// (clear screen, cursor moves) vanish, a lone ESC shows as typed. A sequence is parameter bytes
+// (0x30-0x3F), intermediate bytes (0x20-0x2F) and one final byte (0x40-0x7E), as terminals read
+// it; one broken by another byte, or cut off at the line's end, shows as typed up to there, and
+// the reading goes on with the byte that broke it.
 void BodyCodeReader::Ansi(std::string_view line, const Put& put, const SetAttr& setAttr) {
   static constexpr int kPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   size_t i = 0;
   while (i < line.size()) {
+    if (line[i] == '\x1b') readCode_ = true;
     if (line[i] != '\x1b' || i + 1 >= line.size() || line[i + 1] != '[') {
       put(line.substr(i, 1));
       ++i;
       continue;
     }
     size_t j = i + 2;
-    while (j < line.size() && ((line[j] >= '0' && line[j] <= '9') || line[j] == ';' || line[j] == '?' || line[j] == '='))
-      ++j;
+    while (j < line.size() && line[j] >= 0x30 && line[j] <= 0x3F) ++j;
+    const size_t paramsEnd = j;
+    while (j < line.size() && line[j] >= 0x20 && line[j] <= 0x2F) ++j;
     if (j >= line.size() || line[j] < 0x40 || line[j] > 0x7E) {
-      put(line.substr(i));  // cut off at the line's end: shown as typed
-      return;
+      put(line.substr(i, j - i));
+      i = j;
+      continue;
     }
-    if (line[j] == 'm') {
+    if (line[j] == 'm' && paramsEnd == j) {
       int attr = attr_;
       std::string_view params = line.substr(i + 2, j - i - 2);
       size_t k = 0;
@@ -183,6 +192,7 @@ void BodyCodeReader::CtrlA(std::string_view line, const Put& put, const SetAttr&
     }
     const char op = line[i + 1];
     const char up = op >= 'a' && op <= 'z' ? static_cast<char>(op - 32) : op;
+    readCode_ = true;
     i += 2;
     int attr = attr_;
     if (up == 'A') {
@@ -219,18 +229,36 @@ void BodyCodeReader::Pipe(std::string_view line, const Put& put, const SetAttr& 
       if (a >= '0' && a <= '3' && b >= '0' && b <= '9' && (a - '0') * 10 + (b - '0') <= 31) {
         const int n = (a - '0') * 10 + (b - '0');
         Set(n < 16 ? (attr_ & 0xF0) | n : (attr_ & 0x0F) | (n - 16) << 4, setAttr);
+        readCode_ = true;
         i += 3;
         continue;
       }
       bool control = false;
       for (std::string_view c : kControls) control = control || line.substr(i + 1, 2) == c;
       if (control) {
+        readCode_ = true;
         i += 3;
         continue;
       }
     }
     put(line.substr(i, 1));
     ++i;
+  }
+}
+
+}  // namespace tk
+
+namespace tk {
+
+int CodeLead(int style) {
+  switch (style) {
+    case 1:
+    case 2: return '@';
+    case 3:
+    case 6: return 0x1B;
+    case 4: return 0x01;
+    case 5: return '|';
+    default: return -1;
   }
 }
 

@@ -19,6 +19,9 @@ class BodyCodeReader {
   BodyCodeReader(int style, int attr) : style_(style), attr_(attr & 255) {}
   void Line(std::string_view line, const Put& put, const SetAttr& setAttr);
   int attr() const { return attr_; }
+  // A code of the set was read (a colour or one the board consumes), so the colour a board
+  // keeps after these lines is not known for certain.
+  bool readCode() const { return readCode_; }
 
  private:
   void AtSign(std::string_view line, const Put& put, const SetAttr& setAttr);
@@ -32,6 +35,11 @@ class BodyCodeReader {
   int attr_;
   int saved_ = -1;            // @X00 keeps the colour for @XFF
   std::vector<int> pushed_;  // Ctrl-A "+" and "-"
+  bool readCode_ = false;
 };
+
+// The first byte of every code of the style's set ('@', ESC, Ctrl-A, '|'), or -1: text without
+// it holds no code of the set.
+int CodeLead(int style);
 
 }  // namespace tk

@@ -30,7 +30,7 @@ void WindowSink::NewLine() { kit_.NewLine(); }
 void CellSink::SetColor(int fg, int bg) {
   if (!plain_) cells_.SetAttr(MakeAttr(fg, bg));
 }
-void CellSink::Put(std::string_view text) { cells_.Text(text); }
+void CellSink::Put(std::string_view text) { cells_.Chars(text); }
 void CellSink::EndLine() {
   SetColor(7, 0);
   cells_.Text("\r\n");

@@ -43,6 +43,11 @@ void CellWriter::Text(std::string_view piece) {
   }
 }
 
+void CellWriter::Chars(std::string_view text) {
+  EndPending();
+  for (unsigned char c : text) Put(c);
+}
+
 void CellWriter::SetAttr(int attr) {
   attr &= 255;
   if (attr == setAttr_) return;
@@ -157,9 +162,10 @@ std::string AnsiOfCells(const CellGrid& grid) {
   out.reserve(grid.cells.size() + grid.rows() * 16);
   int attr = -1;
   for (size_t r = 0; r < grid.rows(); ++r) {
-    // Trailing blanks on black need not be drawn: the picture's ground is black.
+    // Trailing blanks on black need not be drawn: the picture's ground is black. A blinking
+    // blank is kept: with iCE colours its ground is bright black.
     int last = CellGrid::kCols;
-    while (last > 0 && grid.at(r, last - 1).ch == ' ' && (grid.at(r, last - 1).attr & 0x70) == 0) --last;
+    while (last > 0 && grid.at(r, last - 1).ch == ' ' && (grid.at(r, last - 1).attr & 0xF0) == 0) --last;
     for (int c = 0; c < last; ++c) {
       const Cell cell = grid.at(r, c);
       if (cell.attr != attr) {

@@ -38,6 +38,9 @@ class CellWriter {
   CellWriter(size_t maxRows, std::function<void(const Cell*)> rows)
       : maxRows_(maxRows), rows_(std::move(rows)) {}
   void Text(std::string_view text);
+  // Characters as they stand: every byte is drawn as its glyph, an ESC too (the bulletin's
+  // text, whose codes the code style's reader has already taken out).
+  void Chars(std::string_view text);
   // The colour (attribute) from here on. Setting the colour set last changes nothing, as a
   // colour code repeated is left out of a display file: a colour the text's own sequences
   // changed since then stays.

@@ -2,8 +2,12 @@
 
 #include "document/body.h"
 #include "services/cp437.h"
+#include "render/bodycodes.h"
 #include "render/boxrender.h"
 #include "render/colorcode.h"
+
+#include <cstring>
+#include <memory>
 
 namespace tk {
 
@@ -14,7 +18,20 @@ class DisplaySink : public BoxSink {
  public:
   DisplaySink(Program& program, DisplayOut& out) : program_(program), out_(out) {}
   void SetColor(int fg, int bg) override { out_.Write(ColorCode(program_, fg, bg)); }
-  void Put(std::string_view text) override { out_.Write(text); }
+  void Put(std::string_view text) override {
+    // A board reads a Ctrl-A (the smiling face) in box text as the start of a code: it goes out
+    // as the code of a literal Ctrl-A.
+    if (program_.doc.settings.CodeStyle != 4 || text.find('\x01') == std::string_view::npos) {
+      out_.Write(text);
+      return;
+    }
+    std::string escaped;
+    for (char c : text) {
+      escaped += c;
+      if (c == '\x01') escaped += 'A';
+    }
+    out_.Write(escaped);
+  }
   void EndLine() override {
     out_.Write(ColorCode(program_, 7, 0));
     out_.Write("\r\n");
@@ -27,6 +44,41 @@ class DisplaySink : public BoxSink {
 
 bool KeptControl(unsigned char c) {
   return c == 0x1B || c == '\r' || c == '\n' || c == '\f' || c == '\t' || c == '\b' || c == '\a';
+}
+
+// Whether the body holds a code of the style's set (for ANSI any ESC, for Ctrl-A any Ctrl-A):
+// the colour a board keeps after such a body is not known. Bodies without the set's first byte
+// are passed over a block at a time.
+bool BodyHoldsCodes(Program& program, int style, int location) {
+  const int lead = CodeLead(style);
+  if (lead < 0) return false;
+  // A /T body was looked at as it was taken.
+  const int leads = program.automatic() ? program.run.privateBody.leads() : -1;
+  if (leads >= 0) {
+    const int bit = lead == 0x1B ? kLeadEsc : lead == 0x01 ? kLeadCtrlA : lead == '@' ? kLeadAt : kLeadPipe;
+    if (!(leads & bit)) return false;
+  }
+  bool found = false;
+  {
+    InFile in = OpenBody(program, location);
+    constexpr size_t kBlock = 1 << 18;
+    const auto buf = std::make_unique_for_overwrite<char[]>(kBlock);
+    while (size_t n = in.Read(buf.get(), kBlock))
+      if (std::memchr(buf.get(), lead, n)) {
+        found = true;
+        break;
+      }
+  }
+  if (!found || style == 3 || style == 4 || style == 6) return found;
+  // An "@" or a "|" is a code only where the set's reader takes it for one.
+  InFile in = OpenBody(program, location);
+  BodyCodeReader reader(style, 0x07);
+  std::string line;
+  while (in.ReadLine(line)) {
+    reader.Line(line, [](std::string_view) {}, [](int) {});
+    if (reader.readCode()) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -97,7 +149,11 @@ void WriteDisplay(Program& program, const DesignRecord& header, const DesignReco
   int fg = 0, bg = 0;
   SplitAttr(b.BodyColor, fg, bg);
   out.WriteLine(ColorCode(program, fg, bg));
+  // After the sysop's own codes the footer's first colour is written in full, repeat or not.
+  const bool coded = UpperChar(b.ColorMode) != 'N' &&
+                     BodyHoldsCodes(program, program.doc.settings.CodeStyle, bodyReadLocation);
   out.WriteBody(program, bodyReadLocation);
+  if (coded) ResetColorCode(program);
   DrawBox(b, sink, footer, ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
   out.WriteLine(ColorCode(program, 7, 0));
   out.Write(EndCodes(b, program.doc.settings.CodeStyle));

@@ -1,5 +1,10 @@
 #include "services/cp437.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <unordered_map>
 
 namespace tk {
@@ -58,13 +63,175 @@ std::string Cp437ToUtf8(std::string_view text) {
   return out;
 }
 
-std::string Utf8ToCp437(std::string_view text) {
+namespace {
+
+const std::unordered_map<char32_t, char>& Reverse() {
   static const std::unordered_map<char32_t, char> reverse = [] {
     std::unordered_map<char32_t, char> m;
     for (int i = 255; i >= 1; --i) m[kTable[i]] = static_cast<char>(i);
     m[U' '] = ' ';
     return m;
   }();
+  return reverse;
+}
+
+// The code page 437 byte of a code point of the table, 0 for one not there (every character of
+// the table lies below U+2600 or in U+2600-U+266F): a table indexed by the code point itself.
+char Cp437ByteOf(char32_t cp) {
+  static const std::unique_ptr<char[]> bytes = [] {
+    auto b = std::make_unique<char[]>(0x2700);
+    for (int i = 255; i >= 1; --i)
+      if (kTable[i] < 0x2700) b[kTable[i]] = static_cast<char>(i);
+    b[U' '] = ' ';
+    return b;
+  }();
+  return cp < 0x2700 ? bytes[cp] : 0;
+}
+
+// The bytes that may follow a lead byte of UTF-8 as its first continuation (the ranges that
+// leave out overlong forms, surrogates and code points past U+10FFFF); false for a byte that
+// leads no sequence.
+bool LeadByte(unsigned char c, int& need, unsigned char& lo, unsigned char& hi) {
+  lo = 0x80;
+  hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) need = 1;
+  else if (c >= 0xE0 && c <= 0xEF) {
+    need = 2;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 3;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The length of the run of bytes below 0x80 at the start of text, eight at a time.
+size_t AsciiRun(const char* p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (w & 0x8080808080808080ull) break;
+  }
+  while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
+TextCharset CharsetFromEnvironment() {
+  const char* v = std::getenv("TESSERAK_CHARSET");
+  if (!v) return TextCharset::Detect;
+  std::string w;
+  for (const char* c = v; *c; ++c) w += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c + 32 : *c);
+  if (w == "cp437") return TextCharset::Cp437;
+  if (w == "utf-8" || w == "utf8") return TextCharset::Utf8;
+  return TextCharset::Detect;
+}
+
+void Utf8Check::Feed(std::string_view block) {
+  const char* p = block.data();
+  const size_t n = block.size();
+  size_t i = 0;
+  while (i < n && !invalid_) {
+    if (need_ == 0) {
+      i += AsciiRun(p + i, n - i);
+      if (i >= n) break;
+      high_ = true;
+      if (!LeadByte(static_cast<unsigned char>(p[i]), need_, lo_, hi_)) invalid_ = true;
+      ++i;
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c < lo_ || c > hi_) {
+      invalid_ = true;
+      break;
+    }
+    lo_ = 0x80;
+    hi_ = 0xBF;
+    --need_;
+    ++i;
+  }
+}
+
+std::string Cp437ToUtf8Text(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (unsigned char c : cp437) {
+    if (c < 0x80) out += static_cast<char>(c);
+    else out += Utf8Of(kTable[c]);
+  }
+  return out;
+}
+
+void Utf8ToCp437Stream::Unmapped(std::string& out) {
+  out += '?';
+  if (unmapped_++ == 0) firstLine_ = line_;
+}
+
+void Utf8ToCp437Stream::Convert(std::string_view block, std::string& out) {
+  const char* p = block.data();
+  const size_t n = block.size();
+  size_t i = 0;
+  while (i < n) {
+    if (need_ == 0) {
+      const size_t run = AsciiRun(p + i, n - i);
+      if (run > 0) {
+        line_ += std::count(p + i, p + i + run, '\n');
+        out.append(p + i, run);
+        i += run;
+        started_ = true;
+        continue;
+      }
+      const auto c = static_cast<unsigned char>(p[i++]);
+      if (!LeadByte(c, need_, lo_, hi_)) {
+        Unmapped(out);
+        started_ = true;
+        continue;
+      }
+      cp_ = need_ == 1 ? (c & 0x1F) : need_ == 2 ? (c & 0x0F) : (c & 0x07);
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c < lo_ || c > hi_) {
+      // The sequence is broken; the byte that broke it is read afresh.
+      need_ = 0;
+      Unmapped(out);
+      started_ = true;
+      continue;
+    }
+    ++i;
+    lo_ = 0x80;
+    hi_ = 0xBF;
+    cp_ = cp_ << 6 | (c & 0x3F);
+    if (--need_ > 0) continue;
+    const bool first = !started_;
+    started_ = true;
+    if (first && cp_ == 0xFEFF) continue;  // the byte-order mark
+    const char byte = Cp437ByteOf(cp_);
+    if (byte == 0) Unmapped(out);
+    else out += byte;
+  }
+}
+
+void Utf8ToCp437Stream::Finish(std::string& out) {
+  if (need_ == 0) return;
+  need_ = 0;
+  Unmapped(out);
+}
+
+std::string UnmappedMessage(long long count, long long firstLine) {
+  if (count <= 0) return {};
+  return std::to_string(count) + (count == 1 ? " Character Has" : " Characters Have") +
+         " No Code Page 437 Form And Became ?: First In Line " + std::to_string(firstLine);
+}
+
+std::string Utf8ToCp437(std::string_view text) {
+  const auto& reverse = Reverse();
   std::string out;
   size_t i = 0;
   while (i < text.size()) {

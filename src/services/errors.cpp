@@ -46,6 +46,7 @@ constexpr NumberedSentence kLocations[] = {
     {loc::kBodyDelete, "body work file: deleting TESSERA2.DTA for a new bulletin"},
     {loc::kImportRead, "import: reading the file to import"},
     {loc::kImportAppend, "import: reading TESSERA2.DTA and writing it again with the imported lines"},
+    {loc::kEditCopy, "editor: writing the UTF-8 copy TESSERA2.UTF, or reading it back into TESSERA2.DTA"},
     {loc::kOutputWrite, "output writer: creating or writing a display file"},
     {loc::kOutputBody, "output writer: reading TESSERA2.DTA into a display file"},
     {loc::kExportWrite, "export: writing the HTML page or the PNG picture"},

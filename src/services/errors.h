@@ -48,6 +48,7 @@ constexpr int kBodyCreate = 150;    // creating an absent body work file
 constexpr int kBodyDelete = 151;    // deleting it for a new bulletin
 constexpr int kImportRead = 152;    // reading the file to import
 constexpr int kImportAppend = 153;  // rewriting the body work file with the imported lines
+constexpr int kEditCopy = 154;      // the editor's UTF-8 copy of the body, made or read back
 constexpr int kOutputWrite = 170;  // creating or writing a display file
 constexpr int kOutputBody = 171;   // reading the body work file into it
 constexpr int kExportWrite = 180;  // writing the page or the picture

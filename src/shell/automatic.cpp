@@ -1,4 +1,6 @@
 // Automatic mode: load, swap in a body, save and generate, log every step, end.
+#include <unistd.h>
+
 #include "document/body.h"
 #include "forms/bulletincommands.h"
 #include "render/output.h"
@@ -88,9 +90,12 @@ int RunAutomaticMode(App& p) {
     if (!p.run.autoBodyFile.empty()) {
       if (!bodyTaken) {
         p.MessageLine("Error While Copying " + p.run.autoBodyFile + " to " + kBodyFile + "!");
-        p.run.errorOutput.push_back("tesserak: " + p.run.autoBodyFile +
-                                " could not be read; " + p.run.autoBulletinFile +
-                                " keeps its stored body");
+        const bool input = p.run.autoBodyFile == "-";
+        p.run.errorOutput.push_back("tesserak: " +
+                                (input ? std::string("standard input") : p.run.autoBodyFile) +
+                                (input && ::isatty(0) ? " is a terminal (/T- reads a pipe or a file)"
+                                                      : " could not be read") +
+                                "; " + p.run.autoBulletinFile + " keeps its stored body");
         p.run.stepFailed = true;
       }
     }

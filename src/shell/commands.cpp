@@ -102,7 +102,7 @@ namespace {
 void EditBody(App& p) {
   BodyStamp before = StampOf(kBodyFile);
   const std::string editor = EditorToRun(p.doc.settings.EditorCommand);
-  const int status = p.RunExternal(editor + " " + kBodyFile);
+  const int status = RunEditorOnBody(p, editor);
   if (!(StampOf(kBodyFile) == before)) p.doc.bulletin.Modified = 1;
   std::string name = CleanText(editor);
   name = name.substr(0, name.find(' '));

@@ -1,5 +1,6 @@
 // The services every command uses: the message line, the status line, outside programs, the word splitter.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "document/body.h"
+#include "services/cp437.h"
 #include "services/signals.h"
 #include "shell/shell.h"
 
@@ -212,6 +215,52 @@ int RunExternalImpl(App& p, const std::string& command) {
 }
 
 }  // namespace
+
+bool EditorSpeaksUtf8() {
+  const TextCharset forced = CharsetFromEnvironment();
+  if (forced != TextCharset::Detect) return forced == TextCharset::Utf8;
+  // The first of these that is set names the locale's character set.
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    std::string v = UpperCase(value);
+    return v.find("UTF-8") != std::string::npos || v.find("UTF8") != std::string::npos;
+  }
+  return false;
+}
+
+namespace {
+
+// The edit copy's size and time of change, to tell whether the editor wrote it.
+struct CopyStamp {
+  long long size = -1, mtime = 0;
+  bool operator==(const CopyStamp&) const = default;
+};
+
+CopyStamp StampOfCopy() {
+  struct stat st;
+  if (::stat(ResolveName(kEditCopyFile).c_str(), &st) != 0) return {};
+  return {static_cast<long long>(st.st_size),
+          static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+int RunEditorOnBody(App& p, const std::string& editor) {
+  if (!EditorSpeaksUtf8()) return p.RunExternal(editor + " " + kBodyFile);
+  // The body work file keeps its code page 437 text while the editor runs: a kill meanwhile
+  // leaves it whole, and the copy beside it is kept at the next start.
+  WriteEditCopy();
+  const CopyStamp before = StampOfCopy();
+  const int status = p.RunExternal(editor + " " + kEditCopyFile);
+  if (StampOfCopy() == before) {
+    DeleteFile(kEditCopyFile, loc::kEditCopy);
+    return status;
+  }
+  const ConvertedText back = TakeBackEditCopy();
+  if (back.unmapped > 0) p.MessageLine(UnmappedMessage(back.unmapped, back.firstUnmappedLine));
+  return status;
+}
 
 void InstallShellServices(App& program) {
   App* p = &program;

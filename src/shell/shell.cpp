@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "document/body.h"
 #include "document/designlib.h"
 #include "forms/formloop.h"
 #include "forms/defaults.h"
@@ -51,6 +52,16 @@ bool KeepLeftoverBody(App& /*p*/) {
   std::string saved = ResolveName(kRecoveryFile);
   if (::rename(body.c_str(), saved.c_str()) != 0)
     ThrowFileError(loc::kStartupKeepBody, kBodyFile, errno);
+  return true;
+}
+
+// The editor's UTF-8 copy of the body found at a start: what the editor last wrote of a session
+// killed while it ran, kept for import (UTF-8 is read as UTF-8) where a later edit cannot
+// overwrite it.
+bool KeepLeftoverEditCopy() {
+  if (!FileExists(kEditCopyFile)) return false;
+  if (::rename(ResolveName(kEditCopyFile).c_str(), ResolveName(kKeptEditCopyFile).c_str()) != 0)
+    ThrowFileError(loc::kStartupKeepBody, kEditCopyFile, errno);
   return true;
 }
 
@@ -111,6 +122,7 @@ void StartUp(App& p) {
   if (!index.ok()) Fatal(p, index.error().message);
   // An automatic run leaves the folder's body work file to the sysop's session.
   const bool keptBody = !WantsAutomatic(p.run.commandWords) && KeepLeftoverBody(p);
+  const bool keptCopy = !WantsAutomatic(p.run.commandWords) && KeepLeftoverEditCopy();
 
   kit.FillRect(1, 1, kScreenRows, kScreenCols, MakeAttr(3, 1), 177);
   p.doc.bulletin.Name = "NONE";
@@ -122,6 +134,8 @@ void StartUp(App& p) {
   ApplyFooterDefaults(p);
   if (keptBody)
     p.MessageLine(std::string("Unsaved Body Kept As ") + kRecoveryFile + " - Import It To Use It");
+  if (keptCopy)
+    p.MessageLine(std::string("Unsaved Edit Kept As ") + kKeptEditCopyFile + " - Import It To Use It");
   p.doc.bulletin.Modified = 0;  // the start values are nothing the sysop could lose
   p.DrawStatusLine();
 }
@@ -245,6 +259,7 @@ constexpr const char* kUsage =
     "  /Aname   automatic mode: load NAME.TK, save it, write its display files, log every\n"
     "           step to TESSERA2.LOG and exit; runs without a terminal\n"
     "  /Tfile   with /A: the text file replaces the bulletin's body before the save\n"
+    "  /T-      with /A: the body is read from standard input (a pipe or a file)\n"
     "  /A*      every bulletin file (*.TK) of the folder, in name order, each as an automatic\n"
     "           run of its own; ends with the worst run's status (not with /T)\n"
     "  --jobs N with /A*: N runs at a time (default: the cores the program may use); the log\n"
@@ -272,6 +287,15 @@ constexpr const char* kUsage =
     "\n"
     "An option counts at the start of an argument only; /A and /T take the rest of it, so a\n"
     "path may hold blanks when quoted: tesserak /ANEWS '/T/srv/bbs/art/today news.txt'\n"
+    "\n"
+    "Character sets: bulletin files, TESSERA2.DTA and the display files of code styles 1-5\n"
+    "hold code page 437. A /T file, standard input (/T-) and an imported file are read as\n"
+    "UTF-8 when they are valid UTF-8 holding a byte above 0x7F (a byte-order mark is\n"
+    "dropped), else as code page 437 bytes; a character with no code page 437 form becomes\n"
+    "\"?\" and is counted. Under a UTF-8 locale (LC_ALL, LC_CTYPE, LANG) the editor edits a\n"
+    "UTF-8 copy of the body, TESSERA2.UTF, that comes back as code page 437. The environment\n"
+    "variable TESSERAK_CHARSET=cp437 or TESSERAK_CHARSET=utf-8 forces one reading for the\n"
+    "editor and the files alike.\n"
     "\n"
     "Exit status:\n"
     "  0        all went well (also F10 or Esc at the request to enlarge the terminal)\n"

@@ -35,6 +35,12 @@ void SplitWords(const std::string& line, std::array<std::string, 30>& words);
 // The editor command to run: the configured one, or, while it is the default and no such
 // program is on the PATH, $VISUAL, $EDITOR, editor, nano or vi, the first there is.
 std::string EditorToRun(const std::string& configured);
+// Whether the sysop's editor reads and writes UTF-8: as TESSERAK_CHARSET forces, else by the
+// locale (LC_ALL, LC_CTYPE, LANG, the first set).
+bool EditorSpeaksUtf8();
+// Runs editor on the body work file, or, when the editor speaks UTF-8, on a UTF-8 copy of it
+// that comes back as code page 437 once the editor wrote it; the editor's wait status.
+int RunEditorOnBody(App& p, const std::string& editor);
 // Fills in MessageLine, DrawStatusLine and RunExternal.
 void InstallShellServices(App& program);
 

@@ -359,6 +359,51 @@ test_editor_round_trip() {
   [ ! -e "$dir/TESSERA2.DTA" ] || fail "the body work file was left behind"
 }
 
+# Under the suite's UTF-8 locale a real editor (vi) edits the body as UTF-8: what is typed there
+# is stored as code page 437 in the bulletin file and shows as the same characters in a
+# code-style-6 (UTF-8) display file.
+test_editor_speaks_utf8() {
+  start editor-utf8
+  started
+  keys Escape
+  set_editor "vi -u NONE -N -n"
+  keys M-f
+  keys n
+  expect "─ New Bulletin ─"
+  type_text "NEWS"
+  keys F10
+  expect_gone "─ New Bulletin ─"
+  expect "Project: NEWS"
+  keys F8
+  expect "TESSERA2.UTF" 10
+  keys i
+  type_text "═══ Welcome ═══ café"
+  keys Escape
+  type_text ":wq"
+  keys Enter
+  expect_gone "TESSERA2.UTF" 10
+  expect "Project: NEWS" 10
+  local n=0
+  while [ -e "$dir/TESSERA2.UTF" ] && [ $n -lt 100 ]; do sleep 0.05; n=$((n + 1)); done
+  [ ! -e "$dir/TESSERA2.UTF" ] || fail "the editor's copy was left behind"
+  keys C-s
+  expect "Saved NEWS.TK..."
+  LC_ALL=C grep -qF "$(printf '\315\315\315 Welcome \315\315\315 caf\202')" "$dir/NEWS.TK" ||
+    fail "NEWS.TK does not hold the code page 437 bytes: $(od -c "$dir/NEWS.TK" | tail -5)"
+  leave
+  # The same bulletin written in code style 6 by an automatic run: UTF-8 again, once.
+  python3 - "$dir/TESSERA2.CFG" <<'PY'
+import sys
+p = sys.argv[1]
+b = bytearray(open(p, 'rb').read())
+b[1278:1280] = (6).to_bytes(2, 'little')
+open(p, 'wb').write(b)
+PY
+  (cd "$dir" && "$prog" /ANEWS >/dev/null 2>&1) || fail "the automatic run failed"
+  grep -qF "═══ Welcome ═══ café" "$dir/NEWS.BBS" ||
+    fail "NEWS.BBS (code style 6) does not show the characters: $(od -c "$dir/NEWS.BBS" | head -20)"
+}
+
 # Save as under a new name writes that bulletin and its display file; the OS shell hands the
 # terminal over and the screen comes back when the shell ends.
 test_save_as_and_os_shell() {
@@ -431,6 +476,31 @@ test_end_signal_during_the_editor() {
   expect "[modes icanon echo]"
 }
 
+# Killed (SIGKILL) while the UTF-8 editor runs: the body work file is as it was, the editor's copy
+# holds what the editor wrote, and the next start keeps that copy as TESSERA2.USV and says so.
+test_kill_during_the_utf8_editor() {
+  start_in_shell kill-editor
+  printf '#!/bin/sh\necho $$ >editor.pid\nprintf "edited caf\\303\\251\\n" >>"$1"\necho EDITOR-WROTE\nsleep 30\n' >"$dir/wr.sh"
+  chmod +x "$dir/wr.sh"
+  started
+  keys Escape
+  set_editor "./wr.sh"
+  keys F8
+  expect "EDITOR-WROTE"
+  kill -KILL "$(cat "$dir/tk.pid")"
+  expect "[exit 137]" 10
+  kill "$(cat "$dir/editor.pid")" 2>/dev/null
+  [ -f "$dir/TESSERA2.DTA" ] && [ ! -s "$dir/TESSERA2.DTA" ] || fail "TESSERA2.DTA changed while the editor ran"
+  grep -qF "edited café" "$dir/TESSERA2.UTF" || fail "the editor's copy lost what it wrote"
+  keep_folder=1
+  start kill-editor
+  started
+  expect "Unsaved Edit Kept As TESSERA2.USV"
+  grep -qF "edited café" "$dir/TESSERA2.USV" || fail "TESSERA2.USV does not hold the edit"
+  [ ! -e "$dir/TESSERA2.UTF" ] || fail "the copy stayed where the next edit writes"
+  leave
+}
+
 # Ctrl+C and Ctrl+\ typed into the editor end the editor, not the program; Ctrl+C in the OS shell
 # stays with the shell.
 test_outside_programs_keep_ctrl_c() {
@@ -480,7 +550,8 @@ test_editor_fallback_and_failure() {
   started
   keys Escape
   keys F8
-  expect "MY-EDITOR-RAN on TESSERA2.DTA"
+  # The suite runs under a UTF-8 locale: the editor gets the body's UTF-8 copy.
+  expect "MY-EDITOR-RAN on TESSERA2.UTF"
   keys Enter
   expect "Project: NONE"
   set_editor "./broken.sh"
@@ -598,8 +669,10 @@ test_too_small_terminal() {
 }
 
 tests="test_startup_and_menus_by_keyboard test_menus_by_mouse test_every_form_and_save
-  test_file_picker_loads_a_bulletin test_editor_round_trip test_save_as_and_os_shell
+  test_file_picker_loads_a_bulletin test_editor_round_trip test_editor_speaks_utf8
+  test_save_as_and_os_shell
   test_end_signals_leave_a_sane_terminal test_end_signal_during_the_editor
+  test_kill_during_the_utf8_editor
   test_outside_programs_keep_ctrl_c
   test_editor_fallback_and_failure test_help
   test_large_terminal test_standard_terminal test_unsaved_work_at_the_enlarge_request
