@@ -296,9 +296,46 @@ constexpr const char* kUsage =
 }  // namespace
 
 
+// The long options, in the spelling their readers match; a word that is one of them in any
+// letter case is read as it.
+static constexpr const char* kLongOptions[] = {"--help", "--version", "--ice",  "--export", "--gallery",
+                                        "--menu", "--site",    "--png",  "--site-url"};
+
+// The refusal of a word no option of the ordinary command line knows, or of an option without
+// its part; empty when every word is one. The words of --export, --gallery, --menu and --site
+// are their own readers' (an --export line's words are names), so they are not looked at here.
+static std::string RefusedWord(const std::vector<std::string>& words) {
+  for (const std::string& w : words)
+    if (w == "--export" || w == "--gallery" || w == "--menu" || w == "--site") return {};
+  constexpr const char* kHint = "; see \"tesserak --help\"";
+  for (const std::string& w : words) {
+    const std::string upper = UpperCase(w);
+    if (upper == "/S" || upper == "/NR" || w == "--ice" || w == "-v") continue;
+    if (IsOption(w, "/A")) {
+      if (w.size() == 2) return "tesserak: /A needs the name of a bulletin (/ANAME or /A*)" + std::string(kHint);
+      continue;
+    }
+    if (IsOption(w, "/T")) {
+      if (w.size() == 2) return "tesserak: /T needs the name of a text file (/TFILE)" + std::string(kHint);
+      if (!WantsAutomatic(words)) return "tesserak: " + w + ": /T goes with /ANAME" + kHint;
+      continue;
+    }
+    if (IsOption(w, "/E")) {
+      if (!WantsAutomatic(words)) return "tesserak: " + w + ": /E goes with /ANAME or /A*" + kHint;
+      continue;  // the format is checked where the exports are
+    }
+    if (w == "--png" || w == "--site-url") return "tesserak: " + w + " goes with --site DIR" + kHint;
+    return "tesserak: unknown option \"" + w + "\"" + kHint;
+  }
+  return {};
+}
+
 int RunProgram(int argc, char** argv) {
   InstallEndSignals();
   std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+  for (std::string& w : words)
+    for (const char* option : kLongOptions)
+      if (w.size() > 2 && w[0] == '-' && w[1] == '-' && UpperCase(w) == UpperCase(option)) w = option;
   for (const std::string& w : words) {
     if (w == "--help") {
       std::fputs(kUsage, stdout);
@@ -320,6 +357,10 @@ int RunProgram(int argc, char** argv) {
                    i + 1, shown.c_str());
       return 2;
     }
+  }
+  if (const std::string refusal = RefusedWord(words); !refusal.empty()) {
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    return 2;
   }
   if (WantsBulletinSet(words)) {
     std::vector<std::string> errors;
