@@ -37,10 +37,12 @@ TEST_F(AutomaticRun, TReplacesTheBodyAndAMissingTFileKeepsTheStoredOne) {
   EXPECT_EQ(Read(dir_ / "NEWS.TK").substr(773), "Fresh body\r\n");
 }
 
-TEST_F(AutomaticRun, TAloneStartsTheInteractiveProgramWhichRefusesWithoutATerminal) {
+// /T without /A has no run to serve: refused before anything starts, the interactive program
+// included.
+TEST_F(AutomaticRun, TAloneIsRefusedBeforeAnythingRuns) {
   Write(dir_ / "BODY.TXT", "x\r\n");
-  EXPECT_NE(Run("/TBODY.TXT"), 0);
-  EXPECT_NE(Err().find("terminal"), std::string::npos);
+  EXPECT_EQ(Run("/TBODY.TXT"), 2);
+  EXPECT_NE(Err().find("tesserak: /TBODY.TXT: /T goes with /ANAME"), std::string::npos) << Err();
   EXPECT_FALSE(fs::exists(dir_ / "TESSERA2.LOG"));
 }
 
@@ -152,12 +154,11 @@ TEST_F(AutomaticRun, TheBodyReadWhereItIsOutlivesTheSavesOverItsFile) {
   }
 }
 
-TEST_F(AutomaticRun, ABlankAfterAGivesTheNameTK) {
-  EXPECT_NE(Run("/A NEWS"), 0);
-  std::vector<std::string> log = Log();
-  ASSERT_GE(log.size(), 6u);
-  EXPECT_EQ(log[3], "Command Line Parameters : /A NEWS");
-  EXPECT_NE(log[5].find(".TK"), std::string::npos) << log[5];
+// A blank after /A leaves it without a name: refused in one line, nothing logged or loaded.
+TEST_F(AutomaticRun, ABlankAfterAIsRefusedAsAnAWithoutAName) {
+  EXPECT_EQ(Run("/A NEWS"), 2);
+  EXPECT_NE(Err().find("tesserak: /A needs the name of a bulletin"), std::string::npos) << Err();
+  EXPECT_FALSE(fs::exists(dir_ / "TESSERA2.LOG"));
 }
 
 TEST_F(AutomaticRun, FromAnotherFolderAsCronWouldRunIt) {
