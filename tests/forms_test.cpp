@@ -632,6 +632,38 @@ TEST_F(Forms, ARefusalShowsOverTheFormThatStaysOpen) {
   }
 }
 
+// A number outside what its label says is refused over the form, which stays open on it;
+// nothing of the form is taken.
+TEST_F(Forms, NumbersOutsideTheirLabelsRangeAreRefused) {
+  struct Case {
+    Command code;
+    const char* keys;  // up to the acceptance
+    const char* reason;
+    int item;  // the focus once the box is answered
+  } cases[] = {
+      {Command::EditHeaderColors, "304{F10}", "Text Color 304 Is Out Of Range: 0-255!", 1},
+      {Command::EditFooterColors, "{Tab}{Tab}{Tab}-1{F10}", "Shadow Color -1 Is Out Of Range: 0-255!", 4},
+      {Command::EditHeaderStyle, "{Tab}9{F10}", "Alignment 9 Is Out Of Range: 1-3!", 2},
+      {Command::EditFooterStyle, "{Tab}{Tab}256{F10}", "Fill Character 256 Is Out Of Range: 0-255!", 3},
+      {Command::EditTextColors, "{Tab}999{F10}", "Highlight Color 999 Is Out Of Range: 0-255!", 2},
+      {Command::EditHeaderDefaults, "{Tab}{Tab}{Tab}{Tab}{Tab}0{F10}", "Alignment 0 Is Out Of Range: 1-3!", 6},
+      {Command::EditOutputSettings, "{Tab}{Tab}7{F10}", "Code Style 7 Is Out Of Range: 1-6!", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const std::optional<Window> box = OpenUntilWaiting(c.code, c.keys);
+    EXPECT_TRUE(screen.Contains(c.reason)) << screen.Dump();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), c.reason);
+    const std::optional<Window> form = OpenUntilWaiting(c.code, std::string(c.keys) + "{Enter}");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->items()[static_cast<size_t>(form->focus())].rec.itemNumber, c.item);
+    Open(Menu(c.code), std::string(c.keys) + "{Enter}{Esc}");
+    EXPECT_EQ(Describe(program.doc.bulletin), Describe(StartBulletin()));
+    EXPECT_EQ(Read(kConfigFile), "");
+  }
+}
+
 TEST_F(Forms, OutputSettingsKeepTheirStoredTitle) {
   OpenUntilWaiting(Command::EditOutputSettings, "");
   EXPECT_TRUE(screen.Contains("Output Settings"));
