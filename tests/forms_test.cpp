@@ -615,6 +615,10 @@ TEST_F(Forms, ARefusalShowsOverTheFormThatStaysOpen) {
   } cases[] = {
       {Command::NewBulletin, "{F10}", "A Project Needs A Name!", "New Bulletin"},
       {Command::SaveBulletinAs, "        {F10}", "A Project Needs A Name!", "Save As"},
+      {Command::NewBulletin, "my news{F10}", "Project my news  - A Name Holds Up To 8 Letters, Digits, _ Or -!",
+       "New Bulletin"},
+      {Command::SaveBulletinAs, "my news {F10}", "Project my news  - A Name Holds Up To 8 Letters, Digits, _ Or -!",
+       "Save As"},
       {Command::EditDirectories, kSixty + "{F10}", "Directory 1 Is Too Long: At Most 59 Characters And A Final \\!",
        "Directories Setup"},
   };

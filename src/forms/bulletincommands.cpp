@@ -22,6 +22,8 @@ std::optional<std::string> CheckBulletinName(const std::string& nameField) {
     return "Project " + nameField + " - A File Name Cannot Start With A Blank!";
   for (char c : nameField)
     if (!IsFileNameChar(c)) return "Project " + nameField + " - Not Allowed In A File Name!";
+  if (!IsBulletinName(TrimRight(nameField)))
+    return "Project " + nameField + " - A Name Holds Up To 8 Letters, Digits, _ Or -!";
   return std::nullopt;
 }
 
