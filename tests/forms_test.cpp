@@ -668,6 +668,21 @@ TEST_F(Forms, NumbersOutsideTheirLabelsRangeAreRefused) {
   }
 }
 
+// A save before the bulletin was ever named asks for the name (Save As) instead of writing
+// NONE.TK; Esc there writes nothing.
+TEST_F(Forms, ASaveBeforeAnyNameAsksForOne) {
+  const std::optional<Window> form = OpenUntilWaiting(Command::SaveAndGenerate, "");
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->titles[1], "Save As");
+  Open(Menu(Command::SaveAndGenerate), "{Esc}");
+  EXPECT_FALSE(std::filesystem::exists("NONE.TK"));
+  EXPECT_FALSE(std::filesystem::exists("NONE.BBS"));
+  Open(Menu(Command::SaveAndGenerate), "NEWS    {F10}");
+  EXPECT_FALSE(std::filesystem::exists("NONE.TK"));
+  EXPECT_TRUE(std::filesystem::exists("NEWS.TK"));
+  EXPECT_TRUE(std::filesystem::exists("NEWS.BBS"));
+}
+
 TEST_F(Forms, OutputSettingsKeepTheirStoredTitle) {
   OpenUntilWaiting(Command::EditOutputSettings, "");
   EXPECT_TRUE(screen.Contains("Output Settings"));

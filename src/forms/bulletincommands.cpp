@@ -175,6 +175,15 @@ void SaveBulletinAs(App& program) {
   });
 }
 
+void SaveBulletin(App& program) {
+  if (program.doc.bulletinFile.empty()) {
+    program.MessageLine("The Bulletin Has No Name Yet - Save As Asks For One");
+    SaveBulletinAs(program);
+    return;
+  }
+  SaveAndGenerate(program);
+}
+
 namespace {
 
 // True when both names lead to one existing file (links and other spellings included).
