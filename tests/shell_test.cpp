@@ -216,6 +216,7 @@ TEST_F(ShellTest, HotKeysDispatchToTheirCommands) {
       {keys::F(9), Command::None},               {keys::Ctrl('N'), Command::NewBulletin},
       {keys::Esc(), Command::None},              {keys::Ctrl('L'), Command::LoadBulletin},
       {keys::Esc(), Command::None},              {keys::Ctrl('S'), Command::SaveAndGenerate},
+      {keys::Esc(), Command::None},  // Save As, the bulletin having no name yet
       {keys::Ctrl('V'), Command::PreviewBulletin},
   };
   std::vector<Command> expected;
