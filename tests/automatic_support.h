@@ -111,7 +111,7 @@ class AutomaticRun : public ::testing::Test {
   int Run(const std::string& args, const fs::path& in = {}) {
     const fs::path where = in.empty() ? dir_ : in;
     std::string cmd = "cd '" + where.string() + "' && env -u TERM timeout -s KILL 30 '" +
-                      std::string(TK_PROGRAM) + "' " + args + " </dev/null >'" + out_.string() +
+                      program_ + "' " + args + " </dev/null >'" + out_.string() +
                       "' 2>'" + err_.string() + "'";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -125,6 +125,9 @@ class AutomaticRun : public ::testing::Test {
   }
   tk::testing::TempFolder folder_{"tk-auto"};
   fs::path dir_, out_, err_;
+  // The program Run starts: the built one, which reads the build tree's data files when the
+  // folder lacks one.
+  std::string program_ = TK_PROGRAM;
 };
 
 inline const std::vector<std::string> kClosing = {"", "Tesserak 2.19 Automatic Mode Ended at <stamp>"};

@@ -22,6 +22,21 @@ int Shell(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The program in its build tree, run in a bulletin folder before anything is installed, reads
+// the data files the build made beside it.
+TEST(Install, TheProgramInTheBuildTreeFindsTheBuiltDataFiles) {
+  tk::testing::TempFolder folder("tk-buildtree");
+  const fs::path& dir = folder.path();
+  Write(dir / "NEWS.TK", autorun::Bulletin21("NEWS", 0, "Hello callers\r\n"));
+  const std::string err = dir.string() + "/err.txt";
+  EXPECT_EQ(Shell("cd '" + dir.string() + "' && env -u TERM '" + TK_PROGRAM +
+                  "' /ANEWS </dev/null >/dev/null 2>'" + err + "'"),
+            0)
+      << Read(err);
+  EXPECT_NE(Read(dir / "NEWS.BBS").find("Hello callers"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "TESSERA2.API"));
+}
+
 TEST(Install, TheInstalledProgramFindsItsDataFilesAndTheFoldersOwnComeFirst) {
   tk::testing::TempFolder prefix("tk-prefix");
   ASSERT_EQ(Shell(std::string("'") + TK_CMAKE + "' --install '" + TK_BINARY_DIR + "' --prefix '" +

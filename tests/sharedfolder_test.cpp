@@ -190,6 +190,10 @@ TEST_F(CommandLines, FatalStartUpReachesTheLogAndStandardError) {
     std::string line;
   };
   const std::string library = Read(dir_ / "TESSERA2.TDL");
+  // A copy outside the build tree, with no installed data beside it, so a missing file stays missing.
+  tk::testing::TempFolder bin("tk-bin");
+  fs::copy_file(TK_PROGRAM, bin.path() / "tesserak");
+  program_ = (bin.path() / "tesserak").string();
   const Case cases[] = {
       {"missing library", [&] { fs::remove(dir_ / "TESSERA2.TDL"); }, "TESSERA2.TDL Not Found!"},
       {"corrupt library", [&] { Write(dir_ / "TESSERA2.TDL", library + "x"); },

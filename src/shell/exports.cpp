@@ -1,5 +1,7 @@
 #include "shell/exports.h"
 
+#include "services/datafiles.h"
+
 #include <unistd.h>
 
 #include <climits>
@@ -109,12 +111,8 @@ ExportCommand ParseExportCommand(const std::vector<std::string>& args) {
 
 std::string GalleryLibrary() {
   if (FileExists(kLibraryFile)) return ResolveName(kLibraryFile);
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  const std::filesystem::path installed =
-      self.parent_path().parent_path() / "share" / "tesserak" / kLibraryFile;
-  return std::filesystem::is_regular_file(installed, ec) ? installed.string() : std::string();
+  const std::string path = DataFilePath(kLibraryFile);
+  return path == kLibraryFile ? std::string() : path;
 }
 
 int RunGallery(const std::vector<std::string>& args, std::vector<std::string>& errors) {

@@ -332,6 +332,7 @@ static std::string RefusedWord(const std::vector<std::string>& words) {
 
 int RunProgram(int argc, char** argv) {
   InstallEndSignals();
+  AllowBuildTreeData();
   std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
   for (std::string& w : words)
     for (const char* option : kLongOptions)
