@@ -428,8 +428,8 @@ TEST_F(SharedFolder, LoadAndSaveWriteTheLoadedFileAndSayWhatItStores) {
   Write("ALPHA.TK", Bulletin21("NEWS", 0, "Alpha body\r\n"));
   const std::string news = Read("NEWS.TK");
   using tk::keys::Ctrl;
-  // The picker lists "..", then ALPHA.TK, then NEWS.TK.
-  screen.Push(Ctrl('L')).Push(tk::keys::Ext(tk::scan::Down)).Push(tk::keys::Enter()).Push(Ctrl('S'));
+  // The picker lists "..", then ALPHA.TK, then NEWS.TK, and starts on ALPHA.TK.
+  screen.Push(Ctrl('L')).Push(tk::keys::Enter()).Push(Ctrl('S'));
   EXPECT_EQ(Run(""), -1);
   EXPECT_EQ(Read("NEWS.TK"), news);
   EXPECT_FALSE(std::filesystem::exists("NEWS.BBS"));
