@@ -129,8 +129,8 @@ TEST_F(Body, ImportingThreeLinesTwiceGivesSix) {
   EXPECT_EQ(t.program.doc.bulletin.Modified, 1);
   ImportFile(t.program, "NEWS.TXT");
   EXPECT_EQ(Slurp(kBodyFile), "one\r\ntwo\r\nthree\r\none\r\ntwo\r\nthree\r\n");
-  EXPECT_EQ(t.messages, (std::vector<std::string>{"File news.txt Succesfully Imported!",
-                                                  "File NEWS.TXT Succesfully Imported!"}));
+  EXPECT_EQ(t.messages, (std::vector<std::string>{"File news.txt Successfully Imported!",
+                                                  "File NEWS.TXT Successfully Imported!"}));
 }
 
 TEST_F(Body, ImportsThatAddNothing) {
@@ -142,7 +142,7 @@ TEST_F(Body, ImportsThatAddNothing) {
   } cases[] = {
       {"", ""},
       {"     ", ""},
-      {"empty.txt", "File empty.txt Succesfully Imported!"},
+      {"empty.txt", "File empty.txt Successfully Imported!"},
       {"missing.txt", "File missing.txt Not Found!"},
       {"folder", "File folder Is A Folder - Not Imported!"},
       {"FOLDER/", "File FOLDER/ Is A Folder - Not Imported!"},
@@ -222,8 +222,8 @@ TEST_F(Body, ThePromptImportsWhatIsTyped) {
     EXPECT_NE(t.backend.At(12, 58).attr, MakeAttr(7, 0)) << "46 columns wide";
   }
   EXPECT_EQ(Slurp(kBodyFile), "one\r\ntwo\r\nthree\r\none\r\ntwo\r\nthree\r\n");
-  EXPECT_EQ(t.messages, (std::vector<std::string>{"File news.txt Succesfully Imported!",
-                                                  "File news.txt Succesfully Imported!"}));
+  EXPECT_EQ(t.messages, (std::vector<std::string>{"File news.txt Successfully Imported!",
+                                                  "File news.txt Successfully Imported!"}));
   EXPECT_EQ(KitProbe(t.kit).FreeWindowHandle(), 1);
 }
 

@@ -236,7 +236,7 @@ void ImportFile(App& program, const std::string& typed) {
   bool any = CopyLines(in, out, false).bytes > 0;
   out.Commit();
   if (any) program.doc.bulletin.Modified = 1;
-  program.MessageLine("File " + name + " Succesfully Imported!");
+  program.MessageLine("File " + name + " Successfully Imported!");
 }
 
 }  // namespace tk

@@ -74,7 +74,7 @@ class FolderLock {
 void OpenMessageWindow(App& p) {
   Kit& kit = p.session.kit;
   // It stays open as long as the program runs.
-  int h = kit.OpenFreeWindow(8, 60, MakeAttr(0, 3), 1, 1, 1,
+  int h = kit.OpenFreeWindow(8, kMessageCols, MakeAttr(0, 3), 1, 1, 1,
                              wopt::Resizable | wopt::Movable | wopt::MouseActive);
   kit.SelectWindow(h);
   kit.SetWindowTitle(2, "Message Window");
