@@ -46,6 +46,31 @@ TEST_F(AutomaticRun, TAloneIsRefusedBeforeAnythingRuns) {
   EXPECT_FALSE(fs::exists(dir_ / "TESSERA2.LOG"));
 }
 
+// -v names on standard error each file the run wrote; the log keeps its lines. A run reads the
+// defaults when the folder has no configuration and creates none, whether it went well or not.
+TEST_F(AutomaticRun, VerboseNamesTheFilesWrittenAndNoConfigurationIsLeftBehind) {
+  Write(dir_ / "NEWS.TK", Bulletin21("NEWS", 0, "Body\r\n"));
+  struct Case {
+    const char* args;
+    int status;
+    const char* err;  // all of standard error
+  } cases[] = {
+      {"/ANEWS", 0, ""},
+      {"/ANEWS -v", 0, "tesserak: wrote NEWS.TK\ntesserak: wrote NEWS.BBS\n"},
+      {"-v /ANEWS /EHTML", 0, "tesserak: wrote NEWS.TK\ntesserak: wrote NEWS.BBS\ntesserak: wrote NEWS.html\n"},
+      {"--export html NEWS out.html -v", 0, "tesserak: wrote out.html\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Run(c.args), c.status);
+    EXPECT_EQ(Err(), c.err);
+    EXPECT_FALSE(fs::exists(dir_ / "TESSERA2.CFG"));
+  }
+  for (const std::string& line : Log()) EXPECT_EQ(line.find("wrote"), std::string::npos) << line;
+  EXPECT_NE(Run("/AGONE"), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "TESSERA2.CFG"));
+}
+
 TEST_F(AutomaticRun, TwoRunsAppendEachBeginningWithADash) {
   Write(dir_ / "NEWS.TK", Bulletin21("NEWS", 0, ""));
   EXPECT_EQ(Run("/ANEWS"), 0);

@@ -186,6 +186,7 @@ int RunShell(App& program, const std::vector<std::string>& words) {
     if (IsOption(w, "/E")) program.run.autoExports.push_back(w);
     if (upper == "--ICE") program.run.exportIce = true;
     if (upper == "--EXPORT") program.run.exportOnly = true;
+    if (w == "-v") program.run.verbose = true;
   }
   // Only the interactive program locks the folder (automatic runs take turns on the log), so
   // only it opens the folder for its lock.
