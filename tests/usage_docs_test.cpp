@@ -5,6 +5,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
+
+#include <sys/wait.h>
 #include <map>
 #include <set>
 #include <string>
@@ -173,6 +176,30 @@ TEST(UsageDocs, HelpManualAndReadmeNameTheSameOptionsStylesAndStatuses) {
       EXPECT_EQ(OptionsIn(other->second), OptionsIn(text))
           << "status " << status << ": " << all[i].what << " against " << all[0].what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every tool the build makes (one a tools/*.cpp) answers --help with its synopsis, status 0.
+TEST(UsageDocs, EveryToolAnswersHelp) {
+  int tools = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(TK_SOURCE_DIR) + "/tools")) {
+    if (entry.path().extension() != ".cpp") continue;
+    const std::string tool = entry.path().stem().string();
+    SCOPED_TRACE(tool);
+    ++tools;
+    std::string out;
+    FILE* pipe = ::popen(("'" + std::string(TK_BINARY_DIR) + "/" + tool + "' --help 2>&1").c_str(), "r");
+    ASSERT_TRUE(pipe);
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+    const int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_EQ(out.rfind("usage: " + tool + " ", 0), 0u) << out;
+  }
+  EXPECT_GT(tools, 0);
 }
 
 }  // namespace
