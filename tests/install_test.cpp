@@ -44,7 +44,8 @@ TEST(Install, TheInstalledProgramFindsItsDataFilesAndTheFoldersOwnComeFirst) {
             0);
   for (const char* installed : {"bin/tesserak", "share/tesserak/TESSERA2.API",
                                 "share/tesserak/TESSERA2.HLP", "share/tesserak/TESSERA2.TDL",
-                                "share/man/man1/tesserak.1"})
+                                "share/man/man1/tesserak.1.gz", "share/man/man1/tk-dump.1.gz",
+                                "share/doc/tesserak/copyright"})
     EXPECT_TRUE(fs::is_regular_file(prefix.path() / installed)) << installed;
   const std::string program = (prefix.path() / "bin/tesserak").string();
 
