@@ -683,6 +683,25 @@ TEST_F(Forms, ASaveBeforeAnyNameAsksForOne) {
   EXPECT_TRUE(std::filesystem::exists("NEWS.BBS"));
 }
 
+// F1 on a colour field opens the picker, which says what the colour is for.
+TEST_F(Forms, TheColourPickerSaysWhatTheFieldIsFor) {
+  struct Case {
+    Command code;
+    const char* keys;
+    const char* purpose;
+  } cases[] = {
+      {Command::EditTextColors, "{Tab}{F1}", "Colors the numbers of a bulletin menu (--menu)."},
+      {Command::EditTextColors, "{F1}", "The color of the body's text."},
+      {Command::EditHeaderColors, "{Tab}{Tab}{F1}", "The color of the box's frame."},
+      {Command::EditFooterDefaults, "{Tab}{Tab}{Tab}{F1}", "The color of the box's shadow."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.purpose);
+    OpenUntilWaiting(c.code, c.keys);
+    EXPECT_TRUE(screen.Contains(c.purpose)) << screen.Dump();
+  }
+}
+
 TEST_F(Forms, OutputSettingsKeepTheirStoredTitle) {
   OpenUntilWaiting(Command::EditOutputSettings, "");
   EXPECT_TRUE(screen.Contains("Output Settings"));

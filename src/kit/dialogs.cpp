@@ -317,7 +317,7 @@ std::string Dialogs::PickFile(int row, int col, int attr, int hotAttr, int barAt
 // ------------------------------------------------------------------ colour picker
 
 bool Dialogs::PickColor(int row, int col, int attr, int16_t& value, const std::string& title,
-                        int border, int shadow) {
+                        int border, int shadow, const std::string& purpose) {
   // A cell of three columns for each of the 16 foregrounds, a row for each of the 8 backgrounds.
   constexpr int kRows = 13, kCols = 52, kGridRow = 2, kGridCol = 3;
   ModalWindow picker(input_, {.rows = kRows, .cols = kCols, .attr = attr, .border = border, .shadow = shadow,
@@ -333,6 +333,7 @@ bool Dialogs::PickColor(int row, int col, int attr, int16_t& value, const std::s
   auto draw = [&] {
     windows_.Select(h);
     windows_.HomeCursor();
+    if (!purpose.empty()) windows_.PrintAt(1, kGridCol, attr, purpose.substr(0, kCols - kGridCol));
     for (int b = 0; b < 8; ++b)
       for (int f = 0; f < 16; ++f) {
         bool here = f == fg && b == bg;
