@@ -112,7 +112,7 @@ class AutomaticRun : public ::testing::Test {
     const fs::path where = in.empty() ? dir_ : in;
     std::string cmd = "cd '" + where.string() + "' && " +
                       (feed_.empty() ? std::string() : "cat '" + feed_ + "' | ") +
-                      "env -u TERM " + env_ + " timeout -s KILL 30 '" + std::string(TK_PROGRAM) + "' " + args +
+                      "env -u TERM " + env_ + " timeout -s KILL 30 '" + program_ + "' " + args +
                       (feed_.empty() ? " </dev/null" : "") + " >'" + out_.string() + "' 2>'" +
                       err_.string() + "'";
     int status = std::system(cmd.c_str());
@@ -129,6 +129,9 @@ class AutomaticRun : public ::testing::Test {
   fs::path dir_, out_, err_;
   std::string feed_;  // when set, the file piped into the program's standard input
   std::string env_;   // NAME=value words for the program's environment
+  // The program Run starts: the built one, which reads the build tree's data files when the
+  // folder lacks one.
+  std::string program_ = TK_PROGRAM;
 };
 
 inline const std::vector<std::string> kClosing = {"", "Tesserak 2.19 Automatic Mode Ended at <stamp>"};

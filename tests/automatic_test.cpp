@@ -96,11 +96,38 @@ TEST_F(AutomaticRun, StandardInputIsTheBodyBlockAfterBlockAndAllBulletinsRefuseI
   EXPECT_NE(Err().find("/T- cannot serve them all"), std::string::npos) << Err();
 }
 
-TEST_F(AutomaticRun, TAloneStartsTheInteractiveProgramWhichRefusesWithoutATerminal) {
+// /T without /A has no run to serve: refused before anything starts, the interactive program
+// included.
+TEST_F(AutomaticRun, TAloneIsRefusedBeforeAnythingRuns) {
   Write(dir_ / "BODY.TXT", "x\r\n");
-  EXPECT_NE(Run("/TBODY.TXT"), 0);
-  EXPECT_NE(Err().find("terminal"), std::string::npos);
+  EXPECT_EQ(Run("/TBODY.TXT"), 2);
+  EXPECT_NE(Err().find("tesserak: /TBODY.TXT: /T goes with /ANAME"), std::string::npos) << Err();
   EXPECT_FALSE(fs::exists(dir_ / "TESSERA2.LOG"));
+}
+
+// -v names on standard error each file the run wrote; the log keeps its lines. A run reads the
+// defaults when the folder has no configuration and creates none, whether it went well or not.
+TEST_F(AutomaticRun, VerboseNamesTheFilesWrittenAndNoConfigurationIsLeftBehind) {
+  Write(dir_ / "NEWS.TK", Bulletin21("NEWS", 0, "Body\r\n"));
+  struct Case {
+    const char* args;
+    int status;
+    const char* err;  // all of standard error
+  } cases[] = {
+      {"/ANEWS", 0, ""},
+      {"/ANEWS -v", 0, "tesserak: wrote NEWS.TK\ntesserak: wrote NEWS.BBS\n"},
+      {"-v /ANEWS /EHTML", 0, "tesserak: wrote NEWS.TK\ntesserak: wrote NEWS.BBS\ntesserak: wrote NEWS.html\n"},
+      {"--export html NEWS out.html -v", 0, "tesserak: wrote out.html\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Run(c.args), c.status);
+    EXPECT_EQ(Err(), c.err);
+    EXPECT_FALSE(fs::exists(dir_ / "TESSERA2.CFG"));
+  }
+  for (const std::string& line : Log()) EXPECT_EQ(line.find("wrote"), std::string::npos) << line;
+  EXPECT_NE(Run("/AGONE"), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "TESSERA2.CFG"));
 }
 
 TEST_F(AutomaticRun, TwoRunsAppendEachBeginningWithADash) {
@@ -211,12 +238,11 @@ TEST_F(AutomaticRun, TheBodyReadWhereItIsOutlivesTheSavesOverItsFile) {
   }
 }
 
-TEST_F(AutomaticRun, ABlankAfterAGivesTheNameTK) {
-  EXPECT_NE(Run("/A NEWS"), 0);
-  std::vector<std::string> log = Log();
-  ASSERT_GE(log.size(), 6u);
-  EXPECT_EQ(log[3], "Command Line Parameters : /A NEWS");
-  EXPECT_NE(log[5].find(".TK"), std::string::npos) << log[5];
+// A blank after /A leaves it without a name: refused in one line, nothing logged or loaded.
+TEST_F(AutomaticRun, ABlankAfterAIsRefusedAsAnAWithoutAName) {
+  EXPECT_EQ(Run("/A NEWS"), 2);
+  EXPECT_NE(Err().find("tesserak: /A needs the name of a bulletin"), std::string::npos) << Err();
+  EXPECT_FALSE(fs::exists(dir_ / "TESSERA2.LOG"));
 }
 
 TEST_F(AutomaticRun, FromAnotherFolderAsCronWouldRunIt) {

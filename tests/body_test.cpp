@@ -129,8 +129,8 @@ TEST_F(Body, ImportingThreeLinesTwiceGivesSix) {
   EXPECT_EQ(t.program.doc.bulletin.Modified, 1);
   ImportFile(t.program, "NEWS.TXT");
   EXPECT_EQ(Slurp(kBodyFile), "one\r\ntwo\r\nthree\r\none\r\ntwo\r\nthree\r\n");
-  EXPECT_EQ(t.messages, (std::vector<std::string>{"File news.txt Succesfully Imported!",
-                                                  "File NEWS.TXT Succesfully Imported!"}));
+  EXPECT_EQ(t.messages, (std::vector<std::string>{"File news.txt Successfully Imported!",
+                                                  "File NEWS.TXT Successfully Imported!"}));
 }
 
 // An imported file is read as UTF-8 when it is valid UTF-8 holding a byte above 0x7F, else as
@@ -159,7 +159,7 @@ TEST_F(Body, ImportReadsUtf8AsUtf8AndAnythingElseAsCodePage437) {
     ImportFile(t.program, "in.txt");
     ::unsetenv("TESSERAK_CHARSET");
     EXPECT_EQ(Slurp(kBodyFile), c.body);
-    std::vector<std::string> messages{"File in.txt Succesfully Imported!"};
+    std::vector<std::string> messages{"File in.txt Successfully Imported!"};
     if (!c.note.empty()) messages.push_back(c.note);
     EXPECT_EQ(t.messages, messages);
   }
@@ -174,7 +174,7 @@ TEST_F(Body, ImportsThatAddNothing) {
   } cases[] = {
       {"", ""},
       {"     ", ""},
-      {"empty.txt", "File empty.txt Succesfully Imported!"},
+      {"empty.txt", "File empty.txt Successfully Imported!"},
       {"missing.txt", "File missing.txt Not Found!"},
       {"folder", "File folder Is A Folder - Not Imported!"},
       {"FOLDER/", "File FOLDER/ Is A Folder - Not Imported!"},
@@ -254,8 +254,8 @@ TEST_F(Body, ThePromptImportsWhatIsTyped) {
     EXPECT_NE(t.backend.At(12, 58).attr, MakeAttr(7, 0)) << "46 columns wide";
   }
   EXPECT_EQ(Slurp(kBodyFile), "one\r\ntwo\r\nthree\r\none\r\ntwo\r\nthree\r\n");
-  EXPECT_EQ(t.messages, (std::vector<std::string>{"File news.txt Succesfully Imported!",
-                                                  "File news.txt Succesfully Imported!"}));
+  EXPECT_EQ(t.messages, (std::vector<std::string>{"File news.txt Successfully Imported!",
+                                                  "File news.txt Successfully Imported!"}));
   EXPECT_EQ(KitProbe(t.kit).FreeWindowHandle(), 1);
 }
 

@@ -99,13 +99,19 @@ TEST_F(DialogFixture, PickFileWalksFoldersAndMatchesTheMaskInAnyCase) {
     for (int i = 0; i < n; ++i) s.Push(keys::Ext(scan::Down));
   };
   const Case cases[] = {
-      // Entries: "..", "sub/", "A.TK", "b.tk".
-      {"a file here", "", [&](S& s) { down(s, 3); s.Push(keys::Enter()); }, "b.tk"},
-      {"into a folder", "", [&](S& s) { down(s, 1); s.Push(keys::Enter()); down(s, 1); s.Push(keys::Enter()); }, "sub/d.Tk"},
+      // Entries: "..", "sub/", "A.TK", "b.tk"; the picker starts on the first file.
+      {"the first file here", "", [&](S& s) { s.Push(keys::Enter()); }, "A.TK"},
+      {"a file here", "", [&](S& s) { down(s, 1); s.Push(keys::Enter()); }, "b.tk"},
+      {"into a folder", "", [&](S& s) { s.Push(keys::Ext(scan::Up)).Push(keys::Enter()).Push(keys::Enter()); }, "sub/d.Tk"},
       {"in and out again", "",
-       [&](S& s) { down(s, 1); s.Push(keys::Enter()).Push(keys::Enter()); down(s, 2); s.Push(keys::Enter()); },
-       "A.TK"},
-      {"the given folder", "SUB", [&](S& s) { down(s, 1); s.Push(keys::Enter()); }, "sub/d.Tk"},
+       [&](S& s) {
+         s.Push(keys::Ext(scan::Up)).Push(keys::Enter());  // into sub/, on d.Tk
+         s.Push(keys::Ext(scan::Up)).Push(keys::Enter());  // "..", back here, on A.TK
+         down(s, 1);
+         s.Push(keys::Enter());
+       },
+       "b.tk"},
+      {"the given folder", "SUB", [&](S& s) { s.Push(keys::Enter()); }, "sub/d.Tk"},
       {"esc", "", [](S& s) { s.Push(keys::Esc()); }, ""},
   };
   for (const Case& c : cases) {
@@ -114,9 +120,22 @@ TEST_F(DialogFixture, PickFileWalksFoldersAndMatchesTheMaskInAnyCase) {
     EXPECT_EQ(kit.PickFile(0, 0, 0x70, 0x7F, 0x1F, c.path, "*.tk", "Load Bulletin"), c.result);
     EXPECT_EQ(KitProbe(kit).CurrentWindow(), 0);
   }
+  // From a folder below, up and back down: the file of the current folder is named alone.
+  {
+    const fs::path before = fs::current_path();
+    fs::current_path(tmp.dir / "sub");
+    screen.Push(keys::Ext(scan::Up)).Push(keys::Enter());  // "..", on A.TK
+    screen.Push(keys::Ext(scan::Up)).Push(keys::Enter());  // back into sub/, on d.Tk
+    screen.Push(keys::Enter());
+    EXPECT_EQ(kit.PickFile(0, 0, 0x70, 0x7F, 0x1F, "", "*.tk", "Load Bulletin"), "d.Tk");
+    fs::current_path(before);
+  }
   screen.Push(keys::Esc());
   kit.PickFile(0, 0, 0x70, 0x7F, 0x1F, "", "*.TK", "Load Bulletin");
   EXPECT_TRUE(screen.Contains(" Load Bulletin "));
+  // The folder listed stands on the bottom border, its end when it is long.
+  const std::string folder = fs::canonical(tmp.dir).string();
+  EXPECT_TRUE(screen.Contains(folder.substr(folder.size() > 20 ? folder.size() - 20 : 0) + " ")) << folder << screen.Dump();
   EXPECT_TRUE(screen.Contains(" sub/"));
   EXPECT_FALSE(screen.Contains("c.txt"));
 }

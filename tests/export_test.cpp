@@ -358,6 +358,19 @@ std::vector<std::string> Captions(const Rows& rows) {
   return captions;
 }
 
+// The gallery's title breaks between words when a long library name makes it longer than a row.
+TEST(Gallery, ALongTitleBreaksBetweenWords) {
+  const std::string library = "/srv/bbs/designs/TESSERA2.TDL";
+  const CellGrid grid = GalleryCells({}, {}, library, static_cast<size_t>(-1));
+  auto row = [&](size_t r) {
+    std::string text;
+    for (int c = 0; c < CellGrid::kCols; ++c) text += static_cast<char>(grid.at(r, c).ch);
+    return TrimRight(text);
+  };
+  EXPECT_EQ(row(0), "Tesserak design gallery: " + library + " - 0 header and 0 footer");
+  EXPECT_EQ(row(1), "designs");
+}
+
 class Commands : public autorun::AutomaticRun {};
 
 TEST_F(Commands, GalleryOfTheShippedLibraryShowsEveryDesignInListOrder) {

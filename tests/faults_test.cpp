@@ -294,6 +294,7 @@ class FaultSweep : public testing::InTempDir {
 
 void PrepareNews(App& p) {
   p.doc.bulletin.Name = "NEWS";
+  p.doc.bulletinFile = "NEWS.TK";  // named, as after New or Load
   p.doc.bulletin.ColorMode = 'B';
   p.doc.bulletin.OutputDir = 1;
   p.doc.bulletin.Header.DesignNumber = 1;

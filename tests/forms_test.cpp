@@ -615,6 +615,10 @@ TEST_F(Forms, ARefusalShowsOverTheFormThatStaysOpen) {
   } cases[] = {
       {Command::NewBulletin, "{F10}", "A Project Needs A Name!", "New Bulletin"},
       {Command::SaveBulletinAs, "        {F10}", "A Project Needs A Name!", "Save As"},
+      {Command::NewBulletin, "my news{F10}", "Project my news  - A Name Holds Up To 8 Letters, Digits, _ Or -!",
+       "New Bulletin"},
+      {Command::SaveBulletinAs, "my news {F10}", "Project my news  - A Name Holds Up To 8 Letters, Digits, _ Or -!",
+       "Save As"},
       {Command::EditDirectories, kSixty + "{F10}", "Directory 1 Is Too Long: At Most 59 Characters And A Final \\!",
        "Directories Setup"},
   };
@@ -629,6 +633,72 @@ TEST_F(Forms, ARefusalShowsOverTheFormThatStaysOpen) {
     EXPECT_EQ(form->titles[1], c.title);
     EXPECT_EQ(form->items()[static_cast<size_t>(form->focus())].rec.itemNumber, 1);
     EXPECT_FALSE(screen.Contains(c.reason)) << "the box is gone";
+  }
+}
+
+// A number outside what its label says is refused over the form, which stays open on it;
+// nothing of the form is taken.
+TEST_F(Forms, NumbersOutsideTheirLabelsRangeAreRefused) {
+  struct Case {
+    Command code;
+    const char* keys;  // up to the acceptance
+    const char* reason;
+    int item;  // the focus once the box is answered
+  } cases[] = {
+      {Command::EditHeaderColors, "304{F10}", "Text Color 304 Is Out Of Range: 0-255!", 1},
+      {Command::EditFooterColors, "{Tab}{Tab}{Tab}-1{F10}", "Shadow Color -1 Is Out Of Range: 0-255!", 4},
+      {Command::EditHeaderStyle, "{Tab}9{F10}", "Alignment 9 Is Out Of Range: 1-3!", 2},
+      {Command::EditFooterStyle, "{Tab}{Tab}256{F10}", "Fill Character 256 Is Out Of Range: 0-255!", 3},
+      {Command::EditTextColors, "{Tab}999{F10}", "Highlight Color 999 Is Out Of Range: 0-255!", 2},
+      {Command::EditHeaderDefaults, "{Tab}{Tab}{Tab}{Tab}{Tab}0{F10}", "Alignment 0 Is Out Of Range: 1-3!", 6},
+      {Command::EditOutputSettings, "{Tab}{Tab}7{F10}", "Code Style 7 Is Out Of Range: 1-6!", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const std::optional<Window> box = OpenUntilWaiting(c.code, c.keys);
+    EXPECT_TRUE(screen.Contains(c.reason)) << screen.Dump();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), c.reason);
+    const std::optional<Window> form = OpenUntilWaiting(c.code, std::string(c.keys) + "{Enter}");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->items()[static_cast<size_t>(form->focus())].rec.itemNumber, c.item);
+    Open(Menu(c.code), std::string(c.keys) + "{Enter}{Esc}");
+    EXPECT_EQ(Describe(program.doc.bulletin), Describe(StartBulletin()));
+    EXPECT_EQ(Read(kConfigFile), "");
+  }
+}
+
+// A save before the bulletin was ever named asks for the name (Save As) instead of writing
+// NONE.TK; Esc there writes nothing.
+TEST_F(Forms, ASaveBeforeAnyNameAsksForOne) {
+  const std::optional<Window> form = OpenUntilWaiting(Command::SaveAndGenerate, "");
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->titles[1], "Save As");
+  Open(Menu(Command::SaveAndGenerate), "{Esc}");
+  EXPECT_FALSE(std::filesystem::exists("NONE.TK"));
+  EXPECT_FALSE(std::filesystem::exists("NONE.BBS"));
+  Open(Menu(Command::SaveAndGenerate), "NEWS    {F10}");
+  EXPECT_FALSE(std::filesystem::exists("NONE.TK"));
+  EXPECT_TRUE(std::filesystem::exists("NEWS.TK"));
+  EXPECT_TRUE(std::filesystem::exists("NEWS.BBS"));
+}
+
+// F1 on a colour field opens the picker, which says what the colour is for.
+TEST_F(Forms, TheColourPickerSaysWhatTheFieldIsFor) {
+  struct Case {
+    Command code;
+    const char* keys;
+    const char* purpose;
+  } cases[] = {
+      {Command::EditTextColors, "{Tab}{F1}", "Colors the numbers of a bulletin menu (--menu)."},
+      {Command::EditTextColors, "{F1}", "The color of the body's text."},
+      {Command::EditHeaderColors, "{Tab}{Tab}{F1}", "The color of the box's frame."},
+      {Command::EditFooterDefaults, "{Tab}{Tab}{Tab}{F1}", "The color of the box's shadow."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.purpose);
+    OpenUntilWaiting(c.code, c.keys);
+    EXPECT_TRUE(screen.Contains(c.purpose)) << screen.Dump();
   }
 }
 

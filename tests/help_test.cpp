@@ -94,6 +94,31 @@ TEST_F(HelpFixture, ThePageShowsItsOkButtonAndScrolledRows) {
   EXPECT_EQ(KitProbe(kit).GetWindow(h), nullptr);
 }
 
+// A page longer than its window marks the borders on the side where more rows lie.
+TEST_F(HelpFixture, ThePageFrameSaysWhereMoreRowsLie) {
+  struct Case {
+    const char* what;
+    int downs;
+    bool above, below;
+  } cases[] = {{"at the top", 0, false, true}, {"in the middle", 2, true, true}, {"at the end", 6, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedBackend s;
+    Kit k(s);
+    KitProbe(k).ShowScreen(Page(10, 4, true), 2);
+    for (int i = 0; i < c.downs; ++i) s.Push(keys::Ext(scan::Down));
+    EXPECT_THROW(k.ContextHelp(), ScriptExhausted);
+    // The frame: rows 4 and 9, columns 10 to 41.
+    EXPECT_EQ(s.Text(4, 10, 32).find("\x18 More") != std::string::npos, c.above) << s.Dump();
+    EXPECT_EQ(s.Text(9, 10, 32).find("\x19 More") != std::string::npos, c.below) << s.Dump();
+  }
+  // A page its window holds whole has no mark.
+  KitProbe(kit).ShowScreen(Page(4, 4, true), 2);
+  EXPECT_THROW(kit.ContextHelp(), ScriptExhausted);
+  EXPECT_EQ(screen.Text(4, 10, 32).find("More"), std::string::npos);
+  EXPECT_EQ(screen.Text(9, 10, 32).find("More"), std::string::npos);
+}
+
 TEST_F(HelpFixture, APageStandsInFrontOfAnOpenPullDown) {
   MenuRecord m;
   m.width = 20;

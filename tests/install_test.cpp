@@ -22,6 +22,21 @@ int Shell(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The program in its build tree, run in a bulletin folder before anything is installed, reads
+// the data files the build made beside it.
+TEST(Install, TheProgramInTheBuildTreeFindsTheBuiltDataFiles) {
+  tk::testing::TempFolder folder("tk-buildtree");
+  const fs::path& dir = folder.path();
+  Write(dir / "NEWS.TK", autorun::Bulletin21("NEWS", 0, "Hello callers\r\n"));
+  const std::string err = dir.string() + "/err.txt";
+  EXPECT_EQ(Shell("cd '" + dir.string() + "' && env -u TERM '" + TK_PROGRAM +
+                  "' /ANEWS </dev/null >/dev/null 2>'" + err + "'"),
+            0)
+      << Read(err);
+  EXPECT_NE(Read(dir / "NEWS.BBS").find("Hello callers"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "TESSERA2.API"));
+}
+
 TEST(Install, TheInstalledProgramFindsItsDataFilesAndTheFoldersOwnComeFirst) {
   tk::testing::TempFolder prefix("tk-prefix");
   ASSERT_EQ(Shell(std::string("'") + TK_CMAKE + "' --install '" + TK_BINARY_DIR + "' --prefix '" +
@@ -29,7 +44,8 @@ TEST(Install, TheInstalledProgramFindsItsDataFilesAndTheFoldersOwnComeFirst) {
             0);
   for (const char* installed : {"bin/tesserak", "share/tesserak/TESSERA2.API",
                                 "share/tesserak/TESSERA2.HLP", "share/tesserak/TESSERA2.TDL",
-                                "share/man/man1/tesserak.1"})
+                                "share/man/man1/tesserak.1.gz", "share/man/man1/tk-dump.1.gz",
+                                "share/doc/tesserak/copyright"})
     EXPECT_TRUE(fs::is_regular_file(prefix.path() / installed)) << installed;
   const std::string program = (prefix.path() / "bin/tesserak").string();
 

@@ -68,7 +68,8 @@ TEST_F(MenuFixture, BarAndPullDownLayout) {
   EXPECT_EQ(screen.Text(1, 1, 13), "  File  Edit ");
   EXPECT_EQ(screen.At(1, 2).attr, 0x70);
   EXPECT_EQ(screen.At(1, 4).attr, 0x1F);  // the open menu's title
-  EXPECT_EQ(screen.At(1, 3).attr, 0x74);  // its hot letter
+  EXPECT_EQ(screen.At(1, 3).attr, 0x14);  // its hot letter: red on the title's blue
+  EXPECT_EQ(screen.At(1, 5).attr, 0x1F);
   EXPECT_EQ(screen.At(1, 9).attr, 0x74);  // "E" of Edit
   EXPECT_EQ(screen.At(1, 10).attr, 0x70);
   // Pull-down under the title: 7 entries -> 9 rows, width 10 -> 14 columns, text under the title.
@@ -79,7 +80,8 @@ TEST_F(MenuFixture, BarAndPullDownLayout) {
   EXPECT_EQ(ScreenRows(screen, 7, 2, 2, 12), (Rows{"░░░░░░░░░░░░",
                                                  "            "}));
   EXPECT_EQ(ScreenRows(screen, 10, 1, 1, 14), Rows{"└────────────┘"});
-  EXPECT_EQ(screen.At(3, 3).attr, 0x4F);   // highlighted first entry
+  EXPECT_EQ(screen.At(3, 3).attr, 0x4E);   // hot letter of the highlighted first entry
+  EXPECT_EQ(screen.At(3, 4).attr, 0x4F);   // the rest of it
   EXPECT_EQ(screen.At(4, 3).attr, 0x30);   // not selectable: no hot letter
   EXPECT_EQ(screen.At(6, 3).attr, 0x3E);   // hot letter of Save
   EXPECT_EQ(screen.At(11, 3).attr, 8);     // shadow below
@@ -162,7 +164,7 @@ TEST_F(MenuFixture, ReopensOnTheSameEntryAfterACommand) {
   kit.MenuBarCommand(code / 100 * 100, MenuVerb::Open);
   kit.MenuBarCommand(kit.LastMenuCode(), MenuVerb::Move);
   Draw();
-  EXPECT_EQ(screen.At(6, 3).attr, 0x4F);
+  EXPECT_EQ(screen.At(6, 4).attr, 0x4F);  // Save highlighted again
   EXPECT_EQ(kit.CurrentHelpTopic(), 33);
   screen.Push(keys::Ext(scan::Down)).Push(keys::Enter());
   EXPECT_EQ(Event(), ev::Menu);

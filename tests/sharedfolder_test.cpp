@@ -137,6 +137,51 @@ TEST_F(CommandLines, HelpAndVersionPrintAndExit) {
   EXPECT_FALSE(fs::exists(dir_ / "TESSERA2.LOG"));
 }
 
+// A word no option knows, or an option without its part, is refused in one line naming it,
+// before anything runs; long options are matched in any letter case.
+TEST_F(CommandLines, UnknownOptionsAndOptionsWithoutTheirPartAreRefused) {
+  Write(dir_ / "NEWS.TK", Bulletin21("NEWS", 0, "Body\r\n"));
+  struct Case {
+    const char* args;
+    int status;
+    const char* stderrHas;  // empty: nothing on standard error
+    const char* stdoutHas;
+  } cases[] = {
+      {"--versoin", 2, "tesserak: unknown option \"--versoin\"; see \"tesserak --help\"", ""},
+      {"-h", 2, "unknown option \"-h\"", ""},
+      {"/X", 2, "unknown option \"/X\"", ""},
+      {"--frobnicate", 2, "unknown option \"--frobnicate\"", ""},
+      {"NEWS", 2, "unknown option \"NEWS\"", ""},
+      {"/ANEWS --frobnicate", 2, "unknown option \"--frobnicate\"", ""},
+      {"/T", 2, "tesserak: /T needs the name of a text file", ""},
+      {"/TBODY.TXT", 2, "/TBODY.TXT: /T goes with /ANAME", ""},
+      {"/EHTML", 2, "/EHTML: /E goes with /ANAME or /A*", ""},
+      {"/A", 2, "tesserak: /A needs the name of a bulletin (/ANAME or /A*); see \"tesserak --help\"", ""},
+      {"--png", 2, "--png goes with --site DIR", ""},
+      {"--HELP", 0, "", "Usage: tesserak"},
+      {"--Version", 0, "", "tesserak 2.19"},
+      {"/anews /s /nr --ICE", 0, "", ""},
+      // The words of --export are its own: a name that looks like an option is a name.
+      {"--EXPORT html NEWS --frob.html", 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    fs::remove(dir_ / "TESSERA2.LOG");
+    EXPECT_EQ(Run(c.args), c.status) << Err();
+    const std::string err = Err();
+    if (*c.stderrHas) {
+      EXPECT_NE(err.find(c.stderrHas), std::string::npos) << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    } else if (c.status == 0) {
+      EXPECT_EQ(err, "");
+    }
+    EXPECT_NE(Out().find(c.stdoutHas), std::string::npos) << Out();
+    if (c.status == 2) {
+      EXPECT_FALSE(fs::exists(dir_ / "TESSERA2.LOG"));
+    }
+  }
+}
+
 TEST_F(CommandLines, FatalStartUpReachesTheLogAndStandardError) {
   Write(dir_ / "NEWS.TK", Bulletin21("NEWS", 0, "Body\r\n"));
   struct Case {
@@ -145,6 +190,10 @@ TEST_F(CommandLines, FatalStartUpReachesTheLogAndStandardError) {
     std::string line;
   };
   const std::string library = Read(dir_ / "TESSERA2.TDL");
+  // A copy outside the build tree, with no installed data beside it, so a missing file stays missing.
+  tk::testing::TempFolder bin("tk-bin");
+  fs::copy_file(TK_PROGRAM, bin.path() / "tesserak");
+  program_ = (bin.path() / "tesserak").string();
   const Case cases[] = {
       {"missing library", [&] { fs::remove(dir_ / "TESSERA2.TDL"); }, "TESSERA2.TDL Not Found!"},
       {"corrupt library", [&] { Write(dir_ / "TESSERA2.TDL", library + "x"); },
@@ -379,8 +428,8 @@ TEST_F(SharedFolder, LoadAndSaveWriteTheLoadedFileAndSayWhatItStores) {
   Write("ALPHA.TK", Bulletin21("NEWS", 0, "Alpha body\r\n"));
   const std::string news = Read("NEWS.TK");
   using tk::keys::Ctrl;
-  // The picker lists "..", then ALPHA.TK, then NEWS.TK.
-  screen.Push(Ctrl('L')).Push(tk::keys::Ext(tk::scan::Down)).Push(tk::keys::Enter()).Push(Ctrl('S'));
+  // The picker lists "..", then ALPHA.TK, then NEWS.TK, and starts on ALPHA.TK.
+  screen.Push(Ctrl('L')).Push(tk::keys::Enter()).Push(Ctrl('S'));
   EXPECT_EQ(Run(""), -1);
   EXPECT_EQ(Read("NEWS.TK"), news);
   EXPECT_FALSE(std::filesystem::exists("NEWS.BBS"));

@@ -219,6 +219,7 @@ TEST_F(ShellTest, HotKeysDispatchToTheirCommands) {
       {keys::F(9), Command::None},               {keys::Ctrl('N'), Command::NewBulletin},
       {keys::Esc(), Command::None},              {keys::Ctrl('L'), Command::LoadBulletin},
       {keys::Esc(), Command::None},              {keys::Ctrl('S'), Command::SaveAndGenerate},
+      {keys::Esc(), Command::None},  // Save As, the bulletin having no name yet
       {keys::Ctrl('V'), Command::PreviewBulletin},
   };
   std::vector<Command> expected;
@@ -281,6 +282,20 @@ TEST_F(ShellTest, MessageLineStandsOnEverySecondLineWithATone) {
   // The window scrolled: the last message stands on the line above the cursor's empty one.
   EXPECT_EQ(screen.Text(15, 11, 7), " More 2");
   EXPECT_EQ(screen.Text(13, 11, 7), " More 1");
+}
+
+// A message longer than the window's line breaks at a blank, never inside a word.
+TEST_F(ShellTest, ALongMessageWrapsAtABlank) {
+  EXPECT_EQ(Run(""), -1);
+  program.MessageLine("Editor TED Not Found (127): Set It In Setup, Output Settings");
+  kit.RedrawScreen();
+  EXPECT_EQ(TrimRight(screen.Text(14, 11, 60)), " Editor TED Not Found (127): Set It In Setup, Output");
+  EXPECT_EQ(TrimRight(screen.Text(15, 11, 60)), " Settings");
+  // A word longer than the line is cut where the line ends.
+  program.MessageLine(std::string(70, 'x'));
+  kit.RedrawScreen();
+  EXPECT_EQ(screen.Text(14, 11, 60), " " + std::string(59, 'x'));
+  EXPECT_EQ(TrimRight(screen.Text(15, 11, 60)), " " + std::string(11, 'x'));
 }
 
 // However small the sysop makes the message window, it shows the newest message.

@@ -72,7 +72,10 @@ std::string CheckForm(int n, const tk::FormRecord& form) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return tk::RunDataCompiler("tk-apic", argc, argv, [](const std::string& text) {
+  return tk::RunDataCompiler("tk-apic",
+                             "Compiles a form and menu source (data/forms.txt) into the form file\n"
+                             "TESSERA2.API; nothing is written when the source holds an error.\n",
+                             argc, argv, [](const std::string& text) {
     tk::ApiSource src = tk::ParseApiSource(text);
     for (int n = 1; n <= 8; ++n) {
       if (static_cast<size_t>(n) > src.forms.size() || !src.forms[static_cast<size_t>(n - 1)])

@@ -75,6 +75,11 @@ constexpr Printer kPrinters[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (tk::AnswerHelp(argc, argv,
+                     "usage: tk-dump FILE\n"
+                     "Prints a data file of the program as its readable source: a design library\n"
+                     "(.TDL), a form and menu file (.API) or a help file (.HLP), by its extension.\n"))
+    return 0;
   if (argc != 2) {
     std::fprintf(stderr, "usage: tk-dump FILE\n");
     return 2;

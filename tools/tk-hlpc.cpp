@@ -8,7 +8,10 @@
 #include "compilers/apisource.h"
 
 int main(int argc, char** argv) {
-  return tk::RunDataCompiler("tk-hlpc", argc, argv, [](const std::string& text) {
+  return tk::RunDataCompiler("tk-hlpc",
+                             "Compiles a help source (data/help.txt) into the help file TESSERA2.HLP;\n"
+                             "nothing is written when the source holds an error.\n",
+                             argc, argv, [](const std::string& text) {
     tk::HelpSource src = tk::ParseHelpSource(text);
     auto screen = [&](size_t n) -> const tk::StoredScreen* {
       return n < src.screens.size() && src.screens[n] ? &*src.screens[n] : nullptr;

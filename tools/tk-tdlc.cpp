@@ -4,11 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "compilers/apisource.h"
 #include "compilers/designsource.h"
 #include "document/designlib.h"
 #include "services/files.h"
 
 int main(int argc, char** argv) {
+  if (tk::AnswerHelp(argc, argv,
+                     "usage: tk-tdlc SOURCE OUTPUT\n"
+                     "Compiles a design-library source (data/designs.txt) into the design library\n"
+                     "TESSERA2.TDL; every design that breaks the record's limits is named with its\n"
+                     "line and nothing is written.\n"))
+    return 0;
   if (argc != 3) {
     std::fprintf(stderr, "usage: tk-tdlc SOURCE OUTPUT\n");
     return 2;

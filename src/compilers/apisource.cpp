@@ -3,6 +3,7 @@
 #include "compilers/apisource.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "services/files.h"
 
@@ -970,8 +971,16 @@ HelpSource DecodeHelp(const std::vector<uint8_t>& file) {
   return src;
 }
 
-int RunDataCompiler(const char* tool, int argc, char** argv,
+bool AnswerHelp(int argc, char** argv, const char* usage) {
+  if (argc != 2 || (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "-h") != 0)) return false;
+  std::fputs(usage, stdout);
+  return true;
+}
+
+int RunDataCompiler(const char* tool, const char* what, int argc, char** argv,
                     const std::function<std::vector<uint8_t>(const std::string& text)>& compile) {
+  const std::string usage = std::string("usage: ") + tool + " SOURCE OUTPUT\n" + what;
+  if (AnswerHelp(argc, argv, usage.c_str())) return 0;
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s SOURCE OUTPUT\n", tool);
     return 2;

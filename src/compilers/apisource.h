@@ -54,7 +54,11 @@ std::vector<uint8_t> EncodePlane(const std::vector<uint8_t>& values, uint8_t esc
 // to compile, and writes the bytes it returns to OUTPUT atomically. Every failure (a fault
 // compile throws, an unreadable source, an unwritable output) is printed with the file's name
 // and nothing is written. The exit status: 0 done, 1 failed, 2 wrong usage.
-int RunDataCompiler(const char* tool, int argc, char** argv,
+// A tool's answer to --help (or -h) as its only argument: prints usage (its first line the
+// command's synopsis) on standard output; true when it was asked.
+bool AnswerHelp(int argc, char** argv, const char* usage);
+// With --help it prints "usage: TOOL SOURCE OUTPUT" and what, and ends with 0.
+int RunDataCompiler(const char* tool, const char* what, int argc, char** argv,
                     const std::function<std::vector<uint8_t>(const std::string& text)>& compile);
 
 }  // namespace tk

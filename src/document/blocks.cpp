@@ -26,7 +26,7 @@ const std::array<BlockLayout, 8>& Layouts() {
     a[0] = BlockLayout{1,
                        {{"name", 0, 8, T::Text},
                         {"color mode", 8, 1, T::Text},
-                        {"output directory", 9, 2, T::Int16},
+                        {"output directory", 9, 2, T::Int16, 0, 9},
                         {"clear screen", 11, 2, T::Int16},
                         {"no pause", 13, 2, T::Int16},
                         {"no stop", 15, 2, T::Int16},
@@ -34,39 +34,39 @@ const std::array<BlockLayout, 8>& Layouts() {
                        19};
     // 2: box colours.
     a[1] = BlockLayout{2,
-                       {{"text color", 0, 2, T::Int16},
-                        {"fill color", 2, 2, T::Int16},
-                        {"border color", 4, 2, T::Int16},
-                        {"shadow color", 6, 2, T::Int16}},
+                       {{"text color", 0, 2, T::Int16, 0, 255},
+                        {"fill color", 2, 2, T::Int16, 0, 255},
+                        {"border color", 4, 2, T::Int16, 0, 255},
+                        {"shadow color", 6, 2, T::Int16, 0, 255}},
                        8};
     // 3: box style.
     a[2] = BlockLayout{3,
                        {{"design number", 0, 2, T::Int16},
-                        {"alignment", 2, 2, T::Int16},
-                        {"fill character", 4, 2, T::Int16}},
+                        {"alignment", 2, 2, T::Int16, 1, 3},
+                        {"fill character", 4, 2, T::Int16, 0, 255}},
                        6};
     // 4: box text.
     a[3] = Lines(4, "line ", 5, 70, 0, {});
     // 5: text colours.
-    a[4] = BlockLayout{5, {{"text color", 0, 2, T::Int16}, {"highlight color", 2, 2, T::Int16}}, 4};
+    a[4] = BlockLayout{5, {{"text color", 0, 2, T::Int16, 0, 255}, {"highlight color", 2, 2, T::Int16, 0, 255}}, 4};
     // 6: box defaults.
     a[5] = Lines(6, "default line ", 5, 70, 14,
-                 {{"text color", 0, 2, T::Int16},
-                  {"fill color", 2, 2, T::Int16},
-                  {"border color", 4, 2, T::Int16},
-                  {"shadow color", 6, 2, T::Int16},
+                 {{"text color", 0, 2, T::Int16, 0, 255},
+                  {"fill color", 2, 2, T::Int16, 0, 255},
+                  {"border color", 4, 2, T::Int16, 0, 255},
+                  {"shadow color", 6, 2, T::Int16, 0, 255},
                   {"design number", 8, 2, T::Int16},
-                  {"alignment", 10, 2, T::Int16},
-                  {"fill character", 12, 2, T::Int16}});
+                  {"alignment", 10, 2, T::Int16, 1, 3},
+                  {"fill character", 12, 2, T::Int16, 0, 255}});
     // 7: output directories.
     a[6] = Lines(7, "directory ", 9, 60, 0, {});
     // 8: output settings.
     a[7] = BlockLayout{8,
                        {{"color extension", 0, 3, T::Text},
                         {"plain extension", 3, 3, T::Text},
-                        {"code style", 6, 2, T::Int16},
+                        {"code style", 6, 2, T::Int16, 1, 6},
                         {"editor command", 8, 40, T::Text},
-                        {"default directory", 48, 2, T::Int16}},
+                        {"default directory", 48, 2, T::Int16, 0, 9}},
                        50};
     return a;
   }();
@@ -77,6 +77,15 @@ const std::array<BlockLayout, 8>& Layouts() {
 const BlockLayout& LayoutOf(int form) {
   if (form < 1 || form > 8) throw std::out_of_range("no block layout for form " + std::to_string(form));
   return Layouts()[static_cast<size_t>(form - 1)];
+}
+
+int FormBlock::FieldOutOfRange() const {
+  for (size_t i = 0; i < layout_->fields.size(); ++i) {
+    const BlockField& f = layout_->fields[i];
+    if (f.type == T::Int16 && !f.Holds(Int16At(bytes_, static_cast<size_t>(f.offset))))
+      return static_cast<int>(i) + 1;
+  }
+  return 0;
 }
 
 FormBlock::FormBlock(int form) : layout_(&LayoutOf(form)), bytes_(static_cast<size_t>(LayoutOf(form).size()), 0) {}

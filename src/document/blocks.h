@@ -17,6 +17,10 @@ struct BlockField {
   int offset;
   int size;  // bytes: the text length, or 2
   Type type;
+  // The values a number field takes, as its label on the form says; low > high: any.
+  int low = 1;
+  int high = 0;
+  bool Holds(int value) const { return low > high || (value >= low && value <= high); }
 };
 
 struct BlockLayout {
@@ -28,6 +32,7 @@ struct BlockLayout {
 
 // Layouts 1-8.
 const BlockLayout& LayoutOf(int form);
+
 
 // The fields of each layout by name. A field's number is its item number in the stored form
 // (items 1..n are fields 1..n). FieldsOf<F> gives the layout of F and, by name, the type the code
@@ -126,6 +131,8 @@ class FormBlock {
   void SetText(FieldId field, std::string_view text);  // padded with blanks or cut
   int16_t Status() const;
   void SetStatus(int16_t value);
+  // The first number field (its item number) whose value is outside its range; 0: none.
+  int FieldOutOfRange() const;
 
  private:
   const BlockField& Field(FieldId field, BlockField::Type type) const;

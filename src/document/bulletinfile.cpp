@@ -1,5 +1,7 @@
 #include "document/bulletinfile.h"
 
+#include <cctype>
+
 #include "services/bytes.h"
 #include "services/files.h"
 
@@ -130,6 +132,13 @@ Failure UnknownVersion(std::string_view versionText) {
 bool IsFileNameChar(char c) {
   auto u = static_cast<unsigned char>(c);
   return u >= 32 && u != 127 && c != '/' && c != '\\' && c != ':';
+}
+
+bool IsBulletinName(std::string_view name) {
+  if (name.empty() || name.size() > 8) return false;
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
+  return true;
 }
 
 bool MakePlainFileName(std::string& name) {

@@ -45,5 +45,7 @@ Failure UnknownVersion(std::string_view versionText);
 // characters. Replaces each with "_"; true when something was replaced.
 bool IsFileNameChar(char c);
 bool MakePlainFileName(std::string& name);
+// True for a bulletin name: 1-8 letters, digits, "_" or "-" (the help of the name field).
+bool IsBulletinName(std::string_view name);
 
 }  // namespace tk

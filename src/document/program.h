@@ -130,6 +130,7 @@ struct RunState {
   std::vector<std::string> autoExports;
   bool exportOnly = false;
   bool exportIce = false;  // --ice: pictures show blink as a bright background
+  bool verbose = false;    // -v: each file an automatic run wrote is named on standard error
 
   // Lines printed on the plain screen once the terminal is given back (fatal
   // start-up messages, the exit banner).
@@ -169,6 +170,11 @@ struct Program {
   Services services;
 
   bool automatic() const { return run.automatic(); }
+  // An automatic run with -v names each file it wrote on standard error (the log keeps its
+  // own lines for the boards' scripts).
+  void NoteWritten(const std::string& file) {
+    if (run.verbose && automatic()) run.errorOutput.push_back("tesserak: wrote " + file);
+  }
   void MessageLine(const std::string& text) const { services.MessageLine(text); }
   void DrawStatusLine() const { services.DrawStatusLine(); }
   int RunExternal(const std::string& command) const { return services.RunExternal(command); }

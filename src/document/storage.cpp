@@ -1,5 +1,9 @@
 #include "document/storage.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +17,18 @@ namespace tk {
 
 void LoadSettings(Program& program) {
   if (!FileExists(kConfigFile)) {
+    // An automatic run (its log opened before start-up) needs no file for the defaults and
+    // leaves the folder as it found it; the interactive program creates it for its forms.
+    // Only a name that leads to nothing at all is absent: a FIFO or a folder there is refused
+    // by the read below, as ever.
+    struct stat st;
+    const bool nothingThere = ::lstat(ResolveName(kConfigFile).c_str(), &st) != 0 && errno == ENOENT;
+    if ((program.run.pendingLog || program.automatic()) && nothingThere) {
+      program.doc.settings = ParseSettings("").value();
+      program.doc.bulletin.BodyColor = program.doc.settings.DefaultBodyColor;
+      program.doc.bulletin.HighlightColor = program.doc.settings.DefaultHighlightColor;
+      return;
+    }
     OutFile created(kConfigFile, OutFile::Mode::Replace, loc::kConfigCreate);
     created.Commit();
   }
@@ -150,6 +166,7 @@ void WriteBulletinFile(Program& program) {
                                   lines.droppedEmptyLine, out.path());
   b.Modified = 0;
   program.MessageLine("Saved " + CleanText(b.Name) + ".TK...");
+  program.NoteWritten(BulletinFileName(program));
 }
 
 }  // namespace tk

@@ -24,10 +24,13 @@ const BoxKind& FooterKind();
 // The picker's titles of the four colour items of a box, items 1-4 (text, fill, border, shadow)
 // of the box colour form and the box defaults form alike.
 const char* BoxColorTitle(int item);
+// What each of those colours is for, as the picker says it.
+const char* BoxColorPurpose(int item);
 
-// The colour picker for an attribute field of the block; the field changes only when the
-// operator accepts the picker.
-void PickFieldColor(App& program, FormBlock& block, FieldId field, const std::string& title);
+// The colour picker for an attribute field of the block, saying on its first line what the
+// colour is for (purpose); the field changes only when the operator accepts the picker.
+void PickFieldColor(App& program, FormBlock& block, FieldId field, const std::string& title,
+                    const std::string& purpose);
 
 // The design pick list for a design-number field; a cancelled list leaves the field.
 void PickFieldDesign(App& program, const BoxKind& kind, FormBlock& block, FieldId field);

@@ -23,6 +23,8 @@ std::optional<std::string> CheckBulletinName(const std::string& nameField) {
     return "Project " + nameField + " - A File Name Cannot Start With A Blank!";
   for (char c : nameField)
     if (!IsFileNameChar(c)) return "Project " + nameField + " - Not Allowed In A File Name!";
+  if (!IsBulletinName(TrimRight(nameField)))
+    return "Project " + nameField + " - A Name Holds Up To 8 Letters, Digits, _ Or -!";
   return std::nullopt;
 }
 
@@ -174,6 +176,15 @@ void SaveBulletinAs(App& program) {
   });
 }
 
+void SaveBulletin(App& program) {
+  if (program.doc.bulletinFile.empty()) {
+    program.MessageLine("The Bulletin Has No Name Yet - Save As Asks For One");
+    SaveBulletinAs(program);
+    return;
+  }
+  SaveAndGenerate(program);
+}
+
 namespace {
 
 // True when both names lead to one existing file (links and other spellings included).
@@ -236,7 +247,7 @@ void ImportFile(App& program, const std::string& typed) {
   bool any = CopyLines(in, out, false).bytes > 0;
   out.Commit();
   if (any) program.doc.bulletin.Modified = 1;
-  program.MessageLine("File " + name + " Succesfully Imported!");
+  program.MessageLine("File " + name + " Successfully Imported!");
   if (converted.unmapped > 0)
     program.MessageLine(UnmappedMessage(converted.unmapped, converted.firstUnmappedLine));
 }

@@ -25,6 +25,9 @@ Result<> LoadBulletin(App& program, const std::string& fileName);
 // SaveBulletinAs (File, Save as): the save-as form; on acceptance, once an existing file may be overwritten,
 // takes the name and options and saves and generates through the output writer.
 void SaveBulletinAs(App& program);
+// SaveBulletin (File, Save; Ctrl+S): saves and generates the bulletin; one that was never named
+// (no New, Load or Save As yet) is asked for its name through Save As instead.
+void SaveBulletin(App& program);
 
 // ImportBody (Text, Import file): asks for a file name and appends the lines of that file to the body.
 void ImportBody(App& program);

@@ -24,7 +24,7 @@ void EditBoxColors(App& program, const BoxKind& kind) {
   };
   plan.action = [&](FormBlock& f, int item) {
     if (item < 1 || item > 4) return false;
-    PickFieldColor(program, f, static_cast<ColorField>(item), BoxColorTitle(item));
+    PickFieldColor(program, f, static_cast<ColorField>(item), BoxColorTitle(item), BoxColorPurpose(item));
     return true;
   };
   // The box's own design number goes to the browser: a fall-back it makes stays in the bulletin.
@@ -63,7 +63,10 @@ void RunTextColorForm(App& program, const char* title, int16_t text, int16_t hig
   plan.action = [&](FormBlock& f, int item) {
     const auto field = static_cast<TextColorField>(item);
     if (field != TextColorField::Text && field != TextColorField::Highlight) return false;
-    PickFieldColor(program, f, field, field == TextColorField::Text ? "Text Color" : "Highlight Color");
+    const bool isText = field == TextColorField::Text;
+    PickFieldColor(program, f, field, isText ? "Text Color" : "Highlight Color",
+                   isText ? "The color of the body's text."
+                        : "Colors the numbers of a bulletin menu (--menu).");
     return true;
   };
   plan.accept = [&](FormBlock& f) -> std::optional<Refusal> {

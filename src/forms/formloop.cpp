@@ -2,6 +2,10 @@
 
 #include "document/commands.h"
 #include "kit/modal.h"
+#include "services/bytes.h"
+
+#include <cctype>
+#include <vector>
 
 namespace tk {
 
@@ -12,6 +16,24 @@ void ShowFieldHelp(App& program) {
   if (!help) return;
   kit.ContextHelp();
 }
+
+namespace {
+
+// The refusal of a number outside what its field's label says, before the form's own checks.
+std::optional<Refusal> OutOfRange(FormBlock& block) {
+  const int item = block.FieldOutOfRange();
+  if (item == 0) return std::nullopt;
+  const BlockField& f = block.layout().fields[static_cast<size_t>(item - 1)];
+  std::string label = f.name;
+  for (size_t i = 0; i < label.size(); ++i)
+    if (i == 0 || label[i - 1] == ' ') label[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[i])));
+  const int16_t value = Int16At(std::vector<uint8_t>(block.data(), block.data() + block.size()),
+                                static_cast<size_t>(f.offset));
+  return Refusal{item, label + " " + std::to_string(value) + " Is Out Of Range: " + std::to_string(f.low) +
+                           "-" + std::to_string(f.high) + "!"};
+}
+
+}  // namespace
 
 bool RunForm(App& program, const FormPlan& plan, FormBlock& block) {
   Kit& kit = program.session.kit;
@@ -51,7 +73,8 @@ bool RunForm(App& program, const FormPlan& plan, FormBlock& block) {
   auto settle = [&] {
     const int16_t status = block.Status();
     if (status == c.accept) {
-      const std::optional<Refusal> refused = plan.accept ? plan.accept(block) : std::nullopt;
+      std::optional<Refusal> refused = OutOfRange(block);
+      if (!refused && plan.accept) refused = plan.accept(block);
       if (!refused) {
         accepted = true;
         return Outcome::Close;

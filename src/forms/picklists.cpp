@@ -47,9 +47,16 @@ const char* BoxColorTitle(int item) {
   return item >= 1 && item <= 4 ? titles[item - 1] : "";
 }
 
-void PickFieldColor(App& program, FormBlock& block, FieldId field, const std::string& title) {
+const char* BoxColorPurpose(int item) {
+  static const char* const purposes[] = {"The color of the box's text lines.", "The color of the box's fill characters.",
+                                         "The color of the box's frame.", "The color of the box's shadow."};
+  return item >= 1 && item <= 4 ? purposes[item - 1] : "";
+}
+
+void PickFieldColor(App& program, FormBlock& block, FieldId field, const std::string& title,
+                    const std::string& purpose) {
   int16_t value = block.Int(field);
-  if (program.session.kit.PickColor(0, 0, MakeAttr(0, 7), value, title, 1, 1)) block.SetInt(field, value);
+  if (program.session.kit.PickColor(0, 0, MakeAttr(0, 7), value, title, 1, 1, purpose)) block.SetInt(field, value);
 }
 
 void PickFieldDesign(App& program, const BoxKind& kind, FormBlock& block, FieldId field) {

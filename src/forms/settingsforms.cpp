@@ -32,7 +32,7 @@ void EditBoxDefaults(App& program, const BoxKind& kind) {
   // The four colour items come first, as in the box colour form.
   plan.action = [&](FormBlock& f, int item) {
     if (item >= 1 && item <= 4) {
-      PickFieldColor(program, f, static_cast<DefaultsField>(item), BoxColorTitle(item));
+      PickFieldColor(program, f, static_cast<DefaultsField>(item), BoxColorTitle(item), BoxColorPurpose(item));
       return true;
     }
     if (static_cast<DefaultsField>(item) != DefaultsField::Design) return false;

@@ -135,6 +135,7 @@ struct ListDialog {
   int row = 0, col = 0, height = 0, width = 0;  // outer size, border included
   int attr = 0x30, highlight = 0x1F, border = 1, shadow = 1;
   std::string title;
+  std::string footer;  // on the bottom border, cut at its start to fit
   int selection = 1;
 };
 
@@ -157,6 +158,13 @@ int RunList(WindowStack& windows, InputSource& input, const ListDialog& d, int c
   if (!d.title.empty()) {
     windows.Select(h);
     windows.SetTitle(2, d.title);
+  }
+  if (!d.footer.empty() && b) {
+    const size_t room = static_cast<size_t>(std::max(outerCols - 6, 4));
+    std::string footer = d.footer;
+    if (footer.size() > room) footer = "..." + footer.substr(footer.size() - (room - 3));
+    // The window's own title, not the stack's, which keeps only the first 20 characters.
+    if (Window* w = windows.Get(h)) w->SetTitle(5, footer);
   }
   windows.Show(h, d.row, d.col, rows, cols);
   int sel = count ? std::clamp(d.selection, 1, count) : 0;
@@ -281,6 +289,10 @@ std::string Dialogs::PickFile(int row, int col, int attr, int hotAttr, int barAt
     d.attr = attr;
     d.highlight = barAttr;
     d.title = title;
+    // The folder listed, and the first file of it highlighted (Enter on ".." would leave it).
+    const fs::path shown = fs::weakly_canonical(fs::absolute(here, ec), ec);
+    d.footer = " " + shown.string() + " ";
+    d.selection = files.empty() ? 1 : static_cast<int>(items.size() - files.size()) + 1;
     (void)hotAttr;
     int chosen = RunList(windows_, input_, d, static_cast<int>(items.size()),
                          EntriesOf(items));
@@ -292,7 +304,12 @@ std::string Dialogs::PickFile(int row, int col, int attr, int hotAttr, int barAt
     } else if (pick.back() == '/') {
       folder = (base / pick.substr(0, pick.size() - 1)).lexically_normal().string();
     } else {
-      return (base / pick).lexically_normal().string();
+      // Named as the sysop knows it: a file of the current folder by its name alone, however
+      // the picker went up and back down to it.
+      const fs::path picked = (base / pick).lexically_normal();
+      std::error_code rel;
+      const fs::path near = fs::proximate(picked, rel);
+      return rel || near.empty() ? picked.string() : near.string();
     }
   }
 }
@@ -300,7 +317,7 @@ std::string Dialogs::PickFile(int row, int col, int attr, int hotAttr, int barAt
 // ------------------------------------------------------------------ colour picker
 
 bool Dialogs::PickColor(int row, int col, int attr, int16_t& value, const std::string& title,
-                        int border, int shadow) {
+                        int border, int shadow, const std::string& purpose) {
   // A cell of three columns for each of the 16 foregrounds, a row for each of the 8 backgrounds.
   constexpr int kRows = 13, kCols = 52, kGridRow = 2, kGridCol = 3;
   ModalWindow picker(input_, {.rows = kRows, .cols = kCols, .attr = attr, .border = border, .shadow = shadow,
@@ -316,6 +333,7 @@ bool Dialogs::PickColor(int row, int col, int attr, int16_t& value, const std::s
   auto draw = [&] {
     windows_.Select(h);
     windows_.HomeCursor();
+    if (!purpose.empty()) windows_.PrintAt(1, kGridCol, attr, purpose.substr(0, kCols - kGridCol));
     for (int b = 0; b < 8; ++b)
       for (int f = 0; f < 16; ++f) {
         bool here = f == fg && b == bg;

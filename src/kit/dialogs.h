@@ -37,9 +37,10 @@ class Dialogs {
   // Returns the chosen path or "".
   std::string PickFile(int row, int col, int attr, int hotAttr, int barAttr,
                        const std::string& path, const std::string& mask, const std::string& title);
-  // Edits value (an attribute); true when accepted.
+  // Edits value (an attribute); true when accepted. purpose, when given, says on the picker's
+  // first line what the colour is for.
   bool PickColor(int row, int col, int attr, int16_t& value, const std::string& title, int border,
-                 int shadow);
+                 int shadow, const std::string& purpose = "");
   // Edits text in place (its length is the field width); 1 on Enter, 0 on Esc.
   int InputLine(int row, int col, int attr, std::string& text, int mode);
 

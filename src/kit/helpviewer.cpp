@@ -72,7 +72,15 @@ void HelpViewer::ContextHelp() {
   const std::string ok = "< Ok >";
   if (help->bordered()) help->SetTitle(5, ok);
   ModalWindow page(input_, {.adopt = h});
-  page.Run({}, [&](const InputEvent& e) {
+  // A page longer than its window says so in its frame: an arrow and "More" at the right end
+  // of the top border while rows lie above, of the bottom border while rows lie below.
+  const auto marks = [&] {
+    Window& w = page.window();
+    if (!w.bordered()) return;
+    w.SetTitle(3, w.topRow > 1 ? "\x18 More" : "");
+    w.SetTitle(6, w.topRow + w.height - 1 < w.rows ? "\x19 More" : "");
+  };
+  page.Run(marks, [&](const InputEvent& e) {
     Window& w = page.window();
     if (e.type == InputEvent::Type::Key) {
       const Key& k = e.key;

@@ -140,8 +140,8 @@ class Kit : public InputSource {
     return dialogs_.PickFile(row, col, attr, hotAttr, barAttr, path, mask, title);
   }
   bool PickColor(int row, int col, int attr, int16_t& value, const std::string& title, int border,
-                 int shadow) {
-    return dialogs_.PickColor(row, col, attr, value, title, border, shadow);
+                 int shadow, const std::string& purpose = "") {
+    return dialogs_.PickColor(row, col, attr, value, title, border, shadow, purpose);
   }
   int InputLine(int row, int col, int attr, std::string& text, int mode) {
     return dialogs_.InputLine(row, col, attr, text, mode);

@@ -28,6 +28,14 @@ int HotIndex(const MenuItemRecord& item) {
   return -1;
 }
 
+// A hot letter on a highlighted title or entry: the hot letter's colour on the highlight's
+// background, so the highlight stays one block with its letter marked; where that colour is the
+// background itself, the highlight's own attribute with the bright bit turned.
+int HotOnHighlight(int hotAttr, int highlightAttr) {
+  const int a = (hotAttr & 0x0F) | (highlightAttr & 0xF0);
+  return (a & 0x0F) == ((a >> 4) & 0x07) ? highlightAttr ^ 0x08 : a;
+}
+
 // The letter that picks the item: its hot letter, else the first letter of its text.
 int PickLetter(const MenuItemRecord& item) {
   if (item.hot != 0 && item.hot != ' ') return UpperByte(item.hot);
@@ -298,7 +306,9 @@ void MenuBar::DrawBar() {
     int attr = sel ? look.selectedTitleAttr() : look.barAttr();
     int hot = HotIndex(t);
     for (size_t j = 0; j < t.text.size(); ++j) {
-      int a = (static_cast<int>(j) == hot && on_) ? look.titleHotAttr() : attr;
+      int a = attr;
+      if (static_cast<int>(j) == hot && on_)
+        a = sel ? HotOnHighlight(look.titleHotAttr(), attr) : look.titleHotAttr();
       screen_.Put(1, cols[i] + static_cast<int>(j),
                 {static_cast<uint8_t>(t.text[j]), static_cast<uint8_t>(a)});
     }
@@ -342,7 +352,9 @@ void MenuBar::DrawMenus() {
     if (e.kind != kSelectable && e.kind != kChecked && e.kind != 128) continue;
     int hot = Selectable(e) ? HotIndex(e) : -1;
     for (int j = 0; j < static_cast<int>(e.text.size()) && j < w; ++j) {
-      uint8_t ca = (j == hot && !lit) ? static_cast<uint8_t>(look.entryHotAttr()) : a;
+      uint8_t ca = a;
+      if (j == hot)
+        ca = static_cast<uint8_t>(lit ? HotOnHighlight(look.entryHotAttr(), a) : look.entryHotAttr());
       screen_.Put(row, left + 2 + j, {static_cast<uint8_t>(e.text[static_cast<size_t>(j)]), ca});
     }
     if (e.kind == kChecked) screen_.Put(row, left + 1, {kCheckMark, a});

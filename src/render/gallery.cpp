@@ -41,9 +41,20 @@ CellGrid GalleryCells(const std::vector<DesignRecord>& headers,
 
   CellWriter cells(maxRows);
   CellSink sink(cells, false);
+  // A caption longer than a row breaks at its last blank that fits (a word longer than the row
+  // is cut), so no word is split across two rows.
   auto caption = [&](const std::string& text, int fg) {
     sink.SetColor(fg, 0);
-    sink.Put(text);
+    std::string rest = text;
+    const size_t width = static_cast<size_t>(CellGrid::kCols);
+    while (rest.size() > width) {
+      const size_t blank = rest.rfind(' ', width);
+      const bool atBlank = blank != std::string::npos && blank > 0;
+      sink.Put(rest.substr(0, atBlank ? blank : width));
+      sink.EndLine();
+      rest = rest.substr(atBlank ? blank + 1 : width);
+    }
+    sink.Put(rest);
     sink.EndLine();
   };
   caption("Tesserak design gallery: " + libraryName + " - " + std::to_string(headers.size()) +

@@ -105,6 +105,7 @@ void GenerateOnce(App& program, char storedMode, std::vector<WrittenFile>& writt
   out.Commit();
   if (own == written.end() && Identify(ResolveName(fileName), st))
     written.push_back({st.st_dev, st.st_ino, before});
+  program.NoteWritten(fileName);
   // The log of automatic mode keeps its lines; the sysop is told where the file went.
   if (!program.automatic())
     program.MessageLine((mode == OutFile::Mode::Append || kept > 0 ? "Appended To " : "Wrote ") +

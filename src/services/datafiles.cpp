@@ -19,6 +19,15 @@ std::string DataFilePath(std::string_view name, const std::string& installedFold
 
 std::string DataFilePath(std::string_view name) { return DataFilePath(name, InstalledDataFolder()); }
 
+namespace {
+bool& BuildTreeData() {
+  static bool allowed = false;
+  return allowed;
+}
+}  // namespace
+
+void AllowBuildTreeData() { BuildTreeData() = true; }
+
 const std::string& InstalledDataFolder() {
   // Found from the executable rather than fixed at build time: the Debian package, a
   // `cmake --install --prefix` anywhere and an unpacked copy all keep bin/ and share/ side by
@@ -30,7 +39,14 @@ const std::string& InstalledDataFolder() {
     std::string exe(path, static_cast<size_t>(n));
     size_t slash = exe.rfind('/');
     if (slash == std::string::npos) return std::string();
-    return exe.substr(0, slash) + "/../share/tesserak";
+    const std::string exeFolder = exe.substr(0, slash);
+    // A program in its build tree (CMake's cache beside it) reads the data files built there,
+    // so build/tesserak works in a bulletin folder before anything is installed.
+    struct stat st;
+    if (BuildTreeData() && ::stat((exeFolder + "/CMakeCache.txt").c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::stat((exeFolder + "/data").c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      return exeFolder + "/data";
+    return exeFolder + "/../share/tesserak";
   }();
   return folder;
 }

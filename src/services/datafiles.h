@@ -14,7 +14,11 @@ std::string DataFilePath(std::string_view name, const std::string& installedFold
 
 // The installed data folder: share/tesserak beside the folder that holds the program, found
 // from the program's own path, so an installed tree works wherever it is unpacked; empty when
-// the program's path cannot be read.
+// the program's path cannot be read. A program in its build tree (CMakeCache.txt beside it)
+// reads <its folder>/data instead, where the build puts the data files, once the program
+// allowed it (AllowBuildTreeData, before the first call; the test programs in the build tree
+// do not).
 const std::string& InstalledDataFolder();
+void AllowBuildTreeData();
 
 }  // namespace tk

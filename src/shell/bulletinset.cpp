@@ -275,12 +275,7 @@ std::string FolderName() { return fs::current_path().string(); }
 
 }  // namespace
 
-bool IsBulletinSetName(const std::string& name) {
-  if (name.empty() || name.size() > 8) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
-  });
-}
+bool IsBulletinSetName(const std::string& name) { return IsBulletinName(name); }
 
 std::vector<MenuEntry> ReadMenuEntries(const std::vector<std::string>& files) {
   std::vector<MenuEntry> entries;

@@ -129,7 +129,7 @@ const std::vector<CommandEntry>& Commands() {
   static const std::vector<CommandEntry> table = {
       {Command::NewBulletin, NewBulletin},
       {Command::LoadBulletin, LoadWithPicker},
-      {Command::SaveAndGenerate, SaveAndGenerate},
+      {Command::SaveAndGenerate, SaveBulletin},
       {Command::SaveBulletinAs, SaveBulletinAs},
       {Command::ExportBulletin, ExportFromMenu},
       {Command::Bell, Bell},

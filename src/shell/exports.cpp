@@ -1,5 +1,7 @@
 #include "shell/exports.h"
 
+#include "services/datafiles.h"
+
 #include <unistd.h>
 
 #include <climits>
@@ -65,6 +67,7 @@ void RunAutomaticExports(App& p) {
     try {
       const ExportResult result = ExportBulletin(p, *format, file, p.run.exportIce);
       p.MessageLine("Exported " + file);
+      p.NoteWritten(file);
       if (const std::string cut = CutMessage(result); !cut.empty()) {
         p.MessageLine(cut);
         p.run.errorOutput.push_back("tesserak: " + cut);
@@ -83,9 +86,10 @@ void RunAutomaticExports(App& p) {
 ExportCommand ParseExportCommand(const std::vector<std::string>& args) {
   ExportCommand c;
   std::vector<std::string> plain;
-  bool ice = false;
+  bool ice = false, verbose = false;
   for (const std::string& a : args) {
     if (IsIce(a)) ice = true;
+    else if (a == "-v") verbose = true;
     else if (a != "--export") plain.push_back(a);
   }
   if (plain.size() < 2 || plain.size() > 3) {
@@ -104,17 +108,14 @@ ExportCommand ParseExportCommand(const std::vector<std::string>& args) {
   const std::string out = plain.size() == 3 ? plain[2] : name + "." + ExtensionOf(*format);
   c.words = {"/A" + name, "/E" + std::string(ExtensionOf(*format)) + "=" + out};
   if (ice) c.words.push_back("--ice");
+  if (verbose) c.words.push_back("-v");
   return c;
 }
 
 std::string GalleryLibrary() {
   if (FileExists(kLibraryFile)) return ResolveName(kLibraryFile);
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  const std::filesystem::path installed =
-      self.parent_path().parent_path() / "share" / "tesserak" / kLibraryFile;
-  return std::filesystem::is_regular_file(installed, ec) ? installed.string() : std::string();
+  const std::string path = DataFilePath(kLibraryFile);
+  return path == kLibraryFile ? std::string() : path;
 }
 
 int RunGallery(const std::vector<std::string>& args, std::vector<std::string>& errors) {

@@ -75,7 +75,18 @@ void MessageLineImpl(App& p, const std::string& text) {
     return;
   }
   kit.NewLine();
-  kit.PrintAtCursor(" " + text);
+  // The window's line holds kMessageCols characters: a longer message breaks at its last blank
+  // that fits (a word longer than the line is cut), each part on a line of its own.
+  std::string rest = " " + text;
+  while (static_cast<int>(rest.size()) > kMessageCols) {
+    const size_t blank = rest.rfind(' ', static_cast<size_t>(kMessageCols));
+    const bool atBlank = blank != std::string::npos && blank > 1;
+    const size_t cut = atBlank ? blank : static_cast<size_t>(kMessageCols);
+    kit.PrintAtCursor(rest.substr(0, cut));
+    kit.NewLine();
+    rest = " " + rest.substr(atBlank ? cut + 1 : cut);
+  }
+  kit.PrintAtCursor(rest);
   kit.NewLine();
   kit.Tone();
 }

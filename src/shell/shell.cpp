@@ -85,7 +85,7 @@ class FolderLock {
 void OpenMessageWindow(App& p) {
   Kit& kit = p.session.kit;
   // It stays open as long as the program runs.
-  int h = kit.OpenFreeWindow(8, 60, MakeAttr(0, 3), 1, 1, 1,
+  int h = kit.OpenFreeWindow(8, kMessageCols, MakeAttr(0, 3), 1, 1, 1,
                              wopt::Resizable | wopt::Movable | wopt::MouseActive);
   kit.SelectWindow(h);
   kit.SetWindowTitle(2, "Message Window");
@@ -200,6 +200,7 @@ int RunShell(App& program, const std::vector<std::string>& words) {
     if (IsOption(w, "/E")) program.run.autoExports.push_back(w);
     if (upper == "--ICE") program.run.exportIce = true;
     if (upper == "--EXPORT") program.run.exportOnly = true;
+    if (w == "-v") program.run.verbose = true;
   }
   // Only the interactive program locks the folder (automatic runs take turns on the log), so
   // only it opens the folder for its lock.
@@ -247,8 +248,8 @@ int RunShell(App& program, const std::string& commandLine) {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: tesserak [/S] [/NR] [/Aname [/Tfile] | /A*] [/Eformat[=file]...] [--ice]\n"
-    "       tesserak --export FORMAT NAME [OUT] [--ice]\n"
+    "Usage: tesserak [/S] [/NR] [/Aname [/Tfile] | /A*] [/Eformat[=file]...] [--ice] [-v]\n"
+    "       tesserak --export FORMAT NAME [OUT] [--ice] [-v]\n"
     "       tesserak --gallery OUT.html|OUT.png [LIBRARY] [--ice]\n"
     "       tesserak [/A*] [--menu NAME] [--site DIR [--png] [--ice] [--site-url URL]]\n"
     "       tesserak --help | --version\n"
@@ -282,11 +283,21 @@ constexpr const char* kUsage =
     "           --site-url an Atom feed.xml; DIR is replaced whole in one step\n"
     "  /S       snow-free screen writes (accepted; shows SNOW on the status line)\n"
     "  /NR      no saving of screen areas (accepted; no effect)\n"
+    "  -v       with /A, /A* or --export: name each file written on standard error\n"
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n"
     "\n"
     "An option counts at the start of an argument only; /A and /T take the rest of it, so a\n"
     "path may hold blanks when quoted: tesserak /ANEWS '/T/srv/bbs/art/today news.txt'\n"
+    "Long options are matched in any letter case; an unknown option is refused (status 2).\n"
+    "\n"
+    "Code styles: the codes of the display files (Setup, Output settings)\n"
+    "  1        at-sign codes @1E@\n"
+    "  2        @X codes @X1E\n"
+    "  3        ANSI escape sequences, code page 437 text\n"
+    "  4        Ctrl-A codes\n"
+    "  5        pipe codes |14|17\n"
+    "  6        ANSI escape sequences, UTF-8 text\n"
     "\n"
     "Character sets: bulletin files, TESSERA2.DTA and the display files of code styles 1-5\n"
     "hold code page 437. A /T file, standard input (/T-) and an imported file are read as\n"
@@ -302,7 +313,8 @@ constexpr const char* kUsage =
     "  1        a fatal start-up message (a data file missing, corrupt or empty)\n"
     "  1        --gallery: the design library is missing, unreadable or empty;\n"
     "           --menu, --site: no (other) bulletin files in the folder\n"
-    "  2        the interactive program refused to start (no usable terminal, folder in use),\n"
+    "  2        an unknown option, or /A or /T without its name; the interactive program\n"
+    "           refused to start (no usable terminal, folder in use),\n"
     "           /A* was given with /T, or an export format (or --export, --gallery line) is\n"
     "           unknown or incomplete; --menu/--site: a NAME that is not a bulletin name,\n"
     "           a DIR that is a file, bulletin files whose names differ only in case\n"
@@ -322,9 +334,54 @@ constexpr const char* kUsage =
 }  // namespace
 
 
+// The long options, in the spelling their readers match; a word that is one of them in any
+// letter case is read as it.
+static constexpr const char* kLongOptions[] = {"--help", "--version", "--ice",  "--export", "--gallery",
+                                        "--menu", "--site",    "--png",  "--site-url", "--jobs"};
+
+// The refusal of a word no option of the ordinary command line knows, or of an option without
+// its part; empty when every word is one. The words of --export, --gallery, --menu and --site
+// are their own readers' (an --export line's words are names), so they are not looked at here.
+static std::string RefusedWord(const std::vector<std::string>& words) {
+  for (const std::string& w : words)
+    if (w == "--export" || w == "--gallery" || w == "--menu" || w == "--site") return {};
+  constexpr const char* kHint = "; see \"tesserak --help\"";
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    const std::string upper = UpperCase(w);
+    if (upper == "/S" || upper == "/NR" || w == "--ice" || w == "-v") continue;
+    // The number of workers is read, and refused when bad, where /A* runs.
+    if (w == "--jobs" || w.rfind("--jobs=", 0) == 0) {
+      if (!WantsAllBulletins(words)) return "tesserak: --jobs goes with /A*" + std::string(kHint);
+      if (w == "--jobs") ++i;
+      continue;
+    }
+    if (IsOption(w, "/A")) {
+      if (w.size() == 2) return "tesserak: /A needs the name of a bulletin (/ANAME or /A*)" + std::string(kHint);
+      continue;
+    }
+    if (IsOption(w, "/T")) {
+      if (w.size() == 2) return "tesserak: /T needs the name of a text file (/TFILE)" + std::string(kHint);
+      if (!WantsAutomatic(words)) return "tesserak: " + w + ": /T goes with /ANAME" + kHint;
+      continue;
+    }
+    if (IsOption(w, "/E")) {
+      if (!WantsAutomatic(words)) return "tesserak: " + w + ": /E goes with /ANAME or /A*" + kHint;
+      continue;  // the format is checked where the exports are
+    }
+    if (w == "--png" || w == "--site-url") return "tesserak: " + w + " goes with --site DIR" + kHint;
+    return "tesserak: unknown option \"" + w + "\"" + kHint;
+  }
+  return {};
+}
+
 int RunProgram(int argc, char** argv) {
   InstallEndSignals();
+  AllowBuildTreeData();
   std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+  for (std::string& w : words)
+    for (const char* option : kLongOptions)
+      if (w.size() > 2 && w[0] == '-' && w[1] == '-' && UpperCase(w) == UpperCase(option)) w = option;
   for (const std::string& w : words) {
     if (w == "--help") {
       std::fputs(kUsage, stdout);
@@ -346,6 +403,10 @@ int RunProgram(int argc, char** argv) {
                    i + 1, shown.c_str());
       return 2;
     }
+  }
+  if (const std::string refusal = RefusedWord(words); !refusal.empty()) {
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    return 2;
   }
   if (WantsBulletinSet(words)) {
     std::vector<std::string> errors;

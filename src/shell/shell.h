@@ -30,6 +30,9 @@ bool WantsAutomatic(const Words& words) {
   return false;
 }
 
+// The columns of the message window's lines.
+constexpr int kMessageCols = 60;
+
 // Fills words 1-30 from line; words without a word stay as they were.
 void SplitWords(const std::string& line, std::array<std::string, 30>& words);
 // The editor command to run: the configured one, or, while it is the default and no such
