@@ -309,10 +309,18 @@ TEST_F(CommandLines, OverlappingRunsOfTwoBulletinsKeepTheirOwnBodies) {
 
 // A large /T save killed at random moments, with SIGKILL and SIGTERM: every bulletin file and
 // display file is afterwards the old one or the new one, whole, and no temporary file is left.
+// The sanitizer build's program is several times slower: its bodies are smaller, the kills
+// still spread over the whole span of a run.
+#ifdef TK_SANITIZED
+constexpr size_t kKilledBodyMB = 20, kKilledLinkedBodyMB = 4;
+#else
+constexpr size_t kKilledBodyMB = 100, kKilledLinkedBodyMB = 16;
+#endif
+
 TEST_F(CommandLines, KilledSavesLeaveTheOldFileOrTheNewOneAndNoTemporaryFile) {
   std::string big;
   const std::string line(78, 'x');
-  while (big.size() < (100u << 20)) big += line + "\r\n";
+  while (big.size() < (kKilledBodyMB << 20)) big += line + "\r\n";
   Write(dir_ / "BIG.TXT", big);
   big.clear();
   const std::string oldBulletin = Bulletin21("NEWS", 0, "Old body\r\n");
@@ -331,7 +339,7 @@ TEST_F(CommandLines, KilledSavesLeaveTheOldFileOrTheNewOneAndNoTemporaryFile) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   const std::string newBulletin = Read(dir_ / "NEWS.TK");
   const std::string newDisplay = Read(dir_ / "NEWS.BBS");
-  ASSERT_GT(newBulletin.size(), 100u << 20);
+  ASSERT_GT(newBulletin.size(), kKilledBodyMB << 20);
 
   std::mt19937 random(20261221);
   const long long span = std::chrono::duration_cast<std::chrono::microseconds>(full).count();
@@ -367,7 +375,7 @@ TEST_F(CommandLines, KilledSavesLeaveTheOldFileOrTheNewOneAndNoTemporaryFile) {
   // A bulletin file with another hard link is written over in place. SIGTERM waits for the
   // rewrite; what SIGKILL breaks off is finished when the file is next opened.
   std::string body;
-  while (body.size() < (16u << 20)) body += line + "\r\n";
+  while (body.size() < (kKilledLinkedBodyMB << 20)) body += line + "\r\n";
   Write(dir_ / "BIG.TXT", body);
   body.clear();
   auto layLinked = [&] {
