@@ -95,7 +95,7 @@ void GenerateOnce(App& program, char storedMode, std::vector<WrittenFile>& writt
     else if (answer != 1) return;
   }
   const long long before = mode == OutFile::Mode::Append && exists ? st.st_size : 0;
-  OutFile out(fileName, mode, loc::kOutputWrite);
+  OutFile out(fileName, displayPath, mode, loc::kOutputWrite);
   if (kept > 0) {
     InFile old(fileName, loc::kOutputWrite);
     out.CopyFrom(old.Descriptor(), 0, kept, fileName, loc::kOutputWrite);

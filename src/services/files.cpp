@@ -421,8 +421,6 @@ int InjectedFault(FileOp op, const std::string& path) {
   return h ? h(op, path) : 0;
 }
 
-namespace {
-
 // A resolved name, with what the resolver learnt about it on the way: found when the resolved
 // path was seen to exist (lstat), st then holding what lstat said.
 struct Resolution {
@@ -430,6 +428,8 @@ struct Resolution {
   bool found = false;
   struct stat st {};
 };
+
+namespace {
 
 Resolution Resolve(std::string_view dosName) {
   std::string name(dosName);
@@ -784,15 +784,19 @@ OutFile::OutFile(int fd, std::string_view name, int location)
       path_(name), name_(name), location_(location) {}
 
 OutFile::OutFile(std::string_view name, Mode mode, int location)
+    : OutFile(name, Resolve(name), mode, location) {}
+
+OutFile::OutFile(std::string_view name, std::string_view resolved, Mode mode, int location)
+    : OutFile(name, Resolution{std::string(resolved)}, mode, location) {}
+
+OutFile::OutFile(std::string_view name, const Resolution& r, Mode mode, int location)
     : mode_(mode), name_(name), location_(location) {
+  path_ = r.path;
   if (mode_ == Mode::Private) {
-    path_ = ResolveName(name);
     OpenPrivate();
     buffer_ = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
     return;
   }
-  const Resolution r = Resolve(name);
-  path_ = r.path;
   RefuseForeignLink(path_, location_, name_);
   RefuseDanglingLink(path_, location_, name_);
   // A save replaces the file a link names, never the link itself: the board's link stays.

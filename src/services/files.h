@@ -141,11 +141,16 @@ class InFile {
 //
 // Private is an unnamed file that is never linked anywhere (in the current folder, else in
 // $TMPDIR or /tmp): Commit flushes it and ReleaseDescriptor hands it over.
+struct Resolution;
+
 class OutFile {
  public:
   enum class Mode { Replace, Append, Private };
   OutFile() = default;
   OutFile(std::string_view name, Mode mode, int location);
+  // The same for a name the caller has resolved already (resolved is ResolveName(name)): a name
+  // that is not there yet costs a listing of its folder at each resolution.
+  OutFile(std::string_view name, std::string_view resolved, Mode mode, int location);
   // Appends to a descriptor the caller opened and hands over (closed with the file); name is
   // the file's name in messages.
   OutFile(int fd, std::string_view name, int location);
@@ -184,6 +189,7 @@ class OutFile {
 
  private:
   friend bool CopyFile(std::string_view, std::string_view, int);
+  OutFile(std::string_view name, const Resolution& r, Mode mode, int location);
   void OpenReplacement();
   void OpenPrivate();
   int RewriteTarget();
