@@ -7,7 +7,10 @@ the bytes each run writes, counted with strace, so the number of body copies is 
     python3 bench/shapes.py PROGRAM [--mb N] [--runs N] [--gb] [--where DIR ...]
 
 Prints one line per shape and folder: median run, median floor, run / (3 x cp), target, verdict,
-peak memory, and the copies of the body written (bytes written to files / body size)."""
+peak memory, and the copies of the body written (bytes written to files / body size). Then the
+byte floor: two cp runs of the run's own bulletin file (the saved NEWS.TK, each with sync on the
+disk), taken in the same rounds; run / (2 x cp of NEWS.TK), target <= 1.1 in tmpfs, <= 1.2 on the
+disk (every 100 MB shape)."""
 import argparse
 import os
 import shutil
@@ -68,6 +71,19 @@ def floor(cwd, disk):
     return t
 
 
+def byte_floor(cwd, disk):
+    """Two copies of the bulletin file the run saved, as the floor of the bytes it writes."""
+    s = time.perf_counter()
+    for i in range(2):
+        subprocess.run(['cp', 'NEWS.TK', 'tk%d.txt' % i], cwd=cwd, check=True)
+        if disk:
+            subprocess.run(['sync', 'tk%d.txt' % i], cwd=cwd, check=True)
+    t = time.perf_counter() - s
+    for i in range(2):
+        os.remove(os.path.join(cwd, 'tk%d.txt' % i))
+    return t
+
+
 def bytes_written(cwd):
     """Bytes the run writes to each file (writes and kernel copies), from strace."""
     if not shutil.which('strace'):
@@ -105,14 +121,15 @@ print('%-10s %-22s %9s %9s %8s %7s %-7s %8s %s' % ('folder', 'body', 'run_ms', '
 for where in wheres:
     disk = not where.startswith('/dev/shm')
     kind = subprocess.run(['df', '--output=fstype', where], capture_output=True, text=True).stdout.split()[-1]
-    peaks = []
+    peaks, byte_lines = [], []
+    byte_target = 1.2 if disk else 1.1
     for label, unit, size, target, nruns in shapes:
         d = tempfile.mkdtemp(prefix='tk-shapes-', dir=where)
         try:
             for f in ('TESSERA2.API', 'TESSERA2.HLP', 'TESSERA2.TDL'):
                 shutil.copy(os.path.join(data, f), d)
             write_shape(os.path.join(d, 'body.txt'), unit, size)
-            runs, floors, peak = [], [], 0
+            runs, floors, floors2, peak = [], [], [], 0
             for i in range(nruns):
                 floors.append(floor(d, disk))
                 # Both sides write into files that do not exist yet: the floor's copies are
@@ -124,7 +141,13 @@ for where in wheres:
                 t, rss = timed([prog, '/ANEWS', '/Tbody.txt'], d)
                 runs.append(t)
                 peak = max(peak, rss)
+                floors2.append(byte_floor(d, disk))
             r, f = statistics.median(runs) * 1000, statistics.median(floors) * 1000
+            f2 = statistics.median(floors2) * 1000
+            byte_lines.append('%-10s %-22s %9.1f %9.1f %8.2f %7s %-7s (runs %s, floors %s ms)' % (
+                kind, label, r, f2, r / f2, '' if target is None else '<= %.1f' % byte_target,
+                '' if target is None else 'ok' if r / f2 <= byte_target else 'MISSED',
+                ' '.join('%.0f' % (x * 1000) for x in runs), ' '.join('%.0f' % (x * 1000) for x in floors2)))
             open(os.path.join(d, 'NEWS.TK'), 'wb').write(bulletin())
             w = bytes_written(d)
             copies = '' if w is None else '%.2f (%s)' % (
@@ -136,6 +159,10 @@ for where in wheres:
                 peak, copies), flush=True)
         finally:
             shutil.rmtree(d, ignore_errors=True)
+    print('%-10s %-22s %9s %9s %8s %7s %s' % ('folder', 'byte floor: body', 'run_ms', '2cpTK_ms',
+                                              'ratio', 'target', 'verdict'))
+    for line in byte_lines:
+        print(line)
     # Peak memory must not grow with the body: every run under 6 MB, and the largest body of CR
     # LF lines no more than 256 KB above the 1 KB one (the shapes differ by the build buffer a
     # block needs, which does not grow with the body either).

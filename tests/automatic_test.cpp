@@ -238,6 +238,27 @@ TEST_F(AutomaticRun, TheBodyReadWhereItIsOutlivesTheSavesOverItsFile) {
   }
 }
 
+// A display file that is the bulletin file under another name is refused, whichever way it
+// names it: written, it would put the display text in place of the bulletin.
+TEST_F(AutomaticRun, ADisplayFileThatIsTheBulletinFileIsRefused) {
+  const std::string stored = Bulletin21("NEWS", 0, "Kept body\r\n");
+  struct Case {
+    const char* what;
+    bool hardLink;  // else a symbolic link
+  };
+  const Case cases[] = {{"NEWS.BBS a hard link of NEWS.TK", true}, {"NEWS.BBS a symbolic link to NEWS.TK", false}};
+  for (const Case& c : cases) {
+    for (const char* f : {"NEWS.TK", "NEWS.BBS", "TESSERA2.LOG"}) fs::remove(dir_ / f);
+    Write(dir_ / "NEWS.TK", stored);
+    if (c.hardLink) fs::create_hard_link(dir_ / "NEWS.TK", dir_ / "NEWS.BBS");
+    else fs::create_symlink("NEWS.TK", dir_ / "NEWS.BBS");
+    EXPECT_NE(Run("/ANEWS"), 0) << c.what;
+    EXPECT_NE(Err().find("would replace the bulletin file"), std::string::npos) << c.what << ": " << Err();
+    const std::string kept = Read(dir_ / "NEWS.TK");
+    EXPECT_EQ(kept.size() > 773 ? kept.substr(773) : kept, "Kept body\r\n") << c.what;
+  }
+}
+
 // A blank after /A leaves it without a name: refused in one line, nothing logged or loaded.
 TEST_F(AutomaticRun, ABlankAfterAIsRefusedAsAnAWithoutAName) {
   EXPECT_EQ(Run("/A NEWS"), 2);

@@ -33,8 +33,8 @@ void PrivateBody::ForgetLines() {
 
 void PrivateBody::KeepLines(int fd, long long offset, long long length, bool droppedEmptyLine,
                             std::string name) {
+  // The same body, its lines made CR LF: the bytes that start codes are the ones it had.
   ForgetLines();
-  leads_ = -1;
   linesFd_ = fd;
   linesOffset_ = offset;
   linesLength_ = length;

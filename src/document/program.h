@@ -69,7 +69,8 @@ class PrivateBody {
   // The body's lines as a save wrote them (each ending with CR LF, an empty last line left
   // out) kept in a file of the run's: the bytes from offset on, length of them, in the file of
   // descriptor fd, which the body then owns. Later copies of the lines are made from there,
-  // inside the kernel. A new body (Replace, Borrow) forgets them.
+  // inside the kernel. A new body (Replace, Borrow) forgets them; what was noted of its code
+  // leads holds for them.
   void KeepLines(int fd, long long offset, long long length, bool droppedEmptyLine, std::string name);
   bool linesKept() const { return linesFd_ >= 0; }
   int linesFd() const { return linesFd_; }

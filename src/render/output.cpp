@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
 #include "document/body.h"
@@ -69,24 +68,26 @@ void GenerateOnce(App& program, char storedMode, std::vector<WrittenFile>& writt
   b.ColorMode = drawMode;
 
   std::string fileName = prefix + TrimRight(b.Name) + "." + ext;
-  // An extension of "TK" (and no output folder) would write the display file over the
-  // bulletin file just saved.
   // Resolved once: a name that is not there yet costs a listing of its folder each time.
-  const std::string displayPath = ResolveName(fileName);
-  std::error_code ec;
-  const auto display = std::filesystem::weakly_canonical(displayPath, ec);
-  const auto bulletin = std::filesystem::weakly_canonical(ResolveName(BulletinFileName(program)), ec);
-  if (!ec && display == bulletin)
-    throw FileError(kErrFileExists, loc::kOutputWrite, fileName,
-                    "the display file would replace the bulletin file; choose another extension");
+  const Resolution display = ResolveFile(fileName);
   OutFile::Mode mode = OutFile::Mode::Replace;
   struct stat st;
-  const bool exists = Identify(displayPath, st);
+  const bool exists = Identify(display.path, st);
+  // An extension of "TK" (and no output folder) would write the display file over the
+  // bulletin file just saved; so would a display file that is a link to it, or another name
+  // of it (a hard link is rewritten in place).
+  struct stat saved;
+  if (exists && Identify(ResolveName(BulletinFileName(program)), saved) &&
+      saved.st_dev == st.st_dev && saved.st_ino == st.st_ino)
+    throw FileError(kErrFileExists, loc::kOutputWrite, fileName,
+                    "the display file would replace the bulletin file; choose another extension");
   const auto own = std::find_if(written.begin(), written.end(), [&](const WrittenFile& w) {
     return exists && w.device == st.st_dev && w.inode == st.st_ino;
   });
   const long long kept = own != written.end() ? own->kept : 0;
+  bool asked = false;  // the folder may have changed while the sysop answered
   if (own == written.end() && !program.automatic() && FileExists(fileName)) {
+    asked = true;
     int answer = program.session.kit.MessageBox(
         0, 0, MakeAttr(7, 1), MakeAttr(15, 1),
         "File '" + prefix + PadTo(b.Name, 8) + "." + ext + "' Exists!", "Overwrite", 'O', "Append",
@@ -95,7 +96,8 @@ void GenerateOnce(App& program, char storedMode, std::vector<WrittenFile>& writt
     else if (answer != 1) return;
   }
   const long long before = mode == OutFile::Mode::Append && exists ? st.st_size : 0;
-  OutFile out(fileName, mode, loc::kOutputWrite);
+  OutFile out = asked ? OutFile(fileName, mode, loc::kOutputWrite)
+                      : OutFile(fileName, display, mode, loc::kOutputWrite);
   if (kept > 0) {
     InFile old(fileName, loc::kOutputWrite);
     out.CopyFrom(old.Descriptor(), 0, kept, fileName, loc::kOutputWrite);

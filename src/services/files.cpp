@@ -423,14 +423,6 @@ int InjectedFault(FileOp op, const std::string& path) {
 
 namespace {
 
-// A resolved name, with what the resolver learnt about it on the way: found when the resolved
-// path was seen to exist (lstat), st then holding what lstat said.
-struct Resolution {
-  std::string path;
-  bool found = false;
-  struct stat st {};
-};
-
 Resolution Resolve(std::string_view dosName) {
   std::string name(dosName);
   for (char& c : name)
@@ -503,7 +495,11 @@ Resolution Resolve(std::string_view dosName) {
 
 std::string ResolveName(std::string_view dosName) { return Resolve(dosName).path; }
 
+Resolution ResolveFile(std::string_view dosName) { return Resolve(dosName); }
+
 namespace {
+
+bool MayBeLink(const Resolution& r) { return !r.found || S_ISLNK(r.st.st_mode); }
 
 // The file a resolved name stands for: the name itself, or for a link the file it leads to.
 std::string FileBehind(const Resolution& r) {
@@ -641,7 +637,9 @@ FileNameParts SplitFileName(std::string_view path) {
 InFile::InFile(std::string_view name, int location) : name_(name), location_(location) {
   const Resolution r = Resolve(name);
   path_ = r.path;
-  RefuseForeignLink(path_, location, name_);
+  // What the resolver saw of a name it found answers whether it is a link: a plain file needs
+  // no second look.
+  if (MayBeLink(r)) RefuseForeignLink(path_, location, name_);
   RollForwardRewrite(FileBehind(r), location, name_);
   if (int err = InjectedFault(FileOp::Open, path_)) ThrowFileError(location, name_, err);
   const int fd = OpenPlainFile(path_, O_RDONLY, location, name_);
@@ -784,17 +782,20 @@ OutFile::OutFile(int fd, std::string_view name, int location)
       path_(name), name_(name), location_(location) {}
 
 OutFile::OutFile(std::string_view name, Mode mode, int location)
+    : OutFile(name, Resolve(name), mode, location) {}
+
+OutFile::OutFile(std::string_view name, const Resolution& r, Mode mode, int location)
     : mode_(mode), name_(name), location_(location) {
+  path_ = r.path;
   if (mode_ == Mode::Private) {
-    path_ = ResolveName(name);
     OpenPrivate();
     buffer_ = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
     return;
   }
-  const Resolution r = Resolve(name);
-  path_ = r.path;
-  RefuseForeignLink(path_, location_, name_);
-  RefuseDanglingLink(path_, location_, name_);
+  if (MayBeLink(r)) {
+    RefuseForeignLink(path_, location_, name_);
+    RefuseDanglingLink(path_, location_, name_);
+  }
   // A save replaces the file a link names, never the link itself: the board's link stays.
   const std::string behind = FileBehind(r);
   if (mode_ == Mode::Replace) path_ = behind;

@@ -1,6 +1,8 @@
 // File services: the one name resolver, reading, atomic and appending writes, private
 // unnamed files, the fault seam.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -33,6 +35,14 @@ int ErrorNumberFromErrno(int err);
 // component that does not exist under its exact spelling matches an entry of the
 // same name in another letter case; what matches nothing is kept as given.
 std::string ResolveName(std::string_view dosName);
+// The same, with what the resolver learnt on the way: found when the resolved path was seen to
+// exist, st then holding what lstat said of it.
+struct Resolution {
+  std::string path;
+  bool found = false;
+  struct stat st {};
+};
+Resolution ResolveFile(std::string_view dosName);
 
 // Only plain files are read or written under the program's names: a pipe, device, socket or
 // folder is refused with kErrPathAccess and a reason that says what it is, and opening one
@@ -146,6 +156,9 @@ class OutFile {
   enum class Mode { Replace, Append, Private };
   OutFile() = default;
   OutFile(std::string_view name, Mode mode, int location);
+  // The same for a name the caller has resolved already (resolved is ResolveFile(name)): a name
+  // that is not there yet costs a listing of its folder at each resolution.
+  OutFile(std::string_view name, const Resolution& resolved, Mode mode, int location);
   // Appends to a descriptor the caller opened and hands over (closed with the file); name is
   // the file's name in messages.
   OutFile(int fd, std::string_view name, int location);

@@ -16,12 +16,19 @@ std::string Stamp(App& p) {
   return DateText(now) + " " + TimeText(now);
 }
 
+// Lines the log takes at one moment go to it in one write.
+void LogLines(App& p, std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    if (&line != lines.begin()) text += "\r\n";
+    text += line;
+  }
+  p.MessageLine(text);
+}
+
 void LogOpening(App& p) {
-  p.MessageLine("-");
-  p.MessageLine(std::string("Tesserak ") + kVersion + " Automatic Mode Started at " + Stamp(p));
-  p.MessageLine("");
-  p.MessageLine("Command Line Parameters : " + p.run.commandLine);
-  p.MessageLine("");
+  LogLines(p, {"-", std::string("Tesserak ") + kVersion + " Automatic Mode Started at " + Stamp(p), "",
+               "Command Line Parameters : " + p.run.commandLine, ""});
 }
 
 }  // namespace
@@ -101,8 +108,7 @@ int RunAutomaticMode(App& p) {
     }
     if (!p.run.exportOnly) SaveAndGenerate(p);
     RunAutomaticExports(p);
-    p.MessageLine("");
-    p.MessageLine(std::string("Tesserak ") + kVersion + " Automatic Mode Ended at " + Stamp(p));
+    LogLines(p, {"", std::string("Tesserak ") + kVersion + " Automatic Mode Ended at " + Stamp(p)});
     // The orderly exit without its question, which is the interactive session's. The status is
     // returned, not thrown: a run that goes well throws nothing, and the first throw of a
     // process pays for setting up the unwinder.
