@@ -33,6 +33,9 @@ std::string TitledBulletin(const std::string& name, const std::string& title, bo
   return b;
 }
 
+// The name of bulletin i of the folder: B01 ... B29.
+std::string Name(int i) { return std::string("B") + (i < 10 ? "0" : "") + std::to_string(i); }
+
 std::string TitleOf(int i) {
   // One title holds characters of code page 437 past ASCII (an a-umlaut, a box corner).
   return i == 7 ? std::string("Caf\x84 \xC9 corner") : "News number " + std::to_string(i);
@@ -46,9 +49,8 @@ class BulletinSet : public AutomaticRun {
     PutInt(config, 1278, codeStyle);
     Write(dir_ / "TESSERA2.CFG", config);
     for (int i = 1; i <= 29; ++i) {
-      char name[8];
-      std::snprintf(name, sizeof name, "B%02d", i);
-      Write(dir_ / (std::string(name) + ".TK"), TitledBulletin(name, TitleOf(i), i % 3 == 0));
+      const std::string name = Name(i);
+      Write(dir_ / (name + ".TK"), TitledBulletin(name, TitleOf(i), i % 3 == 0));
     }
     Write(dir_ / "BAD.TK", "not a bulletin at all");
   }
@@ -56,9 +58,7 @@ class BulletinSet : public AutomaticRun {
   std::vector<std::string> Names() {
     std::vector<std::string> names;
     for (int i = 1; i <= 29; ++i) {
-      char name[8];
-      std::snprintf(name, sizeof name, "B%02d", i);
-      names.push_back(name);
+      names.push_back(Name(i));
     }
     names.push_back("BAD");
     return names;
