@@ -34,17 +34,17 @@ volatile int g_outsideTerminal = -1;
 // How long an outside program has to end on the signal passed on, and then after SIGKILL.
 constexpr int kOutsideGraceMs = 3000;
 constexpr int kOutsideKillMs = 1000;
-constexpr int kStepMs = 20;
+constexpr int kPollMs = 20;  // how often the group is looked at meanwhile
 
 // Waits up to ms for every process of the group to be gone, reaping its leader (our child).
 bool GroupGone(pid_t group, int ms) {
-  for (int waited = 0;; waited += kStepMs) {
+  for (int waited = 0;; waited += kPollMs) {
     int status = 0;
     ::waitpid(group, &status, WNOHANG);
     if (::kill(-group, 0) != 0 && errno == ESRCH) return true;
     if (waited >= ms) return false;
-    timespec step{0, kStepMs * 1000000L};
-    ::nanosleep(&step, nullptr);
+    timespec pause{0, kPollMs * 1000000L};
+    ::nanosleep(&pause, nullptr);
   }
 }
 
