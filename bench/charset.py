@@ -32,16 +32,6 @@ env = {k: v for k, v in os.environ.items() if k not in ('TERM', 'TESSERAK_CHARSE
 disk = not a.where.startswith('/dev/shm')
 
 
-def write_shape(path, unit, size):
-    chunk = unit * ((1 << 20) // len(unit) + 1)
-    with open(path, 'wb') as f:
-        left = size
-        while left > 0:
-            piece = chunk[:min(left, len(chunk) - len(chunk) % len(unit))]
-            f.write(piece)
-            left -= len(piece)
-
-
 def timed(cmd, cwd):
     s = time.perf_counter()
     r = subprocess.run(['/usr/bin/time', '-o', 'peak.txt', '-f', '%M', 'sh', '-c', cmd], cwd=cwd,
@@ -81,7 +71,7 @@ for label, unit, how in shapes:
     try:
         for f in ('TESSERA2.API', 'TESSERA2.HLP', 'TESSERA2.TDL'):
             shutil.copy(os.path.join(data, f), d)
-        write_shape(os.path.join(d, 'body.txt'), unit, size)
+        tkfiles.write_shape(os.path.join(d, 'body.txt'), unit, size)
         times = {n: [] for n, _ in progs}
         peaks = {n: 0 for n, _ in progs}
         floors = []

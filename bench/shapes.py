@@ -37,16 +37,6 @@ env = {k: v for k, v in os.environ.items() if k != 'TERM'}
 
 def bulletin():
     return tkfiles.bulletin(b'old body\r\n')
-def write_shape(path, unit, size):
-    chunk = unit * ((1 << 20) // len(unit) + 1)
-    with open(path, 'wb') as f:
-        left = size
-        while left > 0:
-            piece = chunk[:min(left, len(chunk) - len(chunk) % len(unit))]
-            f.write(piece)
-            left -= len(piece)
-
-
 def timed(words, cwd):
     # The peak memory is GNU time's: ru_maxrss seen from Python would count the forked
     # interpreter as well.
@@ -128,7 +118,7 @@ for where in wheres:
         try:
             for f in ('TESSERA2.API', 'TESSERA2.HLP', 'TESSERA2.TDL'):
                 shutil.copy(os.path.join(data, f), d)
-            write_shape(os.path.join(d, 'body.txt'), unit, size)
+            tkfiles.write_shape(os.path.join(d, 'body.txt'), unit, size)
             runs, floors, floors2, peak = [], [], [], 0
             for i in range(nruns):
                 floors.append(floor(d, disk))

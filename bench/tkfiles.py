@@ -46,3 +46,14 @@ def config(style=1, color_ext='BBS', plain_ext='TXT', editor='TED'):
     _text(c, 1280, editor, 40)
     _int(c, 1320, 0)
     return bytes(c)
+
+
+def write_shape(path, unit, size):
+    """Writes size bytes of unit repeated (whole units where they fit) to path, a megabyte at a time."""
+    chunk = unit * ((1 << 20) // len(unit) + 1)
+    with open(path, 'wb') as f:
+        left = size
+        while left > 0:
+            piece = chunk[:min(left, len(chunk) - len(chunk) % len(unit))]
+            f.write(piece)
+            left -= len(piece)
