@@ -53,4 +53,5 @@ def main():
     print(f'{n} single runs:        {single_time:.2f} s ({1000 * single_time / n:.2f} ms a bulletin), median of {rounds}')
 
 
-main()
+if __name__ == '__main__':
+    main()

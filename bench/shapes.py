@@ -49,29 +49,27 @@ def timed(words, cwd):
     return t, int(open(os.path.join(cwd, 'peak.txt')).read().split()[-1])
 
 
-def floor(cwd, disk):
+def copies(cwd, source, count, disk):
+    """count cp of source in the folder (each followed by sync of the copy on a disk), timed."""
     s = time.perf_counter()
-    for i in range(3):
-        subprocess.run(['cp', 'body.txt', 'copy%d.txt' % i], cwd=cwd, check=True)
+    for i in range(count):
+        subprocess.run(['cp', source, 'copy%d.txt' % i], cwd=cwd, check=True)
         if disk:
             subprocess.run(['sync', 'copy%d.txt' % i], cwd=cwd, check=True)
     t = time.perf_counter() - s
-    for i in range(3):
+    for i in range(count):
         os.remove(os.path.join(cwd, 'copy%d.txt' % i))
     return t
 
 
+def floor(cwd, disk):
+    """Three copies of the body, as the floor to compare with."""
+    return copies(cwd, 'body.txt', 3, disk)
+
+
 def byte_floor(cwd, disk):
     """Two copies of the bulletin file the run saved, as the floor of the bytes it writes."""
-    s = time.perf_counter()
-    for i in range(2):
-        subprocess.run(['cp', 'NEWS.TK', 'tk%d.txt' % i], cwd=cwd, check=True)
-        if disk:
-            subprocess.run(['sync', 'tk%d.txt' % i], cwd=cwd, check=True)
-    t = time.perf_counter() - s
-    for i in range(2):
-        os.remove(os.path.join(cwd, 'tk%d.txt' % i))
-    return t
+    return copies(cwd, 'NEWS.TK', 2, disk)
 
 
 def bytes_written(cwd):

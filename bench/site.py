@@ -12,20 +12,9 @@ import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import tkfiles  # noqa: E402
-
-
-def folder(build, n):
-    where = tempfile.mkdtemp(prefix='tk-bench-site-')
-    for f in ('TESSERA2.API', 'TESSERA2.HLP', 'TESSERA2.TDL'):
-        shutil.copy(os.path.join(build, 'data', f), where)
-    for i in range(n):
-        with open(os.path.join(where, f'B{i:04}.TK'), 'wb') as f:
-            f.write(tkfiles.bulletin(b'A small body\r\nof two lines\r\n', name=f'B{i:04}'))
-    return where
+from allbulletins import folder  # noqa: E402  the same folder of small bulletins
 
 
 def main():
