@@ -62,6 +62,10 @@ constexpr size_t kStreamBuffer = 1 << 16;
 // Pieces of at least this size go to the file in a call of their own rather than through the
 // buffer: a body block is written once, where it was built.
 constexpr size_t kDirectWrite = 1 << 14;
+// The block of a copy between two files (it fits the second-level cache), and how much of a
+// saved file is written between two starts of its writeback.
+constexpr off_t kCopyBlock = 1 << 18;
+constexpr long long kWritebackStep = 8 << 20;
 
 std::unique_ptr<char[]> BufferStream(std::FILE* f) {
   // Allocated for overwrite: nothing is zero-filled that the stream fills anyway.
@@ -877,7 +881,8 @@ void OutFile::OpenPrivate() {
 }
 
 OutFile::OutFile(OutFile&& o) noexcept
-    : fd_(o.fd_), buffer_(std::move(o.buffer_)), held_(o.held_), mode_(o.mode_),
+    : fd_(o.fd_), buffer_(std::move(o.buffer_)), held_(o.held_), written_(o.written_),
+      writebackFrom_(o.writebackFrom_), mode_(o.mode_),
       path_(std::move(o.path_)), folder_(std::move(o.folder_)), temp_(std::move(o.temp_)),
       pendingSlot_(o.pendingSlot_), rewriteTarget_(o.rewriteTarget_), privateFd_(o.privateFd_),
       name_(std::move(o.name_)), location_(o.location_) {
@@ -896,6 +901,8 @@ OutFile& OutFile::operator=(OutFile&& o) noexcept {
     buffer_ = std::move(o.buffer_);
     held_ = o.held_;
     o.held_ = 0;
+    written_ = o.written_;
+    writebackFrom_ = o.writebackFrom_;
     mode_ = o.mode_;
     path_ = std::move(o.path_);
     folder_ = std::move(o.folder_);
@@ -947,7 +954,21 @@ int WriteAll(int fd, const char* p, size_t n) {
 int OutFile::Drain() {
   const size_t n = held_;
   held_ = 0;
-  return n == 0 ? 0 : WriteAll(fd_, buffer_.get(), n);
+  if (n == 0) return 0;
+  const int err = WriteAll(fd_, buffer_.get(), n);
+  if (err == 0) Wrote(n);
+  return err;
+}
+
+void OutFile::Wrote(size_t n) {
+  // A saved file is flushed to the disk before it takes the old one's place: its writeback is
+  // started every few megabytes while the rest is still being written, so the flush at the end
+  // waits for the last few only. The start asks nothing of the disk's answer (a failure shows
+  // in the flush), and a file system without writeback (tmpfs) ignores it.
+  written_ += n;
+  if (mode_ != Mode::Replace || written_ - writebackFrom_ < kWritebackStep) return;
+  (void)::sync_file_range(fd_, writebackFrom_, written_ - writebackFrom_, SYNC_FILE_RANGE_WRITE);
+  writebackFrom_ = written_;
 }
 
 void OutFile::Write(std::string_view bytes) {
@@ -963,6 +984,7 @@ void OutFile::Write(std::string_view bytes) {
     err = Drain();
     if (err == 0 && bytes.size() >= kDirectWrite) {
       err = WriteAll(fd_, bytes.data(), bytes.size());
+      if (err == 0) Wrote(bytes.size());
     } else if (err == 0) {
       std::memcpy(buffer_.get(), bytes.data(), bytes.size());
       held_ = bytes.size();
@@ -1046,21 +1068,21 @@ void OutFile::CopyFrom(int from, long long offset, long long length, const std::
                        int readLocation) {
   if (fd_ < 0) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
   if (int err = Drain()) Fail(err);
+  // Read and written through the program, a block at a time: the kernel's own copy is slower
+  // wherever the copy does not start at the beginning of both files (on ext4 by half, after
+  // the display file's header), and it cannot start the file's writeback as it goes.
   off_t at = static_cast<off_t>(offset);
   const off_t end = at + static_cast<off_t>(length);
-  KernelCopy(from, at, fd_, length, [&] {
-    if (int err = InjectedFault(FileOp::Write, path_)) Fail(err);
-    return true;
-  });
-  if (at == end) return;
-  const auto buf = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
+  const size_t block = static_cast<size_t>(std::clamp<off_t>(end - at, 1, kCopyBlock));
+  const auto buf = std::make_unique_for_overwrite<char[]>(block);
   while (at < end) {
     if (int err = InjectedFault(FileOp::Write, path_)) Fail(err);
-    const ssize_t got = ::pread(from, buf.get(), static_cast<size_t>(std::min<off_t>(end - at, kStreamBuffer)), at);
+    const ssize_t got = ::pread(from, buf.get(), static_cast<size_t>(std::min<off_t>(end - at, static_cast<off_t>(block))), at);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) ThrowFileError(readLocation, fromName, errno);
     if (got == 0) throw FileError(kErrPastEnd, readLocation, fromName, "the file ends early");
     if (int err = WriteAll(fd_, buf.get(), static_cast<size_t>(got))) Fail(err);
+    Wrote(static_cast<size_t>(got));
     at += got;
   }
 }

@@ -204,11 +204,15 @@ class OutFile {
   void Abandon() noexcept;
   // Writes what the buffer holds; 0 or the errno of the failed write.
   int Drain();
+  // Counts n bytes passed to the file, starting the writeback of a saved file as they grow.
+  void Wrote(size_t n);
   // Abandons the file and throws the failure err of an operation on it.
   [[noreturn]] void Fail(int err);
   int fd_ = -1;
   std::unique_ptr<char[]> buffer_;  // bytes written but not yet passed to the file
   size_t held_ = 0;
+  long long written_ = 0;        // bytes passed to the file descriptor
+  long long writebackFrom_ = 0;  // where the writeback not yet started begins
   Mode mode_ = Mode::Replace;
   std::string path_;    // final path
   std::string folder_;  // the folder of path_ in Replace mode
