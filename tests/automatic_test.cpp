@@ -78,6 +78,36 @@ TEST_F(AutomaticRun, TAndStandardInputReadUtf8AsUtf8AndAnythingElseAsCodePage437
   env_.clear();
 }
 
+// A /T file is looked at by the pass that copies it into the bulletin file: UTF-8 or a code
+// that first shows far into the file still counts, the display file is the one the same body
+// stored in the bulletin file gives, and a UTF-8 text is saved converted, once.
+TEST_F(AutomaticRun, ATBodyIsLookedAtWhileItIsCopied) {
+  std::string start;
+  while (start.size() < 700000) start += "plain line " + std::to_string(start.size()) + "\r\n";
+  struct Case {
+    const char* what;
+    std::string tail, savedTail;
+  } cases[] = {
+      {"UTF-8 at the end", "caf\u00e9 \u2550\n", "caf\x82 \xCD\r\n"},
+      {"an at-sign code at the end", "@0C@late\r\n", "@0C@late\r\n"},
+      {"an ANSI code at the end", "\x1b[1;33mlate\r\n", "\x1b[1;33mlate\r\n"},
+      {"a pipe code at the end", "|14late\r\n", "|14late\r\n"},
+  };
+  std::string config = ConfigWithDirectory("");
+  PutInt(config, 1278, 6);  // ANSI: every code set's codes become escape sequences
+  Write(dir_ / "TESSERA2.CFG", config);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(dir_ / "NEWS.TK", Bulletin21("NEWS", 0, "Old body\r\n"));
+    Write(dir_ / "BODY.TXT", start + c.tail);
+    ASSERT_EQ(Run("/ANEWS /TBODY.TXT"), 0) << Err();
+    EXPECT_EQ(Read(dir_ / "NEWS.TK").substr(773), start + c.savedTail);
+    const std::string fromT = Read(dir_ / "NEWS.BBS");
+    ASSERT_EQ(Run("/ANEWS"), 0) << Err();
+    EXPECT_EQ(Read(dir_ / "NEWS.BBS"), fromT);
+  }
+}
+
 TEST_F(AutomaticRun, StandardInputIsTheBodyBlockAfterBlockAndAllBulletinsRefuseIt) {
   std::string body;
   for (int i = 0; i < 40000; ++i) body += "line " + std::to_string(i) + " caf\u00e9\n";

@@ -45,6 +45,7 @@ void PrivateBody::KeepLines(int fd, long long offset, long long length, bool dro
 void PrivateBody::Replace(int fd) {
   ForgetLines();
   leads_ = -1;
+  unlooked_ = false;
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
   offset_ = 0;
@@ -56,6 +57,7 @@ void PrivateBody::Borrow(int fd, long long offset, long long size, bool fromComm
                          std::string name) {
   ForgetLines();
   leads_ = -1;
+  unlooked_ = false;
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
   offset_ = offset;
@@ -92,11 +94,14 @@ void CheckReadWhole(const InFile& in, long long size, const std::string& name, i
 // Copies the rest of in (size bytes long when it was opened) into a new body of the run's own.
 void KeepPrivately(Program& program, InFile& in, long long size, const std::string& name,
                    int location) {
+  const bool unlooked = program.run.privateBody.unlooked();
   OutFile body = StartBody(program, location);
   const auto buf = std::make_unique_for_overwrite<char[]>(1 << 16);
   while (size_t n = in.Read(buf.get(), 1 << 16)) body.Write(std::string_view(buf.get(), n));
   CheckReadWhole(in, size, name, location);
   CommitBody(program, body);
+  // The same bytes: a look still owed is owed by the copy.
+  if (unlooked) program.run.privateBody.NoteUnlooked();
 }
 
 }  // namespace
@@ -153,32 +158,68 @@ bool TakeBodyFromInput(Program& program, int location) {
 
 }  // namespace
 
+namespace {
+
+// The body as it lies, for a reader that looks at it as it copies it (or has looked already).
+InFile OpenBodyAsIs(Program& program, int location) {
+  PrivateBody& body = program.run.privateBody;
+  if (!body.held()) {
+    OutFile empty = StartBody(program, location);
+    CommitBody(program, empty);
+  }
+  if (!body.own() && MayBeRewrittenInPlace(body.fd())) {
+    // Given another name since it was opened: taken in now, before a save can change it.
+    InFile held = InFile::Adopt(Duplicate(body.fd(), body.name(), location), body.name(),
+                                location, body.offset());
+    KeepPrivately(program, held, body.size(), body.name(), location);
+  }
+  return InFile::Adopt(Duplicate(body.fd(), body.name(), location), body.name(), location,
+                       body.offset());
+}
+
+// What a look at a /T body found, taken into the run: the leads noted for the display file, or,
+// for a text that reads as UTF-8, the body converted into a file of the run's own.
+void SettleLook(Program& program, const TextLook& look, int location) {
+  PrivateBody& body = program.run.privateBody;
+  if (!look.utf8) {
+    body.NoteLeads(look.leads);
+    return;
+  }
+  // Converted code page 437 can hold leads the UTF-8 did not (U+2190 becomes ESC), so none
+  // are noted for the converted body.
+  const std::string name = body.name();
+  const long long size = body.size();
+  const bool borrowed = !body.own();
+  InFile text = InFile::Adopt(Duplicate(body.fd(), name, location), name, location, body.offset());
+  OutFile converted = StartBody(program, location);
+  const ConvertedText result = CopyUtf8AsCp437(text, converted);
+  if (borrowed) CheckReadWhole(text, size, name, location);
+  CommitBody(program, converted);
+  body.KeepOverLoad();
+  ReportUnmapped(program, result);
+}
+
+// The look at a /T body that was put off, made now by itself, for a reader that needs it first.
+void LookNow(Program& program, int location) {
+  if (!program.run.privateBody.unlooked()) return;
+  InFile in = OpenBodyAsIs(program, location);
+  const TextLook look = LookAtText(in);
+  SettleLook(program, look, location);
+}
+
+}  // namespace
+
 bool TakeBodyFrom(Program& program, const std::string& from, int location) {
   try {
     if (from == "-") return TakeBodyFromInput(program, location);
     InFile in(from, location);
     const long long size = in.Size();
-    const int fd = Duplicate(in.Descriptor(), from, location);
-    // Code page 437 bytes (and plain ASCII) are read where they are, copied inside the kernel.
-    TextLook look;
-    try {
-      look = LookAtText(in);
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
-    if (!look.utf8) {
-      program.run.privateBody.Borrow(fd, 0, size, true, from);
-      program.run.privateBody.NoteLeads(look.leads);
-      return true;
-    }
-    InFile text = InFile::Adopt(fd, from, location, 0);
-    OutFile body = StartBody(program, location);
-    const ConvertedText converted = CopyUtf8AsCp437(text, body);
-    CheckReadWhole(text, size, from, location);
-    CommitBody(program, body);
-    program.run.privateBody.KeepOverLoad();
-    ReportUnmapped(program, converted);
+    // The file is read where it is. Whether it reads as UTF-8 and which codes it holds are
+    // seen by the first pass that reads it (the save's copy, which starts again should the
+    // text be UTF-8), so a body of code page 437 bytes or plain ASCII is read once.
+    program.run.privateBody.Borrow(Duplicate(in.Descriptor(), from, location), 0, size, true, from);
+    program.run.privateBody.NoteUnlooked();
+    if (CharsetFromEnvironment() == TextCharset::Utf8) LookNow(program, location);
     return true;
   } catch (const FileError&) {
     return false;
@@ -187,19 +228,8 @@ bool TakeBodyFrom(Program& program, const std::string& from, int location) {
 
 InFile OpenBody(Program& program, int location) {
   if (program.automatic()) {
-    PrivateBody& body = program.run.privateBody;
-    if (!body.held()) {
-      OutFile empty = StartBody(program, location);
-      CommitBody(program, empty);
-    }
-    if (!body.own() && MayBeRewrittenInPlace(body.fd())) {
-      // Given another name since it was opened: taken in now, before a save can change it.
-      InFile held = InFile::Adopt(Duplicate(body.fd(), body.name(), location), body.name(),
-                                  location, body.offset());
-      KeepPrivately(program, held, body.size(), body.name(), location);
-    }
-    return InFile::Adopt(Duplicate(body.fd(), body.name(), location), body.name(), location,
-                         body.offset());
+    LookNow(program, location);
+    return OpenBodyAsIs(program, location);
   }
   CreateBodyIfAbsent();
   return InFile(kBodyFile, location);
@@ -244,8 +274,9 @@ ConvertedText TakeBackEditCopy() {
   return converted;
 }
 
-CopiedLines CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine, int readLocation) {
-  const PrivateBody& body = program.run.privateBody;
+CopiedLines CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine, int readLocation,
+                          bool* bodyChanged) {
+  PrivateBody& body = program.run.privateBody;
   if (program.automatic() && body.linesKept()) {
     // The lines a save of this run has already made: copied as they are.
     out.CopyFrom(body.linesFd(), body.linesOffset(), body.linesLength(), body.linesName(),
@@ -258,6 +289,19 @@ CopiedLines CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine
     }
     return copied;
   }
+  if (program.automatic() && bodyChanged && body.unlooked()) {
+    // The copy looks at the text as it goes; a text found to be UTF-8 is converted, and what
+    // was copied of it is not the body.
+    InFile in = OpenBodyAsIs(program, readLocation);
+    TextLooker look;
+    const CopiedLines copied = CopyLines(in, out, dropEmptyLastLine, &look);
+    if (!body.own()) CheckReadWhole(in, body.size(), body.name(), readLocation);
+    const TextLook found = look.Result();
+    SettleLook(program, found, readLocation);
+    *bodyChanged = found.utf8;
+    return copied;
+  }
+  if (bodyChanged) *bodyChanged = false;
   InFile in = OpenBody(program, readLocation);
   const CopiedLines copied = CopyLines(in, out, dropEmptyLastLine);
   if (program.automatic() && !body.own())

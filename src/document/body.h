@@ -27,10 +27,11 @@ void CommitBody(Program& program, OutFile& body);
 // file instead. name is used in messages.
 void HoldBody(Program& program, InFile& in, long long offset, std::string name, int location);
 // Automatic mode: the body is the plain file from ("-": standard input), and a load of the
-// bulletin file no longer replaces it; false, with the body unchanged, when from cannot be read.
-// A file of code page 437 bytes is read where it is; one read as UTF-8 (ReadsAsUtf8) is taken
-// into a file of the run's own as code page 437, and standard input is always taken in, a block
-// at a time. Characters without a code page 437 form are reported as a message line.
+// bulletin file no longer replaces it; false, with the body unchanged, when from cannot be
+// opened. A file of code page 437 bytes is read where it is; one read as UTF-8 (ReadsAsUtf8) is
+// taken into a file of the run's own as code page 437, once the first read of it has seen so,
+// and standard input is always taken in, a block at a time. Characters without a code page 437
+// form are reported as a message line.
 bool TakeBodyFrom(Program& program, const std::string& from, int location);
 
 // The body work file as UTF-8 in the edit copy (bytes below 0x80 as they are), which it
@@ -43,7 +44,11 @@ ConvertedText TakeBackEditCopy();
 // Writes every line of the body, each followed by CR LF, to out. With dropEmptyLastLine an
 // empty line that is the last line of the body is left out. readLocation names the caller for a
 // failed read. In automatic mode, lines a save has kept (PrivateBody::KeepLines) are copied
-// from where it wrote them.
-CopiedLines CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine, int readLocation);
+// from where it wrote them. A caller that can start again gives bodyChanged: a /T body nobody
+// has looked at yet is then looked at by this copy, and when it turns out to be UTF-8 the body
+// is converted and *bodyChanged set: what went to out is not the body, and out is to be
+// written anew.
+CopiedLines CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine, int readLocation,
+                          bool* bodyChanged = nullptr);
 
 }  // namespace tk

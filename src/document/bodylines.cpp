@@ -40,7 +40,7 @@ constexpr bool kChunks = false;
 
 }  // namespace
 
-CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine) {
+CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine, TextLooker* look) {
   // Both buffers are overwritten before they are read: nothing is zero-filled. Each has room
   // for a CR LF in front of its block: the end of an empty line held back from the block before
   // goes out with the block that follows, in the same call.
@@ -54,6 +54,7 @@ CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine) {
   long long written = 0;
   while (size_t n = in.Read(inBuf.get() + 2, kBlock)) {
     char* b = inBuf.get() + 2;
+    if (look) look->Feed(b, n);
     char* o = outBuf.get() + 2;
     size_t used = 0;  // bytes of outBuf built for this block
     size_t kept = 0;  // bytes [kept, i) go out as they came in and are not yet in outBuf
@@ -212,15 +213,22 @@ int LeadsOf(const char* p, size_t n, bool& high) {
 
 }  // namespace
 
+TextLooker::TextLooker() : forced_(CharsetFromEnvironment()) {}
+
+void TextLooker::Feed(const char* p, size_t n) {
+  bool high = false;
+  look_.leads |= LeadsOf(p, n, high);
+  if (high && forced_ == TextCharset::Detect && !check_.invalid()) check_.Feed(std::string_view(p, n));
+}
+
+TextLook TextLooker::Result() const {
+  TextLook look = look_;
+  look.utf8 = forced_ == TextCharset::Detect ? check_.ReadsAsUtf8() : forced_ == TextCharset::Utf8;
+  return look;
+}
+
 TextLook LookAtText(InFile& in) {
-  const TextCharset forced = CharsetFromEnvironment();
-  TextLook look;
-  Utf8Check check;
-  auto block = [&](const char* p, size_t n) {
-    bool high = false;
-    look.leads |= LeadsOf(p, n, high);
-    if (high && forced == TextCharset::Detect && !check.invalid()) check.Feed(std::string_view(p, n));
-  };
+  TextLooker look;
   // Mapped a window at a time, so the pages looked at count against the run's memory for a
   // moment only.
   constexpr size_t kWindow = 4 * kBlock;
@@ -232,17 +240,16 @@ TextLook LookAtText(InFile& in) {
                      static_cast<off_t>(done));
     if (map == MAP_FAILED) break;
     const char* p = static_cast<const char*>(map);
-    for (size_t at = 0; at < n; at += kBlock) block(p + at, std::min(kBlock, n - at));
+    for (size_t at = 0; at < n; at += kBlock) look.Feed(p + at, std::min(kBlock, n - at));
     ::munmap(map, n);
   }
   if (done < size) {
     // A file the system cannot map is read instead, from where the mapping stopped.
     InFile rest = InFile::Adopt(::dup(in.Descriptor()), in.path(), 0, static_cast<long long>(done));
     const auto buf = std::make_unique_for_overwrite<char[]>(kBlock);
-    while (size_t n = rest.Read(buf.get(), kBlock)) block(buf.get(), n);
+    while (size_t n = rest.Read(buf.get(), kBlock)) look.Feed(buf.get(), n);
   }
-  look.utf8 = forced == TextCharset::Detect ? check.ReadsAsUtf8() : forced == TextCharset::Utf8;
-  return look;
+  return look.Result();
 }
 
 }  // namespace tk

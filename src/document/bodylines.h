@@ -2,6 +2,7 @@
 // ending with CR LF, as the boards' display files need.
 #pragma once
 #include "document/program.h"
+#include "services/cp437.h"
 #include "services/files.h"
 
 namespace tk {
@@ -14,7 +15,10 @@ struct CopiedLines {
   long long bytes = 0;            // written to out
   bool droppedEmptyLine = false;  // an empty last line was left out
 };
-CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine);
+class TextLooker;
+// With look, every block read is also shown to it, so that one pass both copies a text and
+// looks at it.
+CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine, TextLooker* look = nullptr);
 
 // Whether the text the sysop gives for a body (a /T file, standard input, an imported file,
 // the editor's copy) is read as UTF-8: as TESSERAK_CHARSET forces, else when the rest of in is
@@ -29,6 +33,19 @@ struct TextLook {
   int leads = 0;
 };
 TextLook LookAtText(InFile& in);
+// The same look, given the text a block at a time.
+class TextLooker {
+ public:
+  TextLooker();
+  void Feed(const char* p, size_t n);
+  // After the last block.
+  TextLook Result() const;
+
+ private:
+  TextCharset forced_;
+  TextLook look_;
+  Utf8Check check_;
+};
 // The rest of in, UTF-8, written to out as code page 437 (a byte-order mark at the start dropped,
 // the line ends as they came); the characters that had no code page 437 form became "?".
 struct ConvertedText {

@@ -62,8 +62,15 @@ class PrivateBody {
   void KeepOverLoad() { fromCommandLine_ = true; }
   // Which bytes that can start a code of a code set (kLeadEsc ...) the body holds, as a look at
   // a /T file found them; -1 when nobody looked. A new body (Replace, Borrow) forgets it.
-  void NoteLeads(int leads) { leads_ = leads; }
+  void NoteLeads(int leads) {
+    leads_ = leads;
+    unlooked_ = false;
+  }
   int leads() const { return leads_; }
+  // A /T file borrowed before anybody looked at its text (whether it reads as UTF-8, which
+  // code leads it holds): the first read of it looks as well. A new body forgets it.
+  void NoteUnlooked() { unlooked_ = true; }
+  bool unlooked() const { return unlooked_; }
   long long size() const { return size_; }
 
   // The body's lines as a save wrote them (each ending with CR LF, an empty last line left
@@ -88,6 +95,7 @@ class PrivateBody {
   bool fromCommandLine_ = false;
   std::string name_;
   int leads_ = -1;
+  bool unlooked_ = false;
   int linesFd_ = -1;
   long long linesOffset_ = 0, linesLength_ = 0;
   bool linesDropped_ = false;

@@ -151,7 +151,14 @@ void WriteBulletinFile(Program& program) {
   OutFile out(BulletinFileName(program), OutFile::Mode::Replace, loc::kBulletinWrite);
   const std::string fixed = SerializeFixedPart(b);
   out.Write(fixed);
-  const CopiedLines lines = CopyBodyLines(program, out, true, loc::kBulletinSaveBody);
+  bool bodyChanged = false;
+  CopiedLines lines = CopyBodyLines(program, out, true, loc::kBulletinSaveBody, &bodyChanged);
+  if (bodyChanged) {
+    // A /T body that turned out to be UTF-8: the file is written again from the converted body.
+    out = OutFile(BulletinFileName(program), OutFile::Mode::Replace, loc::kBulletinWrite);
+    out.Write(fixed);
+    lines = CopyBodyLines(program, out, true, loc::kBulletinSaveBody);
+  }
   // An automatic run makes the display file's lines from the ones just saved (the same bytes,
   // made once), so the new file is kept open for it.
   const int saved = program.automatic() ? out.DuplicateDescriptor() : -1;
