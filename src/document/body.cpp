@@ -275,10 +275,12 @@ ConvertedText TakeBackEditCopy() {
 }
 
 CopiedLines CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine, int readLocation,
-                          bool* bodyChanged) {
+                          bool* bodyChanged, AlsoCopy* also) {
   PrivateBody& body = program.run.privateBody;
+  if (bodyChanged) *bodyChanged = false;
   if (program.automatic() && body.linesKept()) {
     // The lines a save of this run has already made: copied as they are.
+    if (also) also->failed = true;
     out.CopyFrom(body.linesFd(), body.linesOffset(), body.linesLength(), body.linesName(),
                  readLocation);
     CopiedLines copied{body.linesLength(), body.linesDroppedEmptyLine()};
@@ -289,19 +291,26 @@ CopiedLines CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine
     }
     return copied;
   }
-  if (program.automatic() && bodyChanged && body.unlooked()) {
-    // The copy looks at the text as it goes; a text found to be UTF-8 is converted, and what
-    // was copied of it is not the body.
-    InFile in = OpenBodyAsIs(program, readLocation);
+  if (program.automatic() && bodyChanged) {
+    // A save's copy looks at the text as it goes: the code leads the display file asks about
+    // are noted, and a /T text nobody has looked at yet is seen to be UTF-8 or not. A UTF-8
+    // text is converted, and what was copied of it is not the body.
+    const bool unlooked = body.unlooked();
+    InFile in = unlooked ? OpenBodyAsIs(program, readLocation) : OpenBody(program, readLocation);
     TextLooker look;
-    const CopiedLines copied = CopyLines(in, out, dropEmptyLastLine, &look);
+    const CopiedLines copied = CopyLines(in, out, dropEmptyLastLine, &look, also);
     if (!body.own()) CheckReadWhole(in, body.size(), body.name(), readLocation);
     const TextLook found = look.Result();
-    SettleLook(program, found, readLocation);
-    *bodyChanged = found.utf8;
+    if (!unlooked) {
+      body.NoteLeads(found.leads);
+    } else {
+      SettleLook(program, found, readLocation);
+      *bodyChanged = found.utf8;
+      if (found.utf8 && also) also->failed = true;
+    }
     return copied;
   }
-  if (bodyChanged) *bodyChanged = false;
+  if (also) also->failed = true;
   InFile in = OpenBody(program, readLocation);
   const CopiedLines copied = CopyLines(in, out, dropEmptyLastLine);
   if (program.automatic() && !body.own())

@@ -44,11 +44,12 @@ ConvertedText TakeBackEditCopy();
 // Writes every line of the body, each followed by CR LF, to out. With dropEmptyLastLine an
 // empty line that is the last line of the body is left out. readLocation names the caller for a
 // failed read. In automatic mode, lines a save has kept (PrivateBody::KeepLines) are copied
-// from where it wrote them. A caller that can start again gives bodyChanged: a /T body nobody
-// has looked at yet is then looked at by this copy, and when it turns out to be UTF-8 the body
-// is converted and *bodyChanged set: what went to out is not the body, and out is to be
-// written anew.
+// from where it wrote them. A save gives bodyChanged: its copy then looks at the text, noting
+// its code leads, and a /T body nobody has looked at yet that turns out to be UTF-8 is
+// converted and *bodyChanged set: what went to out is not the body, and out is to be written
+// anew. With also, the lines go to a second file as they are copied (failed set where they did
+// not, or were not the body).
 CopiedLines CopyBodyLines(Program& program, OutFile& out, bool dropEmptyLastLine, int readLocation,
-                          bool* bodyChanged = nullptr);
+                          bool* bodyChanged = nullptr, AlsoCopy* also = nullptr);
 
 }  // namespace tk

@@ -40,7 +40,17 @@ constexpr bool kChunks = false;
 
 }  // namespace
 
-CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine, TextLooker* look) {
+void AlsoCopy::Write(std::string_view bytes) {
+  if (!out || failed) return;
+  try {
+    out->Write(bytes);
+  } catch (const FileError&) {
+    failed = true;  // the file gave itself up
+  }
+}
+
+CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine, TextLooker* look,
+                      AlsoCopy* also) {
   // Both buffers are overwritten before they are read: nothing is zero-filled. Each has room
   // for a CR LF in front of its block: the end of an empty line held back from the block before
   // goes out with the block that follows, in the same call.
@@ -142,10 +152,12 @@ CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine, TextLook
       length += 2;
     }
     out.Write(std::string_view(from, length));
+    if (also) also->Write(std::string_view(from, length));
     written += static_cast<long long>(length);
   }
   if (inLine) {
     out.Write("\r\n");
+    if (also) also->Write("\r\n");
     written += 2;
   }
   return {written, heldEmpty};

@@ -16,9 +16,18 @@ struct CopiedLines {
   bool droppedEmptyLine = false;  // an empty last line was left out
 };
 class TextLooker;
+// A second file that takes the same lines as they are copied (the display file written beside
+// the bulletin file). A failure to write it does not stop the copy: the file is then given up
+// and failed set, as it is by a copier that did not serve it.
+struct AlsoCopy {
+  OutFile* out = nullptr;
+  bool failed = false;
+  void Write(std::string_view bytes);
+};
 // With look, every block read is also shown to it, so that one pass both copies a text and
-// looks at it.
-CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine, TextLooker* look = nullptr);
+// looks at it; with also, every byte written to out goes to it as well.
+CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine, TextLooker* look = nullptr,
+                      AlsoCopy* also = nullptr);
 
 // Whether the text the sysop gives for a body (a /T file, standard input, an imported file,
 // the editor's copy) is read as UTF-8: as TESSERAK_CHARSET forces, else when the rest of in is

@@ -143,7 +143,7 @@ Result<LoadedBulletin> LoadBulletinFile(Program& program, const std::string& fil
   return result;
 }
 
-void WriteBulletinFile(Program& program) {
+void WriteBulletinFile(Program& program, AlsoCopy* also) {
   Bulletin& b = program.doc.bulletin;
   b.Name = PadTo(b.Name, 8);
   for (auto* box : {&b.Header, &b.Footer})
@@ -152,12 +152,12 @@ void WriteBulletinFile(Program& program) {
   const std::string fixed = SerializeFixedPart(b);
   out.Write(fixed);
   bool bodyChanged = false;
-  CopiedLines lines = CopyBodyLines(program, out, true, loc::kBulletinSaveBody, &bodyChanged);
+  CopiedLines lines = CopyBodyLines(program, out, true, loc::kBulletinSaveBody, &bodyChanged, also);
   if (bodyChanged) {
     // A /T body that turned out to be UTF-8: the file is written again from the converted body.
     out = OutFile(BulletinFileName(program), OutFile::Mode::Replace, loc::kBulletinWrite);
     out.Write(fixed);
-    lines = CopyBodyLines(program, out, true, loc::kBulletinSaveBody);
+    lines = CopyBodyLines(program, out, true, loc::kBulletinSaveBody, &bodyChanged);
   }
   // An automatic run makes the display file's lines from the ones just saved (the same bytes,
   // made once), so the new file is kept open for it.

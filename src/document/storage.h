@@ -11,6 +11,8 @@
 
 namespace tk {
 
+struct AlsoCopy;
+
 // Start-up: reads TESSERA2.CFG (created empty when absent; an empty file gives the
 // defaults), then gives the current bulletin the default body colours.
 void LoadSettings(Program& program);
@@ -45,6 +47,7 @@ Result<LoadedBulletin> LoadBulletinFile(Program& program, const std::string& fil
 
 // Writes the current bulletin and the body work file to its bulletin file (version 2.1) and
 // reports the save. Replaces the file atomically; a failure throws FileError and reports nothing.
-void WriteBulletinFile(Program& program);
+// With also, the body's lines go to that file too as they are copied (see CopyBodyLines).
+void WriteBulletinFile(Program& program, AlsoCopy* also = nullptr);
 
 }  // namespace tk

@@ -139,8 +139,7 @@ std::string EndCodes(const Bulletin& b, int16_t style) {
   return {};
 }
 
-void WriteDisplay(Program& program, const DesignRecord& header, const DesignRecord& footer,
-                  DisplayOut& out, int bodyReadLocation) {
+void WriteDisplayStart(Program& program, const DesignRecord& header, DisplayOut& out) {
   Bulletin& b = program.doc.bulletin;
   ResetColorCode(program);
   out.Write(ScreenControlCodes(b, program.doc.settings.CodeStyle));
@@ -149,14 +148,29 @@ void WriteDisplay(Program& program, const DesignRecord& header, const DesignReco
   int fg = 0, bg = 0;
   SplitAttr(b.BodyColor, fg, bg);
   out.WriteLine(ColorCode(program, fg, bg));
-  // After the sysop's own codes the footer's first colour is written in full, repeat or not.
-  const bool coded = UpperChar(b.ColorMode) != 'N' &&
-                     BodyHoldsCodes(program, program.doc.settings.CodeStyle, bodyReadLocation);
-  out.WriteBody(program, bodyReadLocation);
+}
+
+void WriteDisplayEnd(Program& program, const DesignRecord& footer, DisplayOut& out, bool coded) {
+  Bulletin& b = program.doc.bulletin;
   if (coded) ResetColorCode(program);
+  DisplaySink sink(program, out);
   DrawBox(b, sink, footer, ColorsOf(b.Footer), b.Footer.FillChar, b.Footer.Lines);
   out.WriteLine(ColorCode(program, 7, 0));
   out.Write(EndCodes(b, program.doc.settings.CodeStyle));
+}
+
+bool BodyCodesReset(Program& program, int bodyReadLocation) {
+  // After the sysop's own codes the footer's first colour is written in full, repeat or not.
+  return UpperChar(program.doc.bulletin.ColorMode) != 'N' &&
+         BodyHoldsCodes(program, program.doc.settings.CodeStyle, bodyReadLocation);
+}
+
+void WriteDisplay(Program& program, const DesignRecord& header, const DesignRecord& footer,
+                  DisplayOut& out, int bodyReadLocation) {
+  WriteDisplayStart(program, header, out);
+  const bool coded = BodyCodesReset(program, bodyReadLocation);
+  out.WriteBody(program, bodyReadLocation);
+  WriteDisplayEnd(program, footer, out, coded);
 }
 
 }  // namespace tk

@@ -47,5 +47,12 @@ std::string EndCodes(const Bulletin& b, int16_t style);
 // colour mode: screen-control codes, header box, body, footer box, end codes.
 void WriteDisplay(Program& program, const DesignRecord& header, const DesignRecord& footer,
                   DisplayOut& out, int bodyReadLocation);
+// The same in its three parts, for a writer that has the body's lines from elsewhere: what goes
+// before the body (screen-control codes, header box, the body's colour), whether the body holds
+// codes of the style's set (after them the footer's colours are written in full), and what
+// follows the body.
+void WriteDisplayStart(Program& program, const DesignRecord& header, DisplayOut& out);
+bool BodyCodesReset(Program& program, int bodyReadLocation);
+void WriteDisplayEnd(Program& program, const DesignRecord& footer, DisplayOut& out, bool coded);
 
 }  // namespace tk

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "document/body.h"
+#include "document/bodylines.h"
 #include "document/storage.h"
 #include "render/boxrender.h"
 #include "render/colorcode.h"
@@ -62,14 +64,32 @@ void GenerateOnce(App& program, char storedMode, std::vector<WrittenFile>& writt
   std::string ext = ExtensionField(plain ? program.doc.settings.PlainExt : program.doc.settings.ColorExt);
   if (!plain && UpperChar(b.ColorMode) != 'Y') b.ColorMode = 'B';
 
-  const char drawMode = b.ColorMode;
-  b.ColorMode = storedMode ? storedMode : drawMode;
-  WriteBulletinFile(program);
-  b.ColorMode = drawMode;
-
   std::string fileName = prefix + TrimRight(b.Name) + "." + ext;
   // Resolved once: a name that is not there yet costs a listing of its folder each time.
   const Resolution display = ResolveFile(fileName);
+  const bool utf8 = program.doc.settings.CodeStyle == 6;
+  // An automatic run that copies the body into the bulletin file writes the display file's
+  // lines in the same pass: its new file is begun first, up to the body. Whatever goes wrong
+  // with it there only ends that, and the display file is then written after the save as ever.
+  std::optional<OutFile> begun;
+  AlsoCopy also;
+  if (program.automatic() && !utf8 && !program.run.privateBody.linesKept()) {
+    try {
+      begun.emplace(fileName, display, OutFile::Mode::Replace, loc::kOutputWrite);
+      FileDisplayOut start(*begun, false);
+      WriteDisplayStart(program, header, start);
+      also.out = &*begun;
+    } catch (const FileError&) {
+      begun.reset();
+    }
+  }
+
+  const char drawMode = b.ColorMode;
+  b.ColorMode = storedMode ? storedMode : drawMode;
+  WriteBulletinFile(program, also.out ? &also : nullptr);
+  b.ColorMode = drawMode;
+  if (also.failed) begun.reset();
+
   OutFile::Mode mode = OutFile::Mode::Replace;
   struct stat st;
   const bool exists = Identify(display.path, st);
@@ -96,14 +116,23 @@ void GenerateOnce(App& program, char storedMode, std::vector<WrittenFile>& writt
     else if (answer != 1) return;
   }
   const long long before = mode == OutFile::Mode::Append && exists ? st.st_size : 0;
-  OutFile out = asked ? OutFile(fileName, mode, loc::kOutputWrite)
-                      : OutFile(fileName, display, mode, loc::kOutputWrite);
+  if (begun && (asked || mode != OutFile::Mode::Replace || kept > 0)) begun.reset();
+  OutFile out = begun ? std::move(*begun)
+                : asked ? OutFile(fileName, mode, loc::kOutputWrite)
+                        : OutFile(fileName, display, mode, loc::kOutputWrite);
   if (kept > 0) {
     InFile old(fileName, loc::kOutputWrite);
     out.CopyFrom(old.Descriptor(), 0, kept, fileName, loc::kOutputWrite);
   }
-  FileDisplayOut text(out, program.doc.settings.CodeStyle == 6);
-  WriteDisplay(program, header, footer, text, loc::kOutputBody);
+  FileDisplayOut text(out, utf8);
+  if (begun) {
+    // The body's lines are in: the bulletin file's, with the empty last line it leaves out.
+    const bool coded = BodyCodesReset(program, loc::kOutputBody);
+    if (program.run.privateBody.linesDroppedEmptyLine()) text.Write("\r\n");
+    WriteDisplayEnd(program, footer, text, coded);
+  } else {
+    WriteDisplay(program, header, footer, text, loc::kOutputBody);
+  }
   out.Commit();
   if (own == written.end() && Identify(ResolveName(fileName), st))
     written.push_back({st.st_dev, st.st_ino, before});
