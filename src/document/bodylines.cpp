@@ -1,7 +1,5 @@
 #include "document/bodylines.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -240,27 +238,11 @@ TextLook TextLooker::Result() const {
 }
 
 TextLook LookAtText(InFile& in) {
+  // Read, not mapped: a file cut short while it is looked at ends the look early, where a
+  // mapping would end the program.
   TextLooker look;
-  // Mapped a window at a time, so the pages looked at count against the run's memory for a
-  // moment only.
-  constexpr size_t kWindow = 4 * kBlock;
-  const auto size = static_cast<size_t>(in.Size());
-  size_t done = 0;
-  for (; done < size; done += kWindow) {
-    const size_t n = std::min(kWindow, size - done);
-    void* map = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_POPULATE, in.Descriptor(),
-                     static_cast<off_t>(done));
-    if (map == MAP_FAILED) break;
-    const char* p = static_cast<const char*>(map);
-    for (size_t at = 0; at < n; at += kBlock) look.Feed(p + at, std::min(kBlock, n - at));
-    ::munmap(map, n);
-  }
-  if (done < size) {
-    // A file the system cannot map is read instead, from where the mapping stopped.
-    InFile rest = InFile::Adopt(::dup(in.Descriptor()), in.path(), 0, static_cast<long long>(done));
-    const auto buf = std::make_unique_for_overwrite<char[]>(kBlock);
-    while (size_t n = rest.Read(buf.get(), kBlock)) look.Feed(buf.get(), n);
-  }
+  const auto buf = std::make_unique_for_overwrite<char[]>(kBlock);
+  while (size_t n = in.Read(buf.get(), kBlock)) look.Feed(buf.get(), n);
   return look.Result();
 }
 

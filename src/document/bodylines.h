@@ -34,9 +34,8 @@ CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine, TextLook
 // valid UTF-8 holding a byte above 0x7F. in is read to its end, or to the first byte that is no
 // UTF-8; a text read otherwise is code page 437 bytes, taken as they are.
 bool ReadsAsUtf8(InFile& in);
-// One look at the whole of in (not yet read from): whether it reads as UTF-8, as ReadsAsUtf8
-// says, and which bytes that start a code (kLeadEsc ...) it holds. The file is looked at where
-// the system holds it (mapped), else read a block at a time.
+// One look at the rest of in: whether it reads as UTF-8, as ReadsAsUtf8 says, and which bytes
+// that start a code (kLeadEsc ...) it holds.
 struct TextLook {
   bool utf8 = false;
   int leads = 0;
