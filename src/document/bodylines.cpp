@@ -1,6 +1,5 @@
 #include "document/bodylines.h"
 
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
