@@ -4,13 +4,14 @@ the disk each followed by sync of that copy, as the program flushes its saves; i
 cp), runs interleaved (floor, run, floor, run, ...), medians, the load average printed; and
 the bytes each run writes, counted with strace, so the number of body copies is checked:
 
-    python3 bench/shapes.py PROGRAM [--mb N] [--runs N] [--gb] [--where DIR ...]
+    python3 bench/shapes.py PROGRAM [--mb N] [--runs N] [--gb] [--where DIR ...] [--cores LIST]
 
 Prints one line per shape and folder: median run, median floor, run / (3 x cp), target, verdict,
 peak memory, and the copies of the body written (bytes written to files / body size). Then the
 byte floor: two cp runs of the run's own bulletin file (the saved NEWS.TK, each with sync on the
 disk), taken in the same rounds; run / (2 x cp of NEWS.TK), target <= 1.1 in tmpfs, <= 1.2 on the
-disk (every 100 MB shape)."""
+disk (every 100 MB shape). Both sides run pinned to the cores of --cores (taskset, default 0-3);
+the spread of each figure is its fastest and slowest round."""
 import argparse
 import os
 import shutil
@@ -29,7 +30,9 @@ ap.add_argument('--mb', type=int, default=100)
 ap.add_argument('--runs', type=int, default=5)
 ap.add_argument('--gb', action='store_true', help='add a 1 GB body of CR LF lines')
 ap.add_argument('--where', nargs='*', default=None)
+ap.add_argument('--cores', default='0-3', help='taskset core list for both sides')
 a = ap.parse_args()
+pin = ['taskset', '-c', a.cores]
 prog = os.path.abspath(a.program)
 data = os.path.join(os.path.dirname(prog), 'data')
 env = {k: v for k, v in os.environ.items() if k != 'TERM'}
@@ -41,7 +44,7 @@ def timed(words, cwd):
     # The peak memory is GNU time's: ru_maxrss seen from Python would count the forked
     # interpreter as well.
     s = time.perf_counter()
-    r = subprocess.run(['/usr/bin/time', '-o', 'peak.txt', '-f', '%M'] + words, cwd=cwd, env=env,
+    r = subprocess.run(pin + ['/usr/bin/time', '-o', 'peak.txt', '-f', '%M'] + words, cwd=cwd, env=env,
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     t = time.perf_counter() - s
     if r.returncode != 0:
@@ -53,9 +56,9 @@ def copies(cwd, source, count, disk):
     """count cp of source in the folder (each followed by sync of the copy on a disk), timed."""
     s = time.perf_counter()
     for i in range(count):
-        subprocess.run(['cp', source, 'copy%d.txt' % i], cwd=cwd, check=True)
+        subprocess.run(pin + ['cp', source, 'copy%d.txt' % i], cwd=cwd, check=True)
         if disk:
-            subprocess.run(['sync', 'copy%d.txt' % i], cwd=cwd, check=True)
+            subprocess.run(pin + ['sync', 'copy%d.txt' % i], cwd=cwd, check=True)
     t = time.perf_counter() - s
     for i in range(count):
         os.remove(os.path.join(cwd, 'copy%d.txt' % i))
@@ -95,7 +98,7 @@ shapes = [
     ('1 MB of CR LF lines', b'x' * 78 + b'\r\n', 1 << 20, None, a.runs),
     ('CR LF lines of 80', b'x' * 78 + b'\r\n', a.mb << 20, 1.0),
     ('LF-only lines of 80', b'y' * 79 + b'\n', a.mb << 20, 1.0),
-    ('empty lines, CR LF', b'\r\n', a.mb << 20, 1.2),
+    ('empty lines, CR LF', b'\r\n', a.mb << 20, 1.0),
     ('empty lines, LF', b'\n', a.mb << 20, 1.2),
     ('one line', b'z' * 4096, a.mb << 20, 1.0),
 ]
@@ -103,7 +106,10 @@ shapes = [s[:4] + (a.runs,) if len(s) == 4 else s for s in shapes]
 if a.gb:
     shapes.append(('1 GB of CR LF lines', b'x' * 78 + b'\r\n', 1 << 30, 1.0, max(3, a.runs // 2)))
 wheres = a.where or ['/tmp'] + (['/dev/shm'] if os.access('/dev/shm', os.W_OK) else [])
-print('load average %.2f %.2f %.2f, %d cores' % (os.getloadavg() + (os.cpu_count(),)))
+commit = subprocess.run(['git', '-C', os.path.dirname(os.path.abspath(__file__)), 'rev-parse', '--short',
+                         'HEAD'], capture_output=True, text=True).stdout.strip() or '?'
+print('commit %s, load average %.2f %.2f %.2f, %d cores, both sides on cores %s' % (
+    (commit,) + os.getloadavg() + (os.cpu_count(), a.cores)))
 print('%-10s %-22s %9s %9s %8s %7s %-7s %8s %s' % ('folder', 'body', 'run_ms', '3cp_ms', 'ratio',
                                                   'target', 'verdict', 'peak_KB', 'body copies written'))
 for where in wheres:
@@ -138,13 +144,14 @@ for where in wheres:
                 ' '.join('%.0f' % (x * 1000) for x in runs), ' '.join('%.0f' % (x * 1000) for x in floors2)))
             open(os.path.join(d, 'NEWS.TK'), 'wb').write(bulletin())
             w = bytes_written(d)
-            copies = '' if w is None else '%.2f (%s)' % (
+            written = '' if w is None else '%.2f (%s)' % (
                 sum(w.values()) / size, ', '.join('%s %d B' % kv for kv in sorted(w.items())))
             peaks.append((label, peak))
             verdict = '' if target is None else 'ok' if r / f <= target else 'MISSED'
-            print('%-10s %-22s %9.1f %9.1f %8.2f %7s %-7s %8d %s' % (
+            print('%-10s %-22s %9.1f %9.1f %8.2f %7s %-7s %8d %s; spread run %.0f-%.0f, 3cp %.0f-%.0f ms' % (
                 kind, label, r, f, r / f, '' if target is None else '<= %.1f' % target, verdict,
-                peak, copies), flush=True)
+                peak, written, min(runs) * 1000, max(runs) * 1000, min(floors) * 1000,
+                max(floors) * 1000), flush=True)
         finally:
             shutil.rmtree(d, ignore_errors=True)
     print('%-10s %-22s %9s %9s %8s %7s %s' % ('folder', 'byte floor: body', 'run_ms', '2cpTK_ms',
