@@ -2,12 +2,14 @@
 """Peak memory of an automatic run (`tesserak /ANEWS`, no /T) with the shipped design library and
 with a large one, and the system calls of the small run, for one or more builds side by side:
 
-    python3 bench/library.py PROGRAM [PROGRAM...] [--designs N] [--runs N] [--folder DIR]
+    python3 bench/library.py PROGRAM [PROGRAM...] [--designs N] [--runs N] [--timed N] [--core C]
+                             [--folder DIR]
 
 Each PROGRAM is a tesserak beside its data/ folder (a build folder). The large library is the
 shipped TESSERA2.TDL's records over and over, N of them (100,000: 71 MB). The runs are
 interleaved by program; peak memory is GNU time's maximum resident size, the largest of the
-runs and their median. The system calls are counted by `strace -c -f` of one small run. Working folders go
+runs and their median. The time of the small run with either library is tk-bench-run's (beside
+the program in bench/), the two folders in turn on one core. The system calls are counted by `strace -c -f` of one small run. Working folders go
 under DIR (default /dev/shm, so the disk is out of the figures) and are removed at the end."""
 import argparse
 import os
@@ -23,6 +25,7 @@ import tkfiles  # noqa: E402
 
 RECORD = 714
 TARGET_KB = 6144  # peak memory with the large library
+TARGET_MS = 1.0  # the small run's time with the large library, above the shipped one
 DATA = ('TESSERA2.API', 'TESSERA2.HLP', 'TESSERA2.TDL')
 
 
@@ -91,6 +94,8 @@ def main():
     ap.add_argument('programs', nargs='+')
     ap.add_argument('--designs', type=int, default=100000)
     ap.add_argument('--runs', type=int, default=20)
+    ap.add_argument('--timed', type=int, default=300, help='timed runs of each library')
+    ap.add_argument('--core', default='1', help='the core the timed runs are pinned to')
     ap.add_argument('--folder', default='/dev/shm' if os.path.isdir('/dev/shm') else None)
     args = ap.parse_args()
     programs = [os.path.abspath(p) for p in args.programs]
@@ -118,6 +123,22 @@ def main():
             verdict = 'ok' if max(peaks[p, args.designs]) < TARGET_KB else 'MISSED'
             print(f'{p:<50} {cells[0]:>22} {cells[1]:>22}   {verdict}')
         print(f'target: under {TARGET_KB} KB with the large library, as with the shipped one')
+        runner = os.path.join(os.path.dirname(programs[0]), 'bench', 'tk-bench-run')
+        if os.access(runner, os.X_OK):
+            # Both folders' runs in turn on one core, each started by env -C (the same on both
+            # sides), medians of tk-bench-run.
+            print(f'\ntime of tesserak /ANEWS, shipped library against {args.designs} designs, '
+                  f'{args.timed} runs each, interleaved, on core {args.core} (ms: median, fastest)')
+            for p in programs:
+                sides = []
+                for designs in (0, args.designs):
+                    sides += ['--', 'env', '-C', folders[p, designs], p, '/ANEWS']
+                out = subprocess.run(['taskset', '-c', args.core, runner, '-n', str(args.timed), '-w', '20']
+                                     + sides[1:], capture_output=True, text=True, check=True).stdout.split('\n')
+                (m0, f0), (m1, f1) = [tuple(float(x) for x in line.split()[:2]) for line in out[:2]]
+                verdict = 'ok' if m1 - m0 <= TARGET_MS else 'MISSED'
+                print(f'{p:<50} {m0:.2f} / {f0:.2f}   {m1:.2f} / {f1:.2f}   +{m1 - m0:.2f} ms   {verdict}')
+            print(f'target: the large library within +{TARGET_MS} ms of the shipped one')
         if shutil.which('strace'):
             print('\nsystem calls of one small run (strace -c -f, shipped library)')
             names = ('openat', 'newfstatat', 'fstat', 'read', 'pread64', 'lseek', 'close')
