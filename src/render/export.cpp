@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <vector>
 
 #include "document/body.h"
 #include "services/cp437.h"
@@ -199,7 +200,7 @@ constexpr int kRowPixels = 16;  // the IBM PC font of 80 x 25
 // besides its own picture, so the picture is made in bands of this many rows, each drawn, read
 // back and copied into the one picture that is then compressed once: the peak is that picture
 // and one band (some 1.5 MB), not the picture, its text's table and its compressed copy.
-constexpr size_t kBandRows = 64;
+constexpr size_t kBandRows = 32;
 
 // Draws the ANSI text as a picture; its PNG bytes in png, or false with the library's message
 // in error.
@@ -312,19 +313,33 @@ class StreamTo {
   std::string tail_;
 };
 
-// Draws the cells as a picture and hands its PNG bytes to put as they are compressed; false
+// The cells' text for the picture, band by band, and the rows the picture shows.
+struct PictureText {
+  std::vector<std::string> bands;  // kBandRows rows each, the last one fewer
+  size_t rows = 0;
+};
+
+PictureText PictureTextOf(const CellGrid& grid) {
+  PictureText text;
+  text.rows = std::max<size_t>(AnsiDrawnRows(grid), 1);
+  for (size_t first = 0; first < text.rows; first += kBandRows)
+    text.bands.push_back(AnsiOfCells(grid, first, first + kBandRows));
+  return text;
+}
+
+// Draws the text as a picture and hands its PNG bytes to put as they are compressed; false
 // with the library's message in error. The bytes are those libansilove makes of the cells' whole
 // text: each band's text draws its rows as the whole does (every colour is set in full), the
 // picture is as tall as the rows up to the last one drawn on, and gd compresses it as
 // libansilove has it compress its own.
-bool DrawPicture(const CellGrid& grid, bool ice, const std::function<void(std::string_view)>& put,
+bool DrawPicture(const PictureText& text, bool ice, const std::function<void(std::string_view)>& put,
                  std::string& error) {
   const Ansilove& library = Ansilove::Get();
   if (!library.failure.empty()) {
     error = library.failure;
     return false;
   }
-  const size_t rows = std::max<size_t>(AnsiDrawnRows(grid), 1);
+  const size_t rows = text.rows;
   GdImageHolder picture{library};
   unsigned char** pictureRows = nullptr;
   int width = 0;
@@ -332,7 +347,7 @@ bool DrawPicture(const CellGrid& grid, bool ice, const std::function<void(std::s
   std::string png;
   for (size_t first = 0; first < rows; first += kBandRows) {
     const size_t end = std::min(rows, first + kBandRows);
-    if (!DrawAnsi(library, AnsiOfCells(grid, first, end), ice, png, error)) return false;
+    if (!DrawAnsi(library, text.bands[first / kBandRows], ice, png, error)) return false;
     int bandWidth = 0, bandHeight = 0;
     std::string palette;
     if (!PngFacts(png, bandWidth, bandHeight, palette)) {
@@ -383,11 +398,11 @@ bool DrawPicture(const CellGrid& grid, bool ice, const std::function<void(std::s
   return true;
 }
 
-// Draws the cells and writes the picture to outName (replaced whole, or left as it was).
-void WritePicture(const CellGrid& grid, bool ice, const std::string& outName) {
+// Draws the text and writes the picture to outName (replaced whole, or left as it was).
+void WritePicture(const PictureText& text, bool ice, const std::string& outName) {
   std::string error;
   OutFile out(outName, OutFile::Mode::Replace, loc::kExportWrite);
-  if (!DrawPicture(grid, ice, [&](std::string_view png) { out.Write(png); }, error))
+  if (!DrawPicture(text, ice, [&](std::string_view png) { out.Write(png); }, error))
     throw FileError(kErrBadValue, loc::kExportWrite, outName, "no picture drawn: " + error);
   out.Commit();
 }
@@ -396,14 +411,15 @@ void WritePicture(const CellGrid& grid, bool ice, const std::string& outName) {
 
 std::string PngImage(const CellGrid& grid, bool ice, std::string& error) {
   std::string png;
-  if (!DrawPicture(grid, ice, [&](std::string_view bytes) { png.append(bytes); }, error)) png.clear();
+  if (!DrawPicture(PictureTextOf(grid), ice, [&](std::string_view bytes) { png.append(bytes); }, error))
+    png.clear();
   return png;
 }
 
 ExportResult WriteCells(const CellGrid& grid, ExportFormat format, const std::string& outName,
                         std::string_view title, bool ice) {
   if (format == ExportFormat::Png) {
-    WritePicture(grid, ice, outName);
+    WritePicture(PictureTextOf(grid), ice, outName);
   } else {
     OutFile out(outName, OutFile::Mode::Replace, loc::kExportWrite);
     out.Write(HtmlPage(grid, title));
@@ -429,10 +445,18 @@ ExportResult ExportBulletin(Program& program, ExportFormat format, const std::st
     out.Commit();
     return ExportResult{outName, rows, rows};
   }
-  // Rows past the cut are counted as the body is read, not kept.
-  const CellGrid grid = BulletinCells(program, kPngMaxRows);
-  WritePicture(grid, ice, outName);
-  return ExportResult{outName, grid.rows(), grid.neededRows};
+  // Rows past the cut are counted as the body is read, not kept; the cells go once their text
+  // is made (it is the smaller).
+  PictureText text;
+  ExportResult result{outName, 0, 0};
+  {
+    const CellGrid grid = BulletinCells(program, kPngMaxRows);
+    text = PictureTextOf(grid);
+    result.rows = grid.rows();
+    result.needed = grid.neededRows;
+  }
+  WritePicture(text, ice, outName);
+  return result;
 }
 
 std::string CutMessage(const ExportResult& result) {
