@@ -344,7 +344,7 @@ bool DrawPicture(const PictureText& text, bool ice, const std::function<void(std
   unsigned char** pictureRows = nullptr;
   int width = 0;
   const int height = static_cast<int>(rows) * kRowPixels;
-  std::string png;
+  std::string png, pictureColours;
   for (size_t first = 0; first < rows; first += kBandRows) {
     const size_t end = std::min(rows, first + kBandRows);
     if (!DrawAnsi(library, text.bands[first / kBandRows], ice, png, error)) return false;
@@ -373,12 +373,14 @@ bool DrawPicture(const PictureText& text, bool ice, const std::function<void(std
         library.allocate(picture.image, static_cast<unsigned char>(palette[i]),
                          static_cast<unsigned char>(palette[i + 1]), static_cast<unsigned char>(palette[i + 2]));
       pictureRows = PaletteRows(picture.image, width, height);
+      pictureColours = palette;
     }
     const int top = static_cast<int>(first) * kRowPixels;
     const int tall = std::min({bandHeight, static_cast<int>(end - first) * kRowPixels, height - top});
     const int wide = std::min(bandWidth, width);
     unsigned char** bandRows = PaletteRows(band.image, bandWidth, bandHeight);
-    if (pictureRows && bandRows) {
+    // A band of the picture's colours is copied row by row; gd maps any other's colours.
+    if (pictureRows && bandRows && palette == pictureColours) {
       for (int y = 0; y < tall; ++y) std::memcpy(pictureRows[top + y], bandRows[y], static_cast<size_t>(wide));
     } else {
       library.copy(picture.image, band.image, 0, top, 0, 0, wide, tall);
