@@ -4,9 +4,12 @@
     bench/export.py BUILD-DIR [LINES] [RUNS]     (default 10000 lines, 5 runs)
 
 BUILD-DIR holds tesserak and, from a build with -DTK_BENCH=ON, bench/tk-bench-run, which gives
-the median wall time and the peak memory of the runs. Prints one line per format."""
+the median wall time and the peak memory of the runs. Prints one line per format, then the
+picture's size and the memory it may take at most: its pixels (one byte each, as the drawing
+library's palette picture holds them) and 16 MB."""
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -35,12 +38,19 @@ def main():
     with open(os.path.join(where, 'BIG.TK'), 'wb') as f:
         f.write(bulletin('BIG', lines))
     env = {k: v for k, v in os.environ.items() if k != 'TERM'}
+    peak = 0
     for fmt in ('html', 'png'):
         out = subprocess.run([runner, '-n', runs, '-w', '1', program, '--export', fmt, 'BIG'],
                              cwd=where, env=env, check=True, capture_output=True, text=True).stdout.split()
         size = os.path.getsize(os.path.join(where, f'BIG.{fmt}'))
+        peak = int(out[2])
         print(f'{fmt:4} {lines} body lines: median {float(out[0]):.0f} ms, fastest {float(out[1]):.0f} ms, '
-              f'peak {int(out[2]) // 1024} MB, file {size // 1024} KB')
+              f'peak {peak // 1024} MB ({peak} KB), file {size // 1024} KB')
+    with open(os.path.join(where, 'BIG.png'), 'rb') as f:
+        width, height = struct.unpack('>II', f.read(24)[16:24])
+    limit = width * height // 1024 + 16 * 1024
+    print(f'png  picture {width} x {height} = {width * height} pixels: at most {limit} KB '
+          f'({"met" if peak <= limit else "missed"})')
     err = subprocess.run([program, '--export', 'png', 'BIG'], cwd=where, env=env,
                          capture_output=True, text=True).stderr.strip()
     print(f'png  message: {err}')

@@ -334,6 +334,46 @@ TEST(Picture, BlinkingBlanksOnBlackEndingARowAreBrightBlackWithIce) {
   EXPECT_EQ(p.At(36 + 4, 8), 0x000000u) << "after the row's text";
 }
 
+// A picture taller than the rows the drawing library is given at a time: each row stands where
+// the whole text puts it, in its colours, rows left blank and the picture ending with the last
+// row drawn on (blank rows after it are no part of it), with iCE colours too.
+TEST(Picture, RowsStandInPlaceAcrossAPictureOfManyBands) {
+  std::string text;
+  const size_t rows = 150, drawn = 141;
+  auto blank = [](size_t r) { return (r >= 60 && r < 100) || r >= 141; };
+  for (size_t r = 0; r < rows; ++r) {
+    if (!blank(r)) {
+      // A full block in colour r % 15 + 1 at column r % 79, a blinking blank on cyan at the end.
+      text += "\x1b[0m" + std::string(r % 79, ' ') + "\x1b[0;" + (r % 15 + 1 >= 8 ? "1;" : "") + "3" +
+              "04261537"[(r % 15 + 1) & 7] + "m\xDB\x1b[0;5;46m ";
+    }
+    text += "\r\n";
+  }
+  const CellGrid grid = ReadAnsiCells(text);
+  ASSERT_EQ(grid.rows(), rows);
+  static constexpr uint32_t kPc[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                       0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                       0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  for (bool ice : {false, true}) {
+    SCOPED_TRACE(ice ? "iCE colours" : "blink");
+    std::string error;
+    const Picture p = Decode(PngImage(grid, ice, error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(p.width, 80u * 9);
+    ASSERT_EQ(p.height, drawn * 16);
+    for (size_t r = 0; r < drawn; ++r) {
+      const png_uint_32 y = static_cast<png_uint_32>(r * 16 + 8), x = static_cast<png_uint_32>(r % 79 * 9);
+      if (blank(r)) {
+        EXPECT_EQ(p.At(x + 4, y), 0u) << "row " << r;
+        continue;
+      }
+      EXPECT_EQ(p.At(x + 4, y), kPc[r % 15 + 1]) << "row " << r << "'s block";
+      EXPECT_EQ(p.At(x + 9 + 4, y), ice ? 0x55FFFFu : 0x00AAAAu) << "row " << r << "'s blank";
+      EXPECT_EQ(p.At((x + 18 + 4) % 720, y), 0u) << "row " << r << " after its text";
+    }
+  }
+}
+
 TEST_F(Export, TooLongForOnePictureIsCut) {
   std::string body;
   for (size_t i = 0; i < kPngMaxRows + 10; ++i) body += "line\r\n";

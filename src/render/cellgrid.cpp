@@ -156,16 +156,33 @@ CellGrid ReadAnsiCells(std::string_view text, size_t maxRows) {
   return writer.Take();
 }
 
-std::string AnsiOfCells(const CellGrid& grid) {
+namespace {
+
+// The cells of a row AnsiOfCells draws: trailing blanks on black need not be drawn, as the
+// picture's ground is black. A blinking blank is kept: with iCE colours its ground is bright black.
+int DrawnLength(const CellGrid& grid, size_t r) {
+  int last = CellGrid::kCols;
+  while (last > 0 && grid.at(r, last - 1).ch == ' ' && (grid.at(r, last - 1).attr & 0xF0) == 0) --last;
+  return last;
+}
+
+}  // namespace
+
+size_t AnsiDrawnRows(const CellGrid& grid) {
+  size_t rows = grid.rows();
+  while (rows > 0 && DrawnLength(grid, rows - 1) == 0) --rows;
+  return rows;
+}
+
+std::string AnsiOfCells(const CellGrid& grid, size_t firstRow, size_t endRow) {
   static constexpr const char* kPcToAnsi = "04261537";
+  endRow = std::min(endRow, grid.rows());
   std::string out;
-  out.reserve(grid.cells.size() + grid.rows() * 16);
+  if (firstRow >= endRow) return out;
+  out.reserve((endRow - firstRow) * (CellGrid::kCols + 16));
   int attr = -1;
-  for (size_t r = 0; r < grid.rows(); ++r) {
-    // Trailing blanks on black need not be drawn: the picture's ground is black. A blinking
-    // blank is kept: with iCE colours its ground is bright black.
-    int last = CellGrid::kCols;
-    while (last > 0 && grid.at(r, last - 1).ch == ' ' && (grid.at(r, last - 1).attr & 0xF0) == 0) --last;
+  for (size_t r = firstRow; r < endRow; ++r) {
+    const int last = DrawnLength(grid, r);
     for (int c = 0; c < last; ++c) {
       const Cell cell = grid.at(r, c);
       if (cell.attr != attr) {

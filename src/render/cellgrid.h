@@ -72,7 +72,13 @@ CellGrid ReadAnsiCells(std::string_view text, size_t maxRows = static_cast<size_
 
 // ANSI text that draws the grid in an 80-column renderer that wraps at column 80 itself: a
 // full row ends without CR LF. Bytes a renderer takes as controls (CR, LF, ESC, TAB, SUB)
-// are drawn as blanks.
-std::string AnsiOfCells(const CellGrid& grid);
+// are drawn as blanks. Rows firstRow to endRow - 1 only, when given: their text draws them as
+// they stand in the whole, from the top of a picture of their own.
+std::string AnsiOfCells(const CellGrid& grid, size_t firstRow = 0,
+                        size_t endRow = static_cast<size_t>(-1));
+
+// The rows up to the last one the text of AnsiOfCells draws anything on: an 80-column renderer
+// makes its picture that tall (a picture holds at least one row).
+size_t AnsiDrawnRows(const CellGrid& grid);
 
 }  // namespace tk

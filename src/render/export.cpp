@@ -3,9 +3,13 @@
 #include <ansilove.h>
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <vector>
 
 #include "document/body.h"
 #include "services/cp437.h"
@@ -123,6 +127,17 @@ std::string HtmlPage(const CellGrid& grid, std::string_view title) {
   return page;
 }
 
+// The image library libansilove draws into (gd), reached through libansilove's handle. Its
+// image record is opaque here but for its front: the rows of palette indices and the size, as
+// gd's own gdImageSX, gdImageSY and gdImagePalettePixel read them.
+struct gdImageStruct;
+using GdImage = gdImageStruct*;
+struct GdImageFront {
+  unsigned char** pixels;
+  int sx;
+  int sy;
+};
+
 // The drawing library and the dozens of image libraries it brings along are loaded only when a
 // picture is drawn: linked into the program, they were loaded by every automatic run, which then
 // took several times as long to start and three times the memory.
@@ -131,6 +146,12 @@ struct Ansilove {
   int (*ansi)(ansilove_ctx*, ansilove_options*) = nullptr;
   char* (*error)(ansilove_ctx*) = nullptr;
   int (*clean)(ansilove_ctx*) = nullptr;
+  GdImage (*create)(int, int) = nullptr;                                      // gdImageCreate
+  GdImage (*readPng)(int, void*) = nullptr;                                   // gdImageCreateFromPngPtr
+  int (*allocate)(GdImage, int, int, int) = nullptr;                          // gdImageColorAllocate
+  void (*copy)(GdImage, GdImage, int, int, int, int, int, int) = nullptr;     // gdImageCopy
+  void (*writePng)(GdImage, FILE*) = nullptr;                                 // gdImagePng
+  void (*destroy)(GdImage) = nullptr;                                         // gdImageDestroy
   std::string failure;  // why the library is not there, when it is not
 
   static const Ansilove& Get() {
@@ -139,6 +160,11 @@ struct Ansilove {
   }
 
  private:
+  template <typename F>
+  static void Find(void* handle, F& f, const char* name) {
+    f = reinterpret_cast<F>(::dlsym(handle, name));
+  }
+
   static Ansilove Load() {
     Ansilove a;
     void* handle = ::dlopen("libansilove.so.1", RTLD_NOW | RTLD_LOCAL);
@@ -149,11 +175,19 @@ struct Ansilove {
                   (why ? why : "not found") + "); install libansilove1";
       return a;
     }
-    a.init = reinterpret_cast<decltype(a.init)>(::dlsym(handle, "ansilove_init"));
-    a.ansi = reinterpret_cast<decltype(a.ansi)>(::dlsym(handle, "ansilove_ansi"));
-    a.error = reinterpret_cast<decltype(a.error)>(::dlsym(handle, "ansilove_error"));
-    a.clean = reinterpret_cast<decltype(a.clean)>(::dlsym(handle, "ansilove_clean"));
-    if (!a.init || !a.ansi || !a.error || !a.clean)
+    Find(handle, a.init, "ansilove_init");
+    Find(handle, a.ansi, "ansilove_ansi");
+    Find(handle, a.error, "ansilove_error");
+    Find(handle, a.clean, "ansilove_clean");
+    // Looked up through libansilove's handle, they come from the gd it was built with.
+    Find(handle, a.create, "gdImageCreate");
+    Find(handle, a.readPng, "gdImageCreateFromPngPtr");
+    Find(handle, a.allocate, "gdImageColorAllocate");
+    Find(handle, a.copy, "gdImageCopy");
+    Find(handle, a.writePng, "gdImagePng");
+    Find(handle, a.destroy, "gdImageDestroy");
+    if (!a.init || !a.ansi || !a.error || !a.clean || !a.create || !a.readPng || !a.allocate ||
+        !a.copy || !a.writePng || !a.destroy)
       a.failure = "the drawing library libansilove lacks the functions this program draws with";
     return a;
   }
@@ -161,17 +195,19 @@ struct Ansilove {
 
 namespace {
 
-// Draws the ANSI text as a picture and hands its PNG bytes to put while the library still holds
-// them (no copy of the picture is made); false with the library's message in error.
-bool DrawPicture(std::string ansi, bool ice, const std::function<void(std::string_view)>& put,
-                 std::string& error) {
+constexpr int kRowPixels = 16;  // the IBM PC font of 80 x 25
+// The rows libansilove draws at a time. It keeps about 20 bytes for every character of its text
+// besides its own picture, so the picture is made in bands of this many rows, each drawn, read
+// back and copied into the one picture that is then compressed once: the peak is that picture
+// and one band (some 1.5 MB), not the picture, its text's table and its compressed copy.
+constexpr size_t kBandRows = 32;
+
+// Draws the ANSI text as a picture; its PNG bytes in png, or false with the library's message
+// in error.
+bool DrawAnsi(const Ansilove& library, std::string ansi, bool ice, std::string& png,
+              std::string& error) {
   // An empty text is no picture to the library; one blank row is.
   if (ansi.empty()) ansi = " ";
-  const Ansilove& library = Ansilove::Get();
-  if (!library.failure.empty()) {
-    error = library.failure;
-    return false;
-  }
   ansilove_ctx ctx;
   ansilove_options options;
   if (library.init(&ctx, &options) != 0) {
@@ -186,45 +222,206 @@ bool DrawPicture(std::string ansi, bool ice, const std::function<void(std::strin
   options.bits = 9;
   options.icecolors = ice;
   const bool drawn = library.ansi(&ctx, &options) == 0 && ctx.png.buffer && ctx.png.length > 0;
-  if (!drawn) {
+  if (drawn) {
+    png.assign(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length));
+  } else {
     const char* message = library.error(&ctx);
     error = message ? message : "the drawing library failed";
   }
-  // The text is ours; the library frees only what it made, also when put throws.
+  // The text is ours; the library frees only what it made.
   ctx.buffer = nullptr;
   ctx.maplen = 0;
-  struct Clean {
-    const Ansilove& library;
-    ansilove_ctx& ctx;
-    ~Clean() { library.clean(&ctx); }
-  } clean{library, ctx};
-  if (drawn) put(std::string_view(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length)));
+  library.clean(&ctx);
   return drawn;
 }
 
-// Draws the ANSI text and writes the picture to outName (replaced whole, or left as it was).
-void WritePicture(std::string ansi, bool ice, const std::string& outName) {
+// A PNG's width and height and its palette (RGB triples), read from its chunks; false when the
+// bytes are no PNG the library made.
+bool PngFacts(std::string_view png, int& width, int& height, std::string& palette) {
+  auto be32 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(png[at]) << 24 |
+                                 static_cast<unsigned char>(png[at + 1]) << 16 |
+                                 static_cast<unsigned char>(png[at + 2]) << 8 |
+                                 static_cast<unsigned char>(png[at + 3]));
+  };
+  if (png.size() < 33 || png.substr(12, 4) != "IHDR") return false;
+  width = static_cast<int>(be32(16));
+  height = static_cast<int>(be32(20));
+  for (size_t at = 8; at + 8 <= png.size();) {
+    const size_t length = be32(at);
+    if (length > png.size() - at - 8) break;
+    if (png.substr(at + 4, 4) == "PLTE") palette.assign(png.substr(at + 8, length));
+    at += 12 + length;
+  }
+  return width > 0 && height > 0;
+}
+
+struct GdImageHolder {
+  const Ansilove& library;
+  GdImage image = nullptr;
+  ~GdImageHolder() {
+    if (image) library.destroy(image);
+  }
+};
+
+// The rows of palette indices of an image of width x height, when gd's record shows them.
+unsigned char** PaletteRows(GdImage image, int width, int height) {
+  const auto* front = reinterpret_cast<const GdImageFront*>(image);
+  return front->pixels && front->sx == width && front->sy == height ? front->pixels : nullptr;
+}
+
+// Bytes written to a stdio stream go to a function (the picture's file or a string); a
+// failure to take them is kept for after gd has written its last byte.
+class StreamTo {
+ public:
+  explicit StreamTo(const std::function<void(std::string_view)>& put) : put_(put) {
+    static const cookie_io_functions_t kFunctions{nullptr, &StreamTo::Write, nullptr, nullptr};
+    stream_ = ::fopencookie(this, "w", kFunctions);
+  }
+  ~StreamTo() {
+    if (stream_) std::fclose(stream_);
+  }
+  StreamTo(const StreamTo&) = delete;
+  StreamTo& operator=(const StreamTo&) = delete;
+  FILE* stream() const { return stream_; }
+  // Flushes the stream; rethrows what the function threw.
+  void Finish() {
+    if (stream_) std::fflush(stream_);
+    if (failure_) std::rethrow_exception(failure_);
+  }
+  // The last bytes taken (a PNG ends with its IEND chunk).
+  const std::string& tail() const { return tail_; }
+
+ private:
+  static ssize_t Write(void* self, const char* bytes, size_t size) {
+    auto* s = static_cast<StreamTo*>(self);
+    if (s->failure_) return -1;
+    try {
+      s->put_(std::string_view(bytes, size));
+      s->tail_.append(bytes, size);
+      if (s->tail_.size() > 12) s->tail_.erase(0, s->tail_.size() - 12);
+    } catch (...) {
+      s->failure_ = std::current_exception();
+      return -1;
+    }
+    return static_cast<ssize_t>(size);
+  }
+
+  const std::function<void(std::string_view)>& put_;
+  FILE* stream_ = nullptr;
+  std::exception_ptr failure_;
+  std::string tail_;
+};
+
+// The cells' text for the picture, band by band, and the rows the picture shows.
+struct PictureText {
+  std::vector<std::string> bands;  // kBandRows rows each, the last one fewer
+  size_t rows = 0;
+};
+
+PictureText PictureTextOf(const CellGrid& grid) {
+  PictureText text;
+  text.rows = std::max<size_t>(AnsiDrawnRows(grid), 1);
+  for (size_t first = 0; first < text.rows; first += kBandRows)
+    text.bands.push_back(AnsiOfCells(grid, first, first + kBandRows));
+  return text;
+}
+
+// Draws the text as a picture and hands its PNG bytes to put as they are compressed; false
+// with the library's message in error. The bytes are those libansilove makes of the cells' whole
+// text: each band's text draws its rows as the whole does (every colour is set in full), the
+// picture is as tall as the rows up to the last one drawn on, and gd compresses it as
+// libansilove has it compress its own.
+bool DrawPicture(const PictureText& text, bool ice, const std::function<void(std::string_view)>& put,
+                 std::string& error) {
+  const Ansilove& library = Ansilove::Get();
+  if (!library.failure.empty()) {
+    error = library.failure;
+    return false;
+  }
+  const size_t rows = text.rows;
+  GdImageHolder picture{library};
+  unsigned char** pictureRows = nullptr;
+  int width = 0;
+  const int height = static_cast<int>(rows) * kRowPixels;
+  std::string png, pictureColours;
+  for (size_t first = 0; first < rows; first += kBandRows) {
+    const size_t end = std::min(rows, first + kBandRows);
+    if (!DrawAnsi(library, text.bands[first / kBandRows], ice, png, error)) return false;
+    int bandWidth = 0, bandHeight = 0;
+    std::string palette;
+    if (!PngFacts(png, bandWidth, bandHeight, palette)) {
+      error = "the drawing library made no picture it can read back";
+      return false;
+    }
+    GdImageHolder band{library, library.readPng(static_cast<int>(png.size()), png.data())};
+    png = std::string();
+    if (!band.image) {
+      error = "the drawing library made no picture it can read back";
+      return false;
+    }
+    if (!picture.image) {
+      // The picture has the palette of the library's, its ground (colour 0) black.
+      width = bandWidth;
+      picture.image = library.create(width, height);
+      if (!picture.image) {
+        error = "no memory for a picture of " + std::to_string(width) + " x " +
+                std::to_string(height) + " pixels";
+        return false;
+      }
+      for (size_t i = 0; i + 3 <= palette.size(); i += 3)
+        library.allocate(picture.image, static_cast<unsigned char>(palette[i]),
+                         static_cast<unsigned char>(palette[i + 1]), static_cast<unsigned char>(palette[i + 2]));
+      pictureRows = PaletteRows(picture.image, width, height);
+      pictureColours = palette;
+    }
+    const int top = static_cast<int>(first) * kRowPixels;
+    const int tall = std::min({bandHeight, static_cast<int>(end - first) * kRowPixels, height - top});
+    const int wide = std::min(bandWidth, width);
+    unsigned char** bandRows = PaletteRows(band.image, bandWidth, bandHeight);
+    // A band of the picture's colours is copied row by row; gd maps any other's colours.
+    if (pictureRows && bandRows && palette == pictureColours) {
+      for (int y = 0; y < tall; ++y) std::memcpy(pictureRows[top + y], bandRows[y], static_cast<size_t>(wide));
+    } else {
+      library.copy(picture.image, band.image, 0, top, 0, 0, wide, tall);
+    }
+  }
+  StreamTo out(put);
+  if (!out.stream()) {
+    error = "no stream to write the picture through";
+    return false;
+  }
+  library.writePng(picture.image, out.stream());
+  out.Finish();
+  if (out.tail().size() < 12 || out.tail().compare(4, 4, "IEND") != 0) {
+    error = "the picture could not be compressed";
+    return false;
+  }
+  return true;
+}
+
+// Draws the text and writes the picture to outName (replaced whole, or left as it was).
+void WritePicture(const PictureText& text, bool ice, const std::string& outName) {
   std::string error;
-  const bool drawn = DrawPicture(std::move(ansi), ice, [&](std::string_view png) {
-    OutFile out(outName, OutFile::Mode::Replace, loc::kExportWrite);
-    out.Write(png);
-    out.Commit();
-  }, error);
-  if (!drawn) throw FileError(kErrBadValue, loc::kExportWrite, outName, "no picture drawn: " + error);
+  OutFile out(outName, OutFile::Mode::Replace, loc::kExportWrite);
+  if (!DrawPicture(text, ice, [&](std::string_view png) { out.Write(png); }, error))
+    throw FileError(kErrBadValue, loc::kExportWrite, outName, "no picture drawn: " + error);
+  out.Commit();
 }
 
 }  // namespace
 
 std::string PngImage(const CellGrid& grid, bool ice, std::string& error) {
   std::string png;
-  DrawPicture(AnsiOfCells(grid), ice, [&](std::string_view bytes) { png.assign(bytes); }, error);
+  if (!DrawPicture(PictureTextOf(grid), ice, [&](std::string_view bytes) { png.append(bytes); }, error))
+    png.clear();
   return png;
 }
 
 ExportResult WriteCells(const CellGrid& grid, ExportFormat format, const std::string& outName,
                         std::string_view title, bool ice) {
   if (format == ExportFormat::Png) {
-    WritePicture(AnsiOfCells(grid), ice, outName);
+    WritePicture(PictureTextOf(grid), ice, outName);
   } else {
     OutFile out(outName, OutFile::Mode::Replace, loc::kExportWrite);
     out.Write(HtmlPage(grid, title));
@@ -250,16 +447,17 @@ ExportResult ExportBulletin(Program& program, ExportFormat format, const std::st
     out.Commit();
     return ExportResult{outName, rows, rows};
   }
-  // The cells go as soon as their text is made: the library's picture is the largest thing.
-  std::string ansi;
+  // Rows past the cut are counted as the body is read, not kept; the cells go once their text
+  // is made (it is the smaller).
+  PictureText text;
   ExportResult result{outName, 0, 0};
   {
     const CellGrid grid = BulletinCells(program, kPngMaxRows);
-    ansi = AnsiOfCells(grid);
+    text = PictureTextOf(grid);
     result.rows = grid.rows();
     result.needed = grid.neededRows;
   }
-  WritePicture(std::move(ansi), ice, outName);
+  WritePicture(text, ice, outName);
   return result;
 }
 

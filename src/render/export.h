@@ -15,8 +15,9 @@ std::optional<ExportFormat> ParseExportFormat(std::string_view word);
 const char* ExtensionOf(ExportFormat format);  // "html", "png"
 
 // The most rows one picture holds. libpng refuses a picture over 1,000,000 pixels tall (62,500
-// rows of 16), and the drawing library holds about 13 KB per row while it draws, so a picture
-// is cut well below that: 5,000 rows take some 70 MB at the peak (BENCHMARKS.md).
+// rows of 16), and the picture holds 11.25 KB per row (720 x 16 pixels of one byte) while it is
+// made, so a picture is cut well below that: 5,000 rows take some 69 MB at the peak
+// (BENCHMARKS.md).
 constexpr size_t kPngMaxRows = 5000;
 
 // The bulletin's cells as the preview draws them (header box, body, footer box and the empty
@@ -32,8 +33,10 @@ CellGrid BulletinCells(Program& program, size_t maxRows = static_cast<size_t>(-1
 std::string HtmlPage(const CellGrid& grid, std::string_view title);
 
 // The cells drawn as a PNG by libansilove: 80 columns of 9 pixels, rows of 16, the IBM PC
-// font; with ice, blink shows as a bright background instead. Empty when the library failed,
-// with its message in error.
+// font; with ice, blink shows as a bright background instead. The rows are drawn a band at a
+// time into one picture, compressed once: the bytes libansilove makes of the whole text, in
+// little more memory than the picture's pixels. Empty when the library failed, with its
+// message in error.
 std::string PngImage(const CellGrid& grid, bool ice, std::string& error);
 
 struct ExportResult {
