@@ -127,16 +127,10 @@ std::string HtmlPage(const CellGrid& grid, std::string_view title) {
   return page;
 }
 
-// The image library libansilove draws into (gd), reached through libansilove's handle. Its
-// image record is opaque here but for its front: the rows of palette indices and the size, as
-// gd's own gdImageSX, gdImageSY and gdImagePalettePixel read them.
+// The image library libansilove draws into (gd), reached through libansilove's handle; its
+// image record is opaque here.
 struct gdImageStruct;
 using GdImage = gdImageStruct*;
-struct GdImageFront {
-  unsigned char** pixels;
-  int sx;
-  int sy;
-};
 
 // The drawing library and the dozens of image libraries it brings along are loaded only when a
 // picture is drawn: linked into the program, they were loaded by every automatic run, which then
@@ -264,12 +258,6 @@ struct GdImageHolder {
   }
 };
 
-// The rows of palette indices of an image of width x height, when gd's record shows them.
-unsigned char** PaletteRows(GdImage image, int width, int height) {
-  const auto* front = reinterpret_cast<const GdImageFront*>(image);
-  return front->pixels && front->sx == width && front->sy == height ? front->pixels : nullptr;
-}
-
 // Bytes written to a stdio stream go to a function (the picture's file or a string); a
 // failure to take them is kept for after gd has written its last byte.
 class StreamTo {
@@ -341,10 +329,9 @@ bool DrawPicture(const PictureText& text, bool ice, const std::function<void(std
   }
   const size_t rows = text.rows;
   GdImageHolder picture{library};
-  unsigned char** pictureRows = nullptr;
   int width = 0;
   const int height = static_cast<int>(rows) * kRowPixels;
-  std::string png, pictureColours;
+  std::string png;
   for (size_t first = 0; first < rows; first += kBandRows) {
     const size_t end = std::min(rows, first + kBandRows);
     if (!DrawAnsi(library, text.bands[first / kBandRows], ice, png, error)) return false;
@@ -372,19 +359,12 @@ bool DrawPicture(const PictureText& text, bool ice, const std::function<void(std
       for (size_t i = 0; i + 3 <= palette.size(); i += 3)
         library.allocate(picture.image, static_cast<unsigned char>(palette[i]),
                          static_cast<unsigned char>(palette[i + 1]), static_cast<unsigned char>(palette[i + 2]));
-      pictureRows = PaletteRows(picture.image, width, height);
-      pictureColours = palette;
     }
     const int top = static_cast<int>(first) * kRowPixels;
     const int tall = std::min({bandHeight, static_cast<int>(end - first) * kRowPixels, height - top});
     const int wide = std::min(bandWidth, width);
-    unsigned char** bandRows = PaletteRows(band.image, bandWidth, bandHeight);
-    // A band of the picture's colours is copied row by row; gd maps any other's colours.
-    if (pictureRows && bandRows && palette == pictureColours) {
-      for (int y = 0; y < tall; ++y) std::memcpy(pictureRows[top + y], bandRows[y], static_cast<size_t>(wide));
-    } else {
-      library.copy(picture.image, band.image, 0, top, 0, 0, wide, tall);
-    }
+    // gd maps the band's colours to the picture's (the same, as the library draws them all).
+    library.copy(picture.image, band.image, 0, top, 0, 0, wide, tall);
   }
   StreamTo out(put);
   if (!out.stream()) {
