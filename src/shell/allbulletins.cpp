@@ -1,16 +1,21 @@
 #include "shell/allbulletins.h"
 
+#include <dirent.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <unordered_map>
 
 #include "services/files.h"
 #include "render/output.h"
@@ -83,7 +88,116 @@ struct ChildRun {
   std::string startError;  // the run could not be started: this instead of its output
 };
 
-[[noreturn]] void RunInChild(const std::vector<std::string>& words, int block) {
+// The names of the folder for the resolver of every run, in place of a listing of the folder
+// each time a run looks for a name that is not there under its own spelling (a new display
+// file, the settings file of a folder without one): with a thousand bulletins, the listings
+// of every run were most of the work, and runs listing the folder at once waited for each other.
+// It holds the folder as /A* found it, and every name a run has looked for and not found since
+// (the names a run creates: it looks for each before it writes it), in memory the runs share.
+// A name that matches none of them is missing; one that matches one other spelling, still
+// there, is that file; anything else (several spellings, a file gone since) is left to a
+// listing.
+class FolderNames {
+ public:
+  FolderNames() = default;
+  FolderNames(const FolderNames&) = delete;
+  FolderNames& operator=(const FolderNames&) = delete;
+  ~FolderNames() {
+    if (shared_) ::munmap(shared_, sizeof(Shared));
+  }
+
+  // Lists the folder; false (the runs list it themselves) when it cannot.
+  bool Prepare() {
+    void* memory = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return false;
+    DIR* d = ::opendir(".");
+    if (!d) {
+      ::munmap(memory, sizeof(Shared));
+      return false;
+    }
+    while (dirent* e = ::readdir(d)) listed_.emplace(UpperCase(e->d_name), e->d_name);
+    ::closedir(d);
+    shared_ = static_cast<Shared*>(memory);
+    return true;
+  }
+
+  bool Ready() const { return shared_ != nullptr; }
+
+  bool Find(const std::string& name, std::string& found) {
+    if (!shared_ || name.empty() || name.size() > kSlotName || shared_->full.load(std::memory_order_acquire))
+      return false;
+    const std::string upper = UpperCase(name);
+    const std::uint32_t hash = Hash(upper);
+    std::vector<std::string> others;
+    bool announced = false;
+    const auto note = [&](std::string_view spelling) {
+      if (spelling == name) return;
+      if (std::find(others.begin(), others.end(), spelling) == others.end()) others.emplace_back(spelling);
+    };
+    for (auto [at, end] = listed_.equal_range(upper); at != end; ++at) note(at->second);
+    const std::uint32_t used = std::min<std::uint32_t>(shared_->claimed.load(std::memory_order_acquire), kSlots);
+    for (std::uint32_t i = 0; i < used; ++i) {
+      const Slot& slot = shared_->slots[i];
+      if (slot.length.load(std::memory_order_acquire) != name.size() || slot.hash != hash) continue;
+      const std::string_view spelling(slot.name, name.size());
+      if (!SameIgnoringCase(spelling, name)) continue;
+      if (spelling == name) announced = true;
+      note(spelling);
+    }
+    if (others.empty()) {
+      // Missing, and told to the other runs, since this run may now create it under this spelling.
+      if (!announced && !Announce(name, hash)) return false;
+      found.clear();
+      return true;
+    }
+    struct stat st;
+    if (others.size() > 1 || ::lstat(others.front().c_str(), &st) != 0) return false;
+    found = others.front();
+    return true;
+  }
+
+ private:
+  static constexpr std::uint32_t kSlots = 16384;
+  static constexpr size_t kSlotName = 54;
+  struct Slot {
+    std::atomic<std::uint32_t> length;  // 0 until the name is there
+    std::uint32_t hash;
+    char name[kSlotName];
+  };
+  struct Shared {
+    std::atomic<std::uint32_t> claimed;
+    std::atomic<std::uint32_t> full;
+    Slot slots[kSlots];
+  };
+  static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
+
+  static std::uint32_t Hash(const std::string& upper) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : upper) h = (h ^ c) * 16777619u;
+    return h;
+  }
+
+  bool Announce(const std::string& name, std::uint32_t hash) {
+    const std::uint32_t i = shared_->claimed.fetch_add(1, std::memory_order_acq_rel);
+    if (i >= kSlots) {
+      // No room to tell the others: from now on every run lists the folder.
+      shared_->full.store(1, std::memory_order_release);
+      return false;
+    }
+    Slot& slot = shared_->slots[i];
+    slot.hash = hash;
+    std::memcpy(slot.name, name.data(), name.size());
+    slot.length.store(static_cast<std::uint32_t>(name.size()), std::memory_order_release);
+    return true;
+  }
+
+  std::unordered_multimap<std::string, std::string> listed_;  // by the name in capitals
+  Shared* shared_ = nullptr;
+};
+
+[[noreturn]] void RunInChild(const std::vector<std::string>& words, int block, FolderNames& names) {
+  if (names.Ready())
+    SetFolderLookup([&names](const std::string& name, std::string& found) { return names.Find(name, found); });
   int status = 0;
   std::vector<std::string> output, errors;
   {
@@ -112,7 +226,7 @@ struct ChildRun {
   ::_exit(status);
 }
 
-void StartRun(ChildRun& run) {
+void StartRun(ChildRun& run, FolderNames& names) {
   run.block = ::memfd_create("tesserak-run", MFD_CLOEXEC);
   if (run.block < 0) {
     run.startError = "tesserak: /A*: cannot start the run of " + run.words.back() + ": " + std::strerror(errno);
@@ -128,7 +242,7 @@ void StartRun(ChildRun& run) {
   }
   // A process of its own: the run starts from a clean program state, and whatever ends it
   // (the trap, a signal, a fault) ends that one run only.
-  if (run.pid == 0) RunInChild(run.words, run.block);
+  if (run.pid == 0) RunInChild(run.words, run.block, names);
 }
 
 std::string ReadBlock(int fd) {
@@ -181,6 +295,11 @@ int RunAllBulletins(const std::vector<std::string>& words, int jobs, std::vector
                      std::to_string(kLogLockWaitMs / 1000) + " s; nothing was written");
     return 6;
   }
+  // Work every run would do alike, done once for all of them: the folder's names, and the
+  // time zone (read from its file by the first stamp of each run otherwise).
+  FolderNames names;
+  names.Prepare();
+  ::tzset();
   std::vector<ChildRun> runs(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
     runs[i].words = words;
@@ -194,7 +313,7 @@ int RunAllBulletins(const std::vector<std::string>& words, int jobs, std::vector
   size_t started = 0, written = 0, running = 0;
   while (written < runs.size()) {
     while (running < workers && started < runs.size() && started - written < workers + kRunsAhead) {
-      StartRun(runs[started]);
+      StartRun(runs[started], names);
       if (runs[started].pid > 0) ++running;
       ++started;
     }
