@@ -52,10 +52,12 @@ bool WantsAllBulletins(const std::vector<std::string>& words) {
   return all;
 }
 
-std::vector<std::string> BulletinFilesHere() {
+std::vector<std::string> BulletinFilesHere(std::string* error) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
+  std::filesystem::directory_iterator listing(".", ec);
+  if (ec && error) *error = ec.message();
+  for (const auto& entry : listing) {
     const std::string name = entry.path().filename().string();
     std::error_code typeError;
     if (IsBulletinFileName(name) && entry.is_regular_file(typeError)) names.push_back(name);
@@ -273,10 +275,17 @@ int RunAllBulletins(const std::vector<std::string>& words, int jobs, std::vector
                        " cannot serve them all, so nothing was run");
       return 2;
     }
-  const std::vector<std::string> files = BulletinFilesHere();
+  std::string listError;
+  const std::vector<std::string> files = BulletinFilesHere(&listError);
+  std::error_code ec;
+  const std::string here = std::filesystem::current_path(ec).string();
+  if (ec || !listError.empty()) {
+    errors.push_back("tesserak: /A* cannot read the current folder" + (ec ? std::string() : " " + here) + ": " +
+                     (ec ? ec.message() : listError) + "; nothing was run");
+    return 1;
+  }
   if (files.empty()) {
-    errors.push_back("tesserak: /A* found no bulletin files (NAME.TK) in " +
-                     std::filesystem::current_path().string() + "; nothing was run");
+    errors.push_back("tesserak: /A* found no bulletin files (NAME.TK) in " + here + "; nothing was run");
     return 1;
   }
   // The whole of /A* is one turn of the folder: its runs save and log while it holds the log's
