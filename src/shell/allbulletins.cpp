@@ -228,8 +228,20 @@ class FolderNames {
   ::_exit(status);
 }
 
+// The block files of runs written out, emptied, for the next runs: the parent makes as few as
+// the runs it has going at once.
+std::vector<int>& SpareBlocks() {
+  static std::vector<int> spare;
+  return spare;
+}
+
 void StartRun(ChildRun& run, FolderNames& names) {
-  run.block = ::memfd_create("tesserak-run", MFD_CLOEXEC);
+  if (!SpareBlocks().empty()) {
+    run.block = SpareBlocks().back();
+    SpareBlocks().pop_back();
+  } else {
+    run.block = ::memfd_create("tesserak-run", MFD_CLOEXEC);
+  }
   if (run.block < 0) {
     run.startError = "tesserak: /A*: cannot start the run of " + run.words.back() + ": " + std::strerror(errno);
     run.status = 4;
@@ -247,20 +259,36 @@ void StartRun(ChildRun& run, FolderNames& names) {
   if (run.pid == 0) RunInChild(run.words, run.block, names);
 }
 
-std::string ReadBlock(int fd) {
-  std::string bytes;
-  char buf[65536];
-  for (off_t at = 0;;) {
-    const ssize_t got = ::pread(fd, buf, sizeof buf, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    bytes.append(buf, static_cast<size_t>(got));
-    at += got;
+// A run's block file as the parent reads it: mapped, not copied.
+class BlockBytes {
+ public:
+  explicit BlockBytes(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0) return;
+    void* at = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (at == MAP_FAILED) return;
+    data_ = static_cast<const char*>(at);
+    size_ = static_cast<size_t>(st.st_size);
   }
-  return bytes;
+  BlockBytes(const BlockBytes&) = delete;
+  BlockBytes& operator=(const BlockBytes&) = delete;
+  ~BlockBytes() {
+    if (data_) ::munmap(const_cast<char*>(data_), size_);
+  }
+  std::string_view View() const { return {data_, size_}; }
+
+ private:
+  const char* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// Done with a block file: kept, emptied, for a later run, or closed when it cannot be emptied.
+void PutBack(int fd) {
+  if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0) SpareBlocks().push_back(fd);
+  else ::close(fd);
 }
 
-void WriteText(FILE* to, const std::string& text) {
+void WriteText(FILE* to, std::string_view text) {
   if (text.empty()) return;
   std::fwrite(text.data(), 1, text.size(), to);
   std::fflush(to);
@@ -333,8 +361,8 @@ int RunAllBulletins(const std::vector<std::string>& words, int jobs, std::vector
       if (!run.startError.empty()) {
         WriteText(stderr, run.startError + "\n");
       } else {
-        const std::string bytes = ReadBlock(run.block);
-        ::close(run.block);
+        const BlockBytes block(run.block);  // let go of before its file is emptied
+        const std::string_view bytes = block.View();
         size_t logged = bytes.size(), outBytes = 0, errBytes = 0;
         std::uint64_t tail[4];
         if (run.exited && bytes.size() >= sizeof tail) {
@@ -358,6 +386,7 @@ int RunAllBulletins(const std::vector<std::string>& words, int jobs, std::vector
         WriteText(stdout, bytes.substr(logged, outBytes));
         WriteText(stderr, bytes.substr(logged + outBytes, errBytes));
       }
+      if (run.block >= 0) PutBack(run.block);
       if (status != 0) failed.push_back(files[written - 1] + " (" + std::to_string(status) + ")");
       if (Severity(status) > Severity(worst)) worst = status;
     }
@@ -382,6 +411,8 @@ int RunAllBulletins(const std::vector<std::string>& words, int jobs, std::vector
         break;
       }
   }
+  for (int fd : SpareBlocks()) ::close(fd);
+  SpareBlocks().clear();
   if (!failed.empty()) {
     std::string list;
     for (const std::string& f : failed) list += (list.empty() ? "" : ", ") + f;
