@@ -157,3 +157,38 @@ TEST_F(AutomaticRun, AllBulletinsRefusesABadNumberOfWorkers) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace autorun;
+
+// A name a run looks for is found in another letter case, as a listing of the folder finds it.
+TEST_F(AutomaticRun, AllBulletinsFindsADisplayFileInAnotherLetterCase) {
+  Write(dir_ / "NEWS.TK", Bulletin21("NEWS", 0, "Body of NEWS\r\n"));
+  Write(dir_ / "ZED.TK", Bulletin21("ZED", 0, "Body of ZED\r\n"));
+  Write(dir_ / "news.bbs", "old display file\r\n");
+  for (const char* jobs : {"--jobs 1", "--jobs 4"}) {
+    SCOPED_TRACE(jobs);
+    EXPECT_EQ(Run(std::string("/A* ") + jobs), 0) << Err();
+    std::set<std::string> displays;
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().extension() == ".bbs" || e.path().extension() == ".BBS")
+        displays.insert(e.path().filename().string());
+    EXPECT_EQ(displays, (std::set<std::string>{"ZED.BBS", "news.bbs"}));
+    EXPECT_NE(Read(dir_ / "news.bbs").find("Body of NEWS"), std::string::npos);
+  }
+}
+
+// A folder that is gone (removed while a shell stood in it) is named as the failure.
+TEST_F(AutomaticRun, AllBulletinsInAFolderThatIsGone) {
+  const fs::path gone = dir_ / "gone";
+  const std::string cmd = "mkdir '" + gone.string() + "' && cd '" + gone.string() + "' && rmdir '" +
+                          gone.string() + "' && env -u TERM '" + program_ + "' '/A*' </dev/null >'" +
+                          out_.string() + "' 2>'" + err_.string() + "'";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << Err();
+  EXPECT_EQ(Err(), "tesserak: /A* cannot read the current folder: No such file or directory; nothing was run\n");
+}
+
+}  // namespace

@@ -427,6 +427,11 @@ int InjectedFault(FileOp op, const std::string& path) {
 
 namespace {
 
+FolderLookup& Lookup() {
+  static FolderLookup lookup;
+  return lookup;
+}
+
 Resolution Resolve(std::string_view dosName) {
   std::string name(dosName);
   for (char& c : name)
@@ -477,7 +482,13 @@ Resolution Resolve(std::string_view dosName) {
     std::string chosen = comp;
     if (searching && comp != "." && comp != ".." && (startsAtLast || !Exists(out + comp))) {
       searching = false;
-      if (DIR* d = ::opendir(dir.c_str())) {
+      std::string found;
+      if (dir == "." && Lookup() && Lookup()(comp, found)) {
+        if (!found.empty()) {
+          chosen = std::move(found);
+          searching = true;
+        }
+      } else if (DIR* d = ::opendir(dir.c_str())) {
         while (dirent* e = ::readdir(d)) {
           if (SameIgnoringCase(e->d_name, comp)) {
             chosen = e->d_name;
@@ -496,6 +507,8 @@ Resolution Resolve(std::string_view dosName) {
 }
 
 }  // namespace
+
+void SetFolderLookup(FolderLookup lookup) { Lookup() = std::move(lookup); }
 
 std::string ResolveName(std::string_view dosName) { return Resolve(dosName).path; }
 

@@ -43,6 +43,11 @@ struct Resolution {
   struct stat st {};
 };
 Resolution ResolveFile(std::string_view dosName);
+// What the resolver asks in place of a listing of the current folder ("."), for a name missing
+// under its own spelling: true with the entry that matches it in another letter case (empty:
+// none), or false when only a listing can tell. Unset (the default), the folder is listed.
+using FolderLookup = std::function<bool(const std::string& name, std::string& found)>;
+void SetFolderLookup(FolderLookup lookup);
 
 // Only plain files are read or written under the program's names: a pipe, device, socket or
 // folder is refused with kErrPathAccess and a reason that says what it is, and opening one

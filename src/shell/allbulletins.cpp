@@ -1,16 +1,21 @@
 #include "shell/allbulletins.h"
 
+#include <dirent.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <unordered_map>
 
 #include "services/files.h"
 #include "render/output.h"
@@ -47,10 +52,12 @@ bool WantsAllBulletins(const std::vector<std::string>& words) {
   return all;
 }
 
-std::vector<std::string> BulletinFilesHere() {
+std::vector<std::string> BulletinFilesHere(std::string* error) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
+  std::filesystem::directory_iterator listing(".", ec);
+  if (ec && error) *error = ec.message();
+  for (const auto& entry : listing) {
     const std::string name = entry.path().filename().string();
     std::error_code typeError;
     if (IsBulletinFileName(name) && entry.is_regular_file(typeError)) names.push_back(name);
@@ -83,7 +90,116 @@ struct ChildRun {
   std::string startError;  // the run could not be started: this instead of its output
 };
 
-[[noreturn]] void RunInChild(const std::vector<std::string>& words, int block) {
+// The names of the folder for the resolver of every run, in place of a listing of the folder
+// each time a run looks for a name that is not there under its own spelling (a new display
+// file, the settings file of a folder without one): with a thousand bulletins, the listings
+// of every run were most of the work, and runs listing the folder at once waited for each other.
+// It holds the folder as /A* found it, and every name a run has looked for and not found since
+// (the names a run creates: it looks for each before it writes it), in memory the runs share.
+// A name that matches none of them is missing; one that matches one other spelling, still
+// there, is that file; anything else (several spellings, a file gone since) is left to a
+// listing.
+class FolderNames {
+ public:
+  FolderNames() = default;
+  FolderNames(const FolderNames&) = delete;
+  FolderNames& operator=(const FolderNames&) = delete;
+  ~FolderNames() {
+    if (shared_) ::munmap(shared_, sizeof(Shared));
+  }
+
+  // Lists the folder; false (the runs list it themselves) when it cannot.
+  bool Prepare() {
+    void* memory = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return false;
+    DIR* d = ::opendir(".");
+    if (!d) {
+      ::munmap(memory, sizeof(Shared));
+      return false;
+    }
+    while (dirent* e = ::readdir(d)) listed_.emplace(UpperCase(e->d_name), e->d_name);
+    ::closedir(d);
+    shared_ = static_cast<Shared*>(memory);
+    return true;
+  }
+
+  bool Ready() const { return shared_ != nullptr; }
+
+  bool Find(const std::string& name, std::string& found) {
+    if (!shared_ || name.empty() || name.size() > kSlotName || shared_->full.load(std::memory_order_acquire))
+      return false;
+    const std::string upper = UpperCase(name);
+    const std::uint32_t hash = Hash(upper);
+    std::vector<std::string> others;
+    bool announced = false;
+    const auto note = [&](std::string_view spelling) {
+      if (spelling == name) return;
+      if (std::find(others.begin(), others.end(), spelling) == others.end()) others.emplace_back(spelling);
+    };
+    for (auto [at, end] = listed_.equal_range(upper); at != end; ++at) note(at->second);
+    const std::uint32_t used = std::min<std::uint32_t>(shared_->claimed.load(std::memory_order_acquire), kSlots);
+    for (std::uint32_t i = 0; i < used; ++i) {
+      const Slot& slot = shared_->slots[i];
+      if (slot.length.load(std::memory_order_acquire) != name.size() || slot.hash != hash) continue;
+      const std::string_view spelling(slot.name, name.size());
+      if (!SameIgnoringCase(spelling, name)) continue;
+      if (spelling == name) announced = true;
+      note(spelling);
+    }
+    if (others.empty()) {
+      // Missing, and told to the other runs, since this run may now create it under this spelling.
+      if (!announced && !Announce(name, hash)) return false;
+      found.clear();
+      return true;
+    }
+    struct stat st;
+    if (others.size() > 1 || ::lstat(others.front().c_str(), &st) != 0) return false;
+    found = others.front();
+    return true;
+  }
+
+ private:
+  static constexpr std::uint32_t kSlots = 16384;
+  static constexpr size_t kSlotName = 54;
+  struct Slot {
+    std::atomic<std::uint32_t> length;  // 0 until the name is there
+    std::uint32_t hash;
+    char name[kSlotName];
+  };
+  struct Shared {
+    std::atomic<std::uint32_t> claimed;
+    std::atomic<std::uint32_t> full;
+    Slot slots[kSlots];
+  };
+  static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
+
+  static std::uint32_t Hash(const std::string& upper) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : upper) h = (h ^ c) * 16777619u;
+    return h;
+  }
+
+  bool Announce(const std::string& name, std::uint32_t hash) {
+    const std::uint32_t i = shared_->claimed.fetch_add(1, std::memory_order_acq_rel);
+    if (i >= kSlots) {
+      // No room to tell the others: from now on every run lists the folder.
+      shared_->full.store(1, std::memory_order_release);
+      return false;
+    }
+    Slot& slot = shared_->slots[i];
+    slot.hash = hash;
+    std::memcpy(slot.name, name.data(), name.size());
+    slot.length.store(static_cast<std::uint32_t>(name.size()), std::memory_order_release);
+    return true;
+  }
+
+  std::unordered_multimap<std::string, std::string> listed_;  // by the name in capitals
+  Shared* shared_ = nullptr;
+};
+
+[[noreturn]] void RunInChild(const std::vector<std::string>& words, int block, FolderNames& names) {
+  if (names.Ready())
+    SetFolderLookup([&names](const std::string& name, std::string& found) { return names.Find(name, found); });
   int status = 0;
   std::vector<std::string> output, errors;
   {
@@ -112,8 +228,20 @@ struct ChildRun {
   ::_exit(status);
 }
 
-void StartRun(ChildRun& run) {
-  run.block = ::memfd_create("tesserak-run", MFD_CLOEXEC);
+// The block files of runs written out, emptied, for the next runs: the parent makes as few as
+// the runs it has going at once.
+std::vector<int>& SpareBlocks() {
+  static std::vector<int> spare;
+  return spare;
+}
+
+void StartRun(ChildRun& run, FolderNames& names) {
+  if (!SpareBlocks().empty()) {
+    run.block = SpareBlocks().back();
+    SpareBlocks().pop_back();
+  } else {
+    run.block = ::memfd_create("tesserak-run", MFD_CLOEXEC);
+  }
   if (run.block < 0) {
     run.startError = "tesserak: /A*: cannot start the run of " + run.words.back() + ": " + std::strerror(errno);
     run.status = 4;
@@ -128,23 +256,39 @@ void StartRun(ChildRun& run) {
   }
   // A process of its own: the run starts from a clean program state, and whatever ends it
   // (the trap, a signal, a fault) ends that one run only.
-  if (run.pid == 0) RunInChild(run.words, run.block);
+  if (run.pid == 0) RunInChild(run.words, run.block, names);
 }
 
-std::string ReadBlock(int fd) {
-  std::string bytes;
-  char buf[65536];
-  for (off_t at = 0;;) {
-    const ssize_t got = ::pread(fd, buf, sizeof buf, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    bytes.append(buf, static_cast<size_t>(got));
-    at += got;
+// A run's block file as the parent reads it: mapped, not copied.
+class BlockBytes {
+ public:
+  explicit BlockBytes(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0) return;
+    void* at = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (at == MAP_FAILED) return;
+    data_ = static_cast<const char*>(at);
+    size_ = static_cast<size_t>(st.st_size);
   }
-  return bytes;
+  BlockBytes(const BlockBytes&) = delete;
+  BlockBytes& operator=(const BlockBytes&) = delete;
+  ~BlockBytes() {
+    if (data_) ::munmap(const_cast<char*>(data_), size_);
+  }
+  std::string_view View() const { return {data_, size_}; }
+
+ private:
+  const char* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// Done with a block file: kept, emptied, for a later run, or closed when it cannot be emptied.
+void PutBack(int fd) {
+  if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0) SpareBlocks().push_back(fd);
+  else ::close(fd);
 }
 
-void WriteText(FILE* to, const std::string& text) {
+void WriteText(FILE* to, std::string_view text) {
   if (text.empty()) return;
   std::fwrite(text.data(), 1, text.size(), to);
   std::fflush(to);
@@ -159,10 +303,17 @@ int RunAllBulletins(const std::vector<std::string>& words, int jobs, std::vector
                        " cannot serve them all, so nothing was run");
       return 2;
     }
-  const std::vector<std::string> files = BulletinFilesHere();
+  std::string listError;
+  const std::vector<std::string> files = BulletinFilesHere(&listError);
+  std::error_code ec;
+  const std::string here = std::filesystem::current_path(ec).string();
+  if (ec || !listError.empty()) {
+    errors.push_back("tesserak: /A* cannot read the current folder" + (ec ? std::string() : " " + here) + ": " +
+                     (ec ? ec.message() : listError) + "; nothing was run");
+    return 1;
+  }
   if (files.empty()) {
-    errors.push_back("tesserak: /A* found no bulletin files (NAME.TK) in " +
-                     std::filesystem::current_path().string() + "; nothing was run");
+    errors.push_back("tesserak: /A* found no bulletin files (NAME.TK) in " + here + "; nothing was run");
     return 1;
   }
   // The whole of /A* is one turn of the folder: its runs save and log while it holds the log's
@@ -181,6 +332,11 @@ int RunAllBulletins(const std::vector<std::string>& words, int jobs, std::vector
                      std::to_string(kLogLockWaitMs / 1000) + " s; nothing was written");
     return 6;
   }
+  // Work every run would do alike, done once for all of them: the folder's names, and the
+  // time zone (read from its file by the first stamp of each run otherwise).
+  FolderNames names;
+  names.Prepare();
+  ::tzset();
   std::vector<ChildRun> runs(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
     runs[i].words = words;
@@ -194,7 +350,7 @@ int RunAllBulletins(const std::vector<std::string>& words, int jobs, std::vector
   size_t started = 0, written = 0, running = 0;
   while (written < runs.size()) {
     while (running < workers && started < runs.size() && started - written < workers + kRunsAhead) {
-      StartRun(runs[started]);
+      StartRun(runs[started], names);
       if (runs[started].pid > 0) ++running;
       ++started;
     }
@@ -205,8 +361,8 @@ int RunAllBulletins(const std::vector<std::string>& words, int jobs, std::vector
       if (!run.startError.empty()) {
         WriteText(stderr, run.startError + "\n");
       } else {
-        const std::string bytes = ReadBlock(run.block);
-        ::close(run.block);
+        const BlockBytes block(run.block);  // let go of before its file is emptied
+        const std::string_view bytes = block.View();
         size_t logged = bytes.size(), outBytes = 0, errBytes = 0;
         std::uint64_t tail[4];
         if (run.exited && bytes.size() >= sizeof tail) {
@@ -230,6 +386,7 @@ int RunAllBulletins(const std::vector<std::string>& words, int jobs, std::vector
         WriteText(stdout, bytes.substr(logged, outBytes));
         WriteText(stderr, bytes.substr(logged + outBytes, errBytes));
       }
+      if (run.block >= 0) PutBack(run.block);
       if (status != 0) failed.push_back(files[written - 1] + " (" + std::to_string(status) + ")");
       if (Severity(status) > Severity(worst)) worst = status;
     }
@@ -254,6 +411,8 @@ int RunAllBulletins(const std::vector<std::string>& words, int jobs, std::vector
         break;
       }
   }
+  for (int fd : SpareBlocks()) ::close(fd);
+  SpareBlocks().clear();
   if (!failed.empty()) {
     std::string list;
     for (const std::string& f : failed) list += (list.empty() ? "" : ", ") + f;

@@ -9,8 +9,9 @@ namespace tk {
 bool WantsAllBulletins(const std::vector<std::string>& words);
 
 // The bulletin files (*.TK in any letter case, plain files only) of the current folder, as
-// their names stand, in name order.
-std::vector<std::string> BulletinFilesHere();
+// their names stand, in name order. A folder that cannot be listed gives none, and the reason
+// in error when one is given.
+std::vector<std::string> BulletinFilesHere(std::string* error = nullptr);
 
 // Runs every bulletin file as an automatic run of its own, in child processes, jobs of them at
 // a time, with the words of the command line and the "/A*" word replaced by "/A" and the file's
