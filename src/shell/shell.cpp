@@ -113,10 +113,8 @@ void StartUp(App& p) {
   BindHotKeys(kit);
   kit.ClearScreen(7);
 
-  // DataFilePath gives the installed copy only when it found one; the name itself needs a look
-  // of its own (the installed path is not resolved again).
   for (const char* name : kRequiredFiles)
-    if (DataFilePath(name) == name && !FileExists(name)) Fatal(p, std::string(name) + " Not Found!");
+    if (!DataFileFound(name)) Fatal(p, std::string(name) + " Not Found!");
 
   const Result<> index = BuildDesignIndex(p.doc.headerList, p.doc.footerList);
   if (!index.ok()) Fatal(p, index.error().message);
