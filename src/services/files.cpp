@@ -733,10 +733,12 @@ size_t InFile::Read(char* buf, size_t n) {
   int err = InjectedFault(FileOp::Read, path_);
   if (err != 0) ThrowFileError(location_, name_, err);
   // What ReadLine has buffered comes first; a rest of a page or more is read straight into buf,
-  // a smaller one through the buffer.
+  // a smaller one through the buffer (once a read went straight in, so does the rest of it).
   size_t got = 0;
+  bool direct = false;
   while (got < n) {
-    if (pos_ == end_ && n - got >= kDirectRead) {
+    if (pos_ == end_ && (direct || n - got >= kDirectRead)) {
+      direct = true;
       const size_t r = ReadOnce(buf + got, n - got);
       if (r == 0) break;
       got += r;
