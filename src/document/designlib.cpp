@@ -53,8 +53,9 @@ char DesignLibrary::Kind(long long r) const {
 }
 
 void DesignLibrary::ReadKinds(long long count) {
-  std::vector<char> buf(static_cast<size_t>(count * kDesignRecordSize));
-  const size_t got = file.ReadAt(buf.data(), buf.size(), known_ * kDesignRecordSize);
+  const auto size = static_cast<size_t>(count * kDesignRecordSize);
+  const auto buf = std::make_unique_for_overwrite<char[]>(size);  // the read fills what is looked at
+  const size_t got = file.ReadAt(buf.get(), size, known_ * kDesignRecordSize);
   for (long long k = 0; k < count; ++k, ++known_) {
     const size_t kindAt = static_cast<size_t>(k * kDesignRecordSize + kKindOffset);
     const char kind = kindAt < got ? UpperChar(buf[kindAt]) : ' ';
