@@ -487,7 +487,7 @@ int RunProgram(int argc, char** argv) {
   // somebody watches the terminal.
   // The banner of an orderly exit stands on a clean screen, not under what was there before.
   if (terminal && !automatic && status == 0 && !output.empty()) TerminalBackend::ClearPlainScreen();
-  if (!automatic || ::isatty(STDOUT_FILENO))
+  if (!output.empty() && (!automatic || ::isatty(STDOUT_FILENO)))
     for (const auto& l : output) std::printf("%s\n", l.c_str());
   for (const auto& l : errors) std::fprintf(stderr, "%s\n", l.c_str());
   return status;
