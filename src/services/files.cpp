@@ -845,16 +845,19 @@ OutFile::OutFile(std::string_view name, const Resolution& r, Mode mode, int loca
   if (mode_ == Mode::Append) {
     fd_ = OpenPlainFile(path_, O_WRONLY | O_APPEND | O_CREAT, location_, name_);
   } else {
-    OpenReplacement();
+    // A plain file the resolver found is the target itself: what it saw needs no second look.
+    const bool plain = r.found && S_ISREG(r.st.st_mode) && r.path == path_;
+    OpenReplacement(plain ? &r.st : nullptr);
   }
   buffer_ = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
 }
 
-void OutFile::OpenReplacement() {
+void OutFile::OpenReplacement(const struct stat* seen) {
   const size_t slash = path_.rfind('/');
   folder_ = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
   struct stat old;
-  const bool replacing = ::stat(path_.c_str(), &old) == 0;
+  if (seen) old = *seen;
+  const bool replacing = seen || ::stat(path_.c_str(), &old) == 0;
   if (replacing && !S_ISREG(old.st_mode)) ThrowNotAFile(location_, name_, old.st_mode);
   // Renaming a new file over one with other hard links would part it from them.
   rewriteTarget_ = replacing && old.st_nlink > 1;

@@ -210,7 +210,8 @@ class OutFile {
 
  private:
   friend bool CopyFile(std::string_view, std::string_view, int);
-  void OpenReplacement();
+  // seen is what the resolver saw of path_ when it is a plain file, else null.
+  void OpenReplacement(const struct stat* seen);
   void OpenPrivate();
   int RewriteTarget();
   int SyncFolder();
