@@ -43,7 +43,14 @@ TEST_F(LineReaderTest, EveryLineEndEndsOneLine) {
       {"x\n\n", {"x", ""}},
       {std::string("nul\0byte\r\n", 10), {std::string("nul\0byte", 8)}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Lines(c.bytes), c.lines) << ::testing::PrintToString(c.bytes);
+  for (const Case& c : cases) {
+    EXPECT_EQ(Lines(c.bytes), c.lines) << ::testing::PrintToString(c.bytes);
+    // Text held in memory is cut into the same lines.
+    V cut;
+    std::string_view text = c.bytes;
+    for (std::string_view line; CutLine(text, line);) cut.emplace_back(line);
+    EXPECT_EQ(cut, c.lines) << ::testing::PrintToString(c.bytes);
+  }
 }
 
 TEST_F(LineReaderTest, LinesAndLineEndsAcrossBlocks) {

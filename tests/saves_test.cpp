@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,27 @@ TEST_F(Saves, AFileWithOtherHardLinksIsRewrittenInPlace) {
     EXPECT_TRUE(Slurp("BOARD.BBS") == text) << text.size();
     EXPECT_TRUE(Slurp("NEWS.BBS") == text) << text.size();
     EXPECT_EQ(HiddenNames(), std::vector<std::string>{});
+  }
+}
+
+// A rewrite in place broken off outright leaves the new text under the recovery name: whichever
+// opening of the file comes next, for reading, appending or a save, finishes it first.
+TEST_F(Saves, ABrokenRewriteIsFinishedByTheNextOpeningOfTheFile) {
+  const std::string newText = "the new text, whole";
+  const std::vector<std::function<void()>> openings = {
+      [] { InFile("NEWS.BBS", 1); },
+      [] { OutFile("NEWS.BBS", OutFile::Mode::Append, 1); },
+      [] { OutFile("news.bbs", OutFile::Mode::Replace, 1); },
+  };
+  for (size_t i = 0; i < openings.size(); ++i) {
+    fs::remove("BOARD.BBS");
+    Spit("NEWS.BBS", "the new tOLD OLD OLD OLD OLD OLD");
+    ASSERT_EQ(::link("NEWS.BBS", "BOARD.BBS"), 0);
+    Spit(".NEWS.BBS.rewrite", newText);
+    openings[i]();
+    EXPECT_EQ(Slurp("NEWS.BBS"), newText) << i;
+    EXPECT_EQ(Slurp("BOARD.BBS"), newText) << i;
+    EXPECT_EQ(HiddenNames(), std::vector<std::string>{}) << i;
   }
 }
 

@@ -15,8 +15,6 @@ namespace tk {
 namespace {
 
 constexpr size_t kBlock = 1 << 18;
-// Every input byte a line end (LF-only empty lines) doubles a block: CR LF for each.
-constexpr size_t kOutBlock = 2 * kBlock + 2;
 
 constexpr size_t kChunk = 16;
 constexpr char kSixteenEnds[] = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
@@ -50,16 +48,19 @@ CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine, TextLook
                       AlsoCopy* also) {
   // Both buffers are overwritten before they are read: nothing is zero-filled. Each has room
   // for a CR LF in front of its block: the end of an empty line held back from the block before
-  // goes out with the block that follows, in the same call.
-  const auto inBuf = std::make_unique_for_overwrite<char[]>(2 + kBlock);
-  const auto outBuf = std::make_unique_for_overwrite<char[]>(2 + kOutBlock);
+  // goes out with the block that follows, in the same call. A short text gets short buffers
+  // (a text that grows meanwhile is read in more blocks).
+  const size_t block = in.BlockFor(kBlock);
+  const auto inBuf = std::make_unique_for_overwrite<char[]>(2 + block);
+  // Every input byte a line end (LF-only empty lines) doubles a block: CR LF for each.
+  const auto outBuf = std::make_unique_for_overwrite<char[]>(2 + 2 * block + 2);
   bool inLine = false;     // the block before ended inside a line
   bool afterCR = false;    // the block before ended with a CR: a LF first belongs to it
   // The CR LF of an empty line that ended the block before, kept back until more follows: the
   // last line of the input, when it is empty, is dropped with dropEmptyLastLine.
   bool heldEmpty = false;
   long long written = 0;
-  while (size_t n = in.Read(inBuf.get() + 2, kBlock)) {
+  while (size_t n = in.Read(inBuf.get() + 2, block)) {
     char* b = inBuf.get() + 2;
     if (look) look->Feed(b, n);
     char* o = outBuf.get() + 2;
@@ -163,9 +164,10 @@ CopiedLines CopyLines(InFile& in, OutFile& out, bool dropEmptyLastLine, TextLook
 bool ReadsAsUtf8(InFile& in) {
   const TextCharset forced = CharsetFromEnvironment();
   if (forced != TextCharset::Detect) return forced == TextCharset::Utf8;
-  const auto buf = std::make_unique_for_overwrite<char[]>(kBlock);
+  const size_t block = in.BlockFor(kBlock);
+  const auto buf = std::make_unique_for_overwrite<char[]>(block);
   Utf8Check check;
-  while (size_t n = in.Read(buf.get(), kBlock)) {
+  while (size_t n = in.Read(buf.get(), block)) {
     check.Feed(std::string_view(buf.get(), n));
     if (check.invalid()) return false;
   }
@@ -173,10 +175,11 @@ bool ReadsAsUtf8(InFile& in) {
 }
 
 ConvertedText CopyUtf8AsCp437(InFile& in, OutFile& out) {
-  const auto buf = std::make_unique_for_overwrite<char[]>(kBlock);
+  const size_t block = in.BlockFor(kBlock);
+  const auto buf = std::make_unique_for_overwrite<char[]>(block);
   Utf8ToCp437Stream convert;
   std::string converted;
-  while (size_t n = in.Read(buf.get(), kBlock)) {
+  while (size_t n = in.Read(buf.get(), block)) {
     converted.clear();
     convert.Convert(std::string_view(buf.get(), n), converted);
     out.Write(converted);

@@ -32,7 +32,7 @@ DesignList::DesignList(std::initializer_list<long long> records) {
   for (long long r : records) Add(r);
 }
 
-DesignList DesignList::OfLibrary(std::shared_ptr<InFile> library, long long records, char leaveOut) {
+DesignList DesignList::OfLibrary(std::shared_ptr<DesignLibrary> library, long long records, char leaveOut) {
   DesignList list;
   list.library_ = std::move(library);
   list.records_ = records;
@@ -47,18 +47,33 @@ void DesignList::Add(long long r) {
   Append(r);
 }
 
+char DesignLibrary::Kind(long long r) const {
+  const auto i = static_cast<size_t>(r - 1);
+  return " FH"[(kinds_[i / 4] >> (2 * (i % 4))) & 3];
+}
+
+void DesignLibrary::ReadKinds(long long count) {
+  const auto size = static_cast<size_t>(count * kDesignRecordSize);
+  const auto buf = std::make_unique_for_overwrite<char[]>(size);  // the read fills what is looked at
+  const size_t got = file.ReadAt(buf.get(), size, known_ * kDesignRecordSize);
+  for (long long k = 0; k < count; ++k, ++known_) {
+    const size_t kindAt = static_cast<size_t>(k * kDesignRecordSize + kKindOffset);
+    const char kind = kindAt < got ? UpperChar(buf[kindAt]) : ' ';
+    const unsigned code = kind == 'F' ? 1 : kind == 'H' ? 2 : 0;
+    const auto i = static_cast<size_t>(known_);
+    if (i % 4 == 0) kinds_.push_back(0);
+    kinds_.back() = static_cast<uint8_t>(kinds_.back() | code << (2 * (i % 4)));
+  }
+}
+
 void DesignList::Find(int position) const {
   if (count_ >= position || read_ >= records_) return;
-  std::vector<char> buf(static_cast<size_t>(std::min(records_ - read_, kIndexBatch) * kDesignRecordSize));
   while (count_ < position && read_ < records_) {
-    const long long count = std::min(kIndexBatch, records_ - read_);
-    const size_t got = library_->ReadAt(buf.data(), static_cast<size_t>(count * kDesignRecordSize),
-                                        read_ * kDesignRecordSize);
-    for (long long k = 0; k < count; ++k) {
-      const size_t kindAt = static_cast<size_t>(k * kDesignRecordSize + kKindOffset);
-      if ((kindAt < got ? UpperChar(buf[kindAt]) : ' ') != leaveOut_) Append(read_ + k + 1);
-    }
-    read_ += count;
+    // What the other list of the file has not read yet is read here, for both.
+    if (read_ >= library_->known()) library_->ReadKinds(std::min(kIndexBatch, records_ - library_->known()));
+    const long long upTo = std::min(records_, library_->known());
+    for (; read_ < upTo; ++read_)
+      if (library_->Kind(read_ + 1) != leaveOut_) Append(read_ + 1);
   }
 }
 
@@ -87,7 +102,7 @@ long long DesignList::RecordAt(int position) const {
 }
 
 DesignDescriptions::DesignDescriptions(const DesignList& list)
-    : list_(list), in_(DataFilePath(kLibraryFile), loc::kLibraryDescriptions) {}
+    : list_(list), in_(OpenDataFile(kLibraryFile, loc::kLibraryDescriptions)) {}
 
 std::string DesignDescriptions::At(int position) {
   const long long r = list_.RecordAt(position);
@@ -138,8 +153,8 @@ std::string SerializeDesignRecord(const DesignRecord& record) {
 // 'H' out of the footer index, and any other record is in both. Only the size is read here:
 // every record is in one list at least, so a library holds a design when it holds a record.
 Result<> BuildDesignIndex(DesignList& header, DesignList& footer) {
-  auto library = std::make_shared<InFile>(DataFilePath(kLibraryFile), loc::kLibraryIndex);
-  const long long size = library->Size();
+  auto library = std::make_shared<DesignLibrary>(OpenDataFile(kLibraryFile, loc::kLibraryIndex));
+  const long long size = library->file.Size();
   if (size % kDesignRecordSize != 0) return Failure{kErrBadValue, "Corrupt Header File"};
   const long long n = size / kDesignRecordSize;
   header = DesignList::OfLibrary(library, n, 'F');
@@ -160,7 +175,7 @@ DesignRecord LookupDesign(const DesignList& list, char kind, int16_t& designNumb
                           int fallbackPosition) {
   // The library the list was read from, held open since start-up, else opened here.
   InFile own;
-  if (!list.library()) own = InFile(DataFilePath(kLibraryFile), loc::kLibraryLookup);
+  if (!list.library()) own = OpenDataFile(kLibraryFile, loc::kLibraryLookup);
   InFile& in = list.library() ? *list.library() : own;
   const long long n = in.Size() / kDesignRecordSize;
   long long r = list.RecordAt(designNumber);

@@ -24,6 +24,22 @@ struct DesignRecord {
   char Kind = ' ';
 };
 
+// An open library file and the kinds of its records read so far, shared by the lists made of it:
+// the header and the footer list read the file once between them. A record's kind takes two bits
+// (Kind() of record r, 1-based: 'F', 'H' or ' ' for any other letter).
+struct DesignLibrary {
+  explicit DesignLibrary(InFile opened) : file(std::move(opened)) {}
+  long long known() const { return known_; }
+  char Kind(long long r) const;
+  // Reads the kinds of up to count records after the known ones.
+  void ReadKinds(long long count);
+  InFile file;
+
+ private:
+  std::vector<uint8_t> kinds_;  // four records a byte
+  long long known_ = 0;
+};
+
 // Index of one kind: positions 1..count, each naming a record of the library file. Only which
 // records are in the list is held, a bit for each record of the file and a count for each 64 of
 // them, so a library of any size costs next to nothing; the descriptions stay in the file
@@ -39,7 +55,7 @@ class DesignList {
   // The records of the open library file (records of 714 bytes) whose kind letter, in upper
   // case, is not leaveOut; records is the count the file had when it was opened (a record gone
   // since is taken as one of any kind, which is read, and fails, when it is drawn).
-  static DesignList OfLibrary(std::shared_ptr<InFile> library, long long records, char leaveOut);
+  static DesignList OfLibrary(std::shared_ptr<DesignLibrary> library, long long records, char leaveOut);
   // Appends record r (1-based), which must come after the last one added.
   void Add(long long r);
   int count() const {
@@ -49,7 +65,7 @@ class DesignList {
   // The record at position (1..count), 0 for a position outside the list.
   long long RecordAt(int position) const;
   // The open library file of a list of a library file (nullptr for a list made by hand).
-  InFile* library() const { return library_.get(); }
+  InFile* library() const { return library_ ? &library_->file : nullptr; }
 
  private:
   static constexpr int kAll = 0x7fffffff;
@@ -61,7 +77,7 @@ class DesignList {
   mutable long long last_ = 0;           // the last record added
   mutable int count_ = 0;
   // A list of a library file: the file, its records, those read so far, the kind left out.
-  std::shared_ptr<InFile> library_;
+  std::shared_ptr<DesignLibrary> library_;
   long long records_ = 0;
   mutable long long read_ = 0;
   char leaveOut_ = 0;

@@ -16,20 +16,22 @@
 namespace tk {
 
 void LoadSettings(Program& program) {
-  if (!FileExists(kConfigFile)) {
+  // Resolved once: a name that is not there costs a listing of the folder at each resolution.
+  const Resolution config = ResolveFile(kConfigFile);
+  // Only a name that leads to nothing at all is absent: a FIFO or a folder there is refused by
+  // the read below, as ever.
+  struct stat st;
+  const bool nothingThere = !config.found && ::lstat(config.path.c_str(), &st) != 0 && errno == ENOENT;
+  if (nothingThere || !FileExists(config)) {
     // An automatic run (its log opened before start-up) needs no file for the defaults and
     // leaves the folder as it found it; the interactive program creates it for its forms.
-    // Only a name that leads to nothing at all is absent: a FIFO or a folder there is refused
-    // by the read below, as ever.
-    struct stat st;
-    const bool nothingThere = ::lstat(ResolveName(kConfigFile).c_str(), &st) != 0 && errno == ENOENT;
     if ((program.run.pendingLog || program.automatic()) && nothingThere) {
       program.doc.settings = ParseSettings("").value();
       program.doc.bulletin.BodyColor = program.doc.settings.DefaultBodyColor;
       program.doc.bulletin.HighlightColor = program.doc.settings.DefaultHighlightColor;
       return;
     }
-    OutFile created(kConfigFile, OutFile::Mode::Replace, loc::kConfigCreate);
+    OutFile created(kConfigFile, config, OutFile::Mode::Replace, loc::kConfigCreate);
     created.Commit();
   }
   std::string bytes;

@@ -59,25 +59,33 @@ bool BodyHoldsCodes(Program& program, int style, int location) {
     if (!(leads & bit)) return false;
   }
   bool found = false;
-  {
-    InFile in = OpenBody(program, location);
-    constexpr size_t kBlock = 1 << 18;
-    const auto buf = std::make_unique_for_overwrite<char[]>(kBlock);
-    while (size_t n = in.Read(buf.get(), kBlock))
-      if (std::memchr(buf.get(), lead, n)) {
-        found = true;
-        break;
-      }
-  }
+  // A body read whole in its first block is looked at again where it is.
+  std::string_view whole;
+  InFile in = OpenBody(program, location);
+  const size_t block = in.BlockFor(1 << 18);
+  const auto buf = std::make_unique_for_overwrite<char[]>(block);
+  for (bool first = true; size_t n = in.Read(buf.get(), block); first = false)
+    if (std::memchr(buf.get(), lead, n)) {
+      found = true;
+      if (first && n < block && in.Read(buf.get() + n, block - n) == 0) whole = std::string_view(buf.get(), n);
+      break;
+    }
   if (!found || style == 3 || style == 4 || style == 6) return found;
   // An "@" or a "|" is a code only where the set's reader takes it for one.
-  InFile in = OpenBody(program, location);
   BodyCodeReader reader(style, 0x07);
-  std::string line;
-  while (in.ReadLine(line)) {
+  auto codeIn = [&](std::string_view line) {
     reader.Line(line, [](std::string_view) {}, [](int) {});
-    if (reader.readCode()) return true;
+    return reader.readCode();
+  };
+  if (whole.data()) {
+    for (std::string_view line; CutLine(whole, line);)
+      if (codeIn(line)) return true;
+    return false;
   }
+  in = OpenBody(program, location);
+  std::string line;
+  while (in.ReadLine(line))
+    if (codeIn(line)) return true;
   return false;
 }
 

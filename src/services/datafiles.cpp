@@ -9,15 +9,43 @@
 
 namespace tk {
 
-std::string DataFilePath(std::string_view name, const std::string& installedFolder) {
-  if (FileExists(name) || installedFolder.empty()) return std::string(name);
+namespace {
+
+// The installed copy of name when the folder holds one as a plain file, else empty.
+std::string InstalledCopy(std::string_view name, const std::string& installedFolder) {
+  if (installedFolder.empty()) return {};
   std::string installed = installedFolder + "/" + std::string(name);
   struct stat st;
   if (::stat(installed.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return installed;
-  return std::string(name);
+  return {};
 }
 
-std::string DataFilePath(std::string_view name) { return DataFilePath(name, InstalledDataFolder()); }
+}  // namespace
+
+std::string DataFilePath(std::string_view name, const std::string& installedFolder) {
+  if (FileExists(name)) return std::string(name);
+  std::string installed = InstalledCopy(name, installedFolder);
+  return installed.empty() ? std::string(name) : installed;
+}
+
+// The installed folder is only looked for when the current folder has no copy of its own.
+std::string DataFilePath(std::string_view name) {
+  if (FileExists(name)) return std::string(name);
+  std::string installed = InstalledCopy(name, InstalledDataFolder());
+  return installed.empty() ? std::string(name) : installed;
+}
+
+bool DataFileFound(std::string_view name) {
+  return FileExists(name) || !InstalledCopy(name, InstalledDataFolder()).empty();
+}
+
+InFile OpenDataFile(std::string_view name, int location) {
+  const Resolution here = ResolveFile(name);
+  if (FileExists(here)) return InFile(name, here, location);
+  const std::string installed = InstalledCopy(name, InstalledDataFolder());
+  if (!installed.empty()) return InFile(installed, location);
+  return InFile(name, here, location);
+}
 
 namespace {
 bool& BuildTreeData() {

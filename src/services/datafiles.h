@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/files.h"
+
 namespace tk {
 
 // The path to open a data file by: the name itself when the current folder holds it (a sysop's
@@ -11,6 +13,12 @@ namespace tk {
 std::string DataFilePath(std::string_view name);
 // The same with the installed data folder given.
 std::string DataFilePath(std::string_view name, const std::string& installedFolder);
+// Whether a data file is there to be read, here or installed (what DataFilePath names is a
+// plain file).
+bool DataFileFound(std::string_view name);
+// Opens the data file DataFilePath names for reading, the name resolved once; throws FileError
+// as InFile does.
+InFile OpenDataFile(std::string_view name, int location);
 
 // The installed data folder: share/tesserak beside the folder that holds the program, found
 // from the program's own path, so an installed tree works wherever it is unpacked; empty when

@@ -55,9 +55,12 @@ std::string TrimDosComponent(std::string_view comp) {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
-// Streams get a buffer of their own: given none, the C library picks the file system's block
-// size (4 KB), and a large body then goes through in ten times as many system calls.
+// The buffer of a file read or written a piece at a time: a large body goes through in few
+// system calls.
 constexpr size_t kStreamBuffer = 1 << 16;
+
+// Reads of at least this size go straight into the caller's buffer.
+constexpr size_t kDirectRead = 1 << 12;
 
 // Pieces of at least this size go to the file in a call of their own rather than through the
 // buffer: a body block is written once, where it was built.
@@ -66,13 +69,6 @@ constexpr size_t kDirectWrite = 1 << 14;
 // saved file is written between two starts of its writeback.
 constexpr off_t kCopyBlock = 1 << 18;
 constexpr long long kWritebackStep = 8 << 20;
-
-std::unique_ptr<char[]> BufferStream(std::FILE* f) {
-  // Allocated for overwrite: nothing is zero-filled that the stream fills anyway.
-  auto buffer = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
-  std::setvbuf(f, buffer.get(), _IOFBF, kStreamBuffer);
-  return buffer;
-}
 
 // What a name that is not a plain file is, for the message that refuses it.
 std::string NotAFileReason(mode_t mode) {
@@ -161,20 +157,15 @@ struct PendingName {
 };
 PendingName g_pending[kPendingSlots];
 
-// Enters path (made absolute, so that a change of folder does not matter); -1 when the table
-// is full or the name too long, and the save goes on without the handler's help.
+// Enters path; -1 when the table is full or the name too long, and the save goes on without the
+// handler's help. A name relative to the current folder is kept as it is: a hidden name lives
+// only while its save runs, and the program never changes its folder, let alone inside a save.
 int RegisterPending(const std::string& path) {
-  std::string full = path;
-  if (full.empty() || full[0] != '/') {
-    char cwd[PATH_MAX];
-    if (!::getcwd(cwd, sizeof cwd)) return -1;
-    full = std::string(cwd) + "/" + path;
-  }
-  if (full.size() >= PATH_MAX) return -1;
+  if (path.empty() || path.size() >= PATH_MAX) return -1;
   for (int i = 0; i < kPendingSlots; ++i) {
     int expected = 0;
     if (g_pending[i].state.compare_exchange_strong(expected, 1)) {
-      std::memcpy(g_pending[i].path, full.c_str(), full.size() + 1);
+      std::memcpy(g_pending[i].path, path.c_str(), path.size() + 1);
       g_pending[i].state.store(2);
       return i;
     }
@@ -190,6 +181,19 @@ void ForgetPending(int& slot) {
 // Gives a file a new hidden name beside the target ("dir/.BASE.xxxxxx"): make(name) creates
 // or links it and returns 0 or its errno, and a name already taken is tried again with
 // another. The name is in the table before it exists.
+// The process's id, asked once (and again in a forked child): it only varies the hidden names.
+std::atomic<pid_t> g_pid{0};
+void ForgetPid() { g_pid.store(0); }
+pid_t ProcessId() {
+  pid_t pid = g_pid.load();
+  if (pid == 0) {
+    static const bool watched = ::pthread_atfork(nullptr, nullptr, ForgetPid) == 0;
+    pid = ::getpid();
+    if (watched) g_pid.store(pid);
+  }
+  return pid;
+}
+
 template <typename Make>
 int TakeHiddenName(const std::string& prefix, std::string& name, int& slot, Make make) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -198,7 +202,7 @@ int TakeHiddenName(const std::string& prefix, std::string& name, int& slot, Make
     unsigned long long seed =
         static_cast<unsigned long long>(
             std::chrono::steady_clock::now().time_since_epoch().count()) ^
-        (static_cast<unsigned long long>(::getpid()) << 20) ^ (++counter * 0x9E3779B97F4A7C15ULL);
+        (static_cast<unsigned long long>(ProcessId()) << 20) ^ (++counter * 0x9E3779B97F4A7C15ULL);
     std::string candidate = prefix;
     for (int i = 0; i < 6; ++i) {
       candidate += kLetters[seed % 62];
@@ -518,6 +522,13 @@ namespace {
 
 bool MayBeLink(const Resolution& r) { return !r.found || S_ISLNK(r.st.st_mode); }
 
+// Whether a rewrite in place may have been broken off on the file: only a file with other hard
+// links is ever written over in place, and a rewrite keeps them, so a plain file the resolver saw
+// with one name has no recovery name to look for.
+bool MayHaveBrokenRewrite(const Resolution& r) {
+  return !r.found || !S_ISREG(r.st.st_mode) || r.st.st_nlink != 1;
+}
+
 // The file a resolved name stands for: the name itself, or for a link the file it leads to.
 std::string FileBehind(const Resolution& r) {
   struct stat st;
@@ -547,8 +558,20 @@ const char* FindLineEnd(const char* p, const char* stop) {
   return stop;
 }
 
-bool FileExists(std::string_view name) {
-  const Resolution r = Resolve(name);
+bool CutLine(std::string_view& text, std::string_view& line) {
+  if (text.empty()) return false;
+  const char* p = FindLineEnd(text.data(), text.data() + text.size());
+  const auto length = static_cast<size_t>(p - text.data());
+  line = text.substr(0, length);
+  size_t skip = length;
+  if (skip < text.size()) skip += text[skip] == '\r' && skip + 1 < text.size() && text[skip + 1] == '\n' ? 2 : 1;
+  text.remove_prefix(skip);
+  return true;
+}
+
+bool FileExists(std::string_view name) { return FileExists(Resolve(name)); }
+
+bool FileExists(const Resolution& r) {
   // What the resolver saw is the answer unless it is a link, which is followed.
   if (r.found && !S_ISLNK(r.st.st_mode)) return S_ISREG(r.st.st_mode);
   struct stat st;
@@ -600,7 +623,7 @@ bool CopyFile(std::string_view from, std::string_view to, int location) {
   // own that claims no size) or a copy fails, the loop below goes on from where it stopped
   // and names the failure.
   struct stat st;
-  const int inFd = fileno(in.f_);
+  const int inFd = in.fd_;
   if (int err = out.fd_ < 0 ? 0 : out.Drain()) out.Fail(err);
   if (out.fd_ >= 0 && ::fstat(inFd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     off_t done = 0;
@@ -611,8 +634,8 @@ bool CopyFile(std::string_view from, std::string_view to, int location) {
       return true;
     });
     if (readFailed) return false;
-    // The copy moved the output descriptor's offset itself; the input stream is told.
-    if (done > 0 && ::fseeko(in.f_, done, SEEK_SET) != 0) out.Fail(errno);
+    // The copy moved the output descriptor's offset itself; the input goes on after what it copied.
+    if (done > 0) in.offset_ = static_cast<long long>(done);
   }
   std::vector<char> buf(kStreamBuffer);
   for (;;) {
@@ -651,22 +674,16 @@ FileNameParts SplitFileName(std::string_view path) {
 
 // ---------------------------------------------------------------- InFile
 
-InFile::InFile(std::string_view name, int location) : name_(name), location_(location) {
-  const Resolution r = Resolve(name);
+InFile::InFile(std::string_view name, int location) : InFile(name, Resolve(name), location) {}
+
+InFile::InFile(std::string_view name, const Resolution& r, int location) : name_(name), location_(location) {
   path_ = r.path;
   // What the resolver saw of a name it found answers whether it is a link: a plain file needs
   // no second look.
   if (MayBeLink(r)) RefuseForeignLink(path_, location, name_);
-  RollForwardRewrite(FileBehind(r), location, name_);
+  if (MayHaveBrokenRewrite(r)) RollForwardRewrite(FileBehind(r), location, name_);
   if (int err = InjectedFault(FileOp::Open, path_)) ThrowFileError(location, name_, err);
-  const int fd = OpenPlainFile(path_, O_RDONLY, location, name_);
-  f_ = ::fdopen(fd, "rb");
-  if (!f_) {
-    const int err = errno;
-    ::close(fd);
-    ThrowFileError(location, name_, err);
-  }
-  stdioBuffer_ = BufferStream(f_);
+  fd_ = OpenPlainFile(path_, O_RDONLY, location, name_);
 }
 
 InFile InFile::Adopt(int fd, std::string name, int location, long long offset) {
@@ -674,30 +691,25 @@ InFile InFile::Adopt(int fd, std::string name, int location, long long offset) {
   in.name_ = in.path_ = std::move(name);
   in.location_ = location;
   if (fd < 0) throw FileError(kErrBadFileNumber, location, in.name_, "the file is not open");
-  if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset) ||
-      !(in.f_ = ::fdopen(fd, "rb"))) {
-    const int err = errno;
-    ::close(fd);
-    ThrowFileError(location, in.name_, err);
-  }
-  in.stdioBuffer_ = BufferStream(in.f_);
+  in.fd_ = fd;
+  in.offset_ = offset;
   return in;
 }
 
 InFile::InFile(InFile&& o) noexcept
-    : f_(o.f_), stdioBuffer_(std::move(o.stdioBuffer_)), buf_(std::move(o.buf_)), pos_(o.pos_),
-      end_(o.end_), path_(std::move(o.path_)), name_(std::move(o.name_)),
-      location_(o.location_) {
-  o.f_ = nullptr;
+    : fd_(o.fd_), offset_(o.offset_), atEnd_(o.atEnd_), buf_(std::move(o.buf_)), pos_(o.pos_),
+      end_(o.end_), path_(std::move(o.path_)), name_(std::move(o.name_)), location_(o.location_) {
+  o.fd_ = -1;
   o.pos_ = o.end_ = 0;
 }
 
 InFile& InFile::operator=(InFile&& o) noexcept {
   if (this != &o) {
-    if (f_) std::fclose(f_);
-    f_ = o.f_;
-    o.f_ = nullptr;
-    stdioBuffer_ = std::move(o.stdioBuffer_);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = o.fd_;
+    o.fd_ = -1;
+    offset_ = o.offset_;
+    atEnd_ = o.atEnd_;
     buf_ = std::move(o.buf_);
     pos_ = o.pos_;
     end_ = o.end_;
@@ -710,29 +722,52 @@ InFile& InFile::operator=(InFile&& o) noexcept {
 }
 
 InFile::~InFile() {
-  if (f_) std::fclose(f_);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+size_t InFile::ReadOnce(char* buf, size_t n) {
+  if (atEnd_ || n == 0) return 0;
+  for (;;) {
+    const ssize_t r = ::pread(fd_, buf, n, static_cast<off_t>(offset_));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) ThrowFileError(location_, name_, errno);
+    // The end stays the end: what is appended to the file later is no part of this reading.
+    if (r == 0) atEnd_ = true;
+    offset_ += r;
+    return static_cast<size_t>(r);
+  }
 }
 
 bool InFile::Fill() {
   if (!buf_) buf_ = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
   pos_ = 0;
-  end_ = std::fread(buf_.get(), 1, kStreamBuffer, f_);
-  if (end_ == 0 && std::ferror(f_)) ThrowFileError(location_, name_, errno ? errno : EIO);
+  end_ = ReadOnce(buf_.get(), kStreamBuffer);
   return end_ > 0;
 }
 
 size_t InFile::Read(char* buf, size_t n) {
-  if (!f_ || n == 0) return 0;
+  if (fd_ < 0 || n == 0) return 0;
   int err = InjectedFault(FileOp::Read, path_);
   if (err != 0) ThrowFileError(location_, name_, err);
-  // What ReadLine has buffered comes first.
-  size_t held = std::min(n, end_ - pos_);
-  if (held > 0) std::memcpy(buf, buf_.get() + pos_, held);
-  pos_ += held;
-  if (held == n) return n;
-  size_t got = std::fread(buf + held, 1, n - held, f_);
-  if (got < n - held && std::ferror(f_)) ThrowFileError(location_, name_, errno ? errno : EIO);
-  return held + got;
+  // What ReadLine has buffered comes first; a rest of a page or more is read straight into buf,
+  // a smaller one through the buffer (once a read went straight in, so does the rest of it).
+  size_t got = 0;
+  bool direct = false;
+  while (got < n) {
+    if (pos_ == end_ && (direct || n - got >= kDirectRead)) {
+      direct = true;
+      const size_t r = ReadOnce(buf + got, n - got);
+      if (r == 0) break;
+      got += r;
+      continue;
+    }
+    if (pos_ == end_ && !Fill()) break;
+    const size_t take = std::min(n - got, end_ - pos_);
+    std::memcpy(buf + got, buf_.get() + pos_, take);
+    pos_ += take;
+    got += take;
+  }
+  return got;
 }
 
 void InFile::ReadExact(char* buf, size_t n) {
@@ -745,11 +780,11 @@ void InFile::ReadExactAt(char* buf, size_t n, long long offset) {
 }
 
 size_t InFile::ReadAt(char* buf, size_t n, long long offset) {
-  if (!f_) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
+  if (fd_ < 0) throw FileError(kErrBadFileNumber, location_, name_, "the file is not open");
   if (int err = InjectedFault(FileOp::Read, path_)) ThrowFileError(location_, name_, err);
   size_t got = 0;
   while (got < n) {
-    const ssize_t r = ::pread(fileno(f_), buf + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+    const ssize_t r = ::pread(fd_, buf + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) ThrowFileError(location_, name_, errno);
     if (r == 0) break;
@@ -760,7 +795,7 @@ size_t InFile::ReadAt(char* buf, size_t n, long long offset) {
 
 bool InFile::ReadLine(std::string& line) {
   line.clear();
-  if (!f_) return false;
+  if (fd_ < 0) return false;
   int err = InjectedFault(FileOp::Read, path_);
   if (err != 0) ThrowFileError(location_, name_, err);
   for (;;) {
@@ -778,17 +813,23 @@ bool InFile::ReadLine(std::string& line) {
   }
 }
 
-int InFile::Descriptor() const { return f_ ? fileno(f_) : -1; }
+size_t InFile::BlockFor(size_t most) const {
+  const long long rest = Size() - Position();
+  if (rest >= static_cast<long long>(most)) return most;
+  return std::max<size_t>(static_cast<size_t>(std::max(rest, 0LL)), 1 << 12);
+}
+
+int InFile::Descriptor() const { return fd_; }
 
 long long InFile::Position() const {
-  if (!f_) return 0;
-  return static_cast<long long>(::ftello(f_)) - static_cast<long long>(end_ - pos_);
+  if (fd_ < 0) return 0;
+  return offset_ - static_cast<long long>(end_ - pos_);
 }
 
 long long InFile::Size() const {
-  if (!f_) return 0;
+  if (fd_ < 0) return 0;
   struct stat st;
-  if (::fstat(fileno(f_), &st) != 0) return 0;
+  if (::fstat(fd_, &st) != 0) return 0;
   return static_cast<long long>(st.st_size);
 }
 
@@ -816,21 +857,24 @@ OutFile::OutFile(std::string_view name, const Resolution& r, Mode mode, int loca
   // A save replaces the file a link names, never the link itself: the board's link stays.
   const std::string behind = FileBehind(r);
   if (mode_ == Mode::Replace) path_ = behind;
-  RollForwardRewrite(behind, location_, name_);
+  if (MayHaveBrokenRewrite(r)) RollForwardRewrite(behind, location_, name_);
   if (int err = InjectedFault(FileOp::Open, path_)) ThrowFileError(location_, name_, err);
   if (mode_ == Mode::Append) {
     fd_ = OpenPlainFile(path_, O_WRONLY | O_APPEND | O_CREAT, location_, name_);
   } else {
-    OpenReplacement();
+    // A plain file the resolver found is the target itself: what it saw needs no second look.
+    const bool plain = r.found && S_ISREG(r.st.st_mode) && r.path == path_;
+    OpenReplacement(plain ? &r.st : nullptr);
   }
   buffer_ = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
 }
 
-void OutFile::OpenReplacement() {
+void OutFile::OpenReplacement(const struct stat* seen) {
   const size_t slash = path_.rfind('/');
   folder_ = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
   struct stat old;
-  const bool replacing = ::stat(path_.c_str(), &old) == 0;
+  if (seen) old = *seen;
+  const bool replacing = seen || ::stat(path_.c_str(), &old) == 0;
   if (replacing && !S_ISREG(old.st_mode)) ThrowNotAFile(location_, name_, old.st_mode);
   // Renaming a new file over one with other hard links would part it from them.
   rewriteTarget_ = replacing && old.st_nlink > 1;
@@ -1179,12 +1223,12 @@ void OutFile::Commit() {
       const int fd = fd_;
       const std::string proc = "/proc/self/fd/" + std::to_string(fd);
       err = TakeHiddenName(HiddenPrefix(path_), temp_, pendingSlot_, [&](const std::string& n) {
-        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, n.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-        // Without /proc, a process allowed to may link the descriptor itself.
-        const int viaProc = errno;
-        if (viaProc == EEXIST) return viaProc;
+        // The descriptor itself is linked where the kernel lets its opener do so (a look-up
+        // under /proc costs more than the link); else through /proc.
         if (::linkat(fd, "", AT_FDCWD, n.c_str(), AT_EMPTY_PATH) == 0) return 0;
-        return errno == EEXIST ? EEXIST : viaProc;
+        if (errno == EEXIST) return EEXIST;
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, n.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+        return errno;
       });
     }
     if (err == 0) err = InjectedFault(FileOp::Rename, path_);

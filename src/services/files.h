@@ -62,8 +62,13 @@ int WriteAll(int fd, const char* p, size_t n);
 bool MayFollowLink(unsigned linkOwner, unsigned folderOwner, unsigned follower);
 
 bool FileExists(std::string_view name);
+// The same for a name the caller has resolved already (resolved is ResolveFile(name)).
+bool FileExists(const Resolution& resolved);
 // The first CR or LF of [p, stop), or stop when there is none.
 const char* FindLineEnd(const char* p, const char* stop);
+// Cuts the next line off text as InFile::ReadLine reads it from a file: without its end (CR LF,
+// LF or CR), a last line without an end only when it is not empty; false when text is empty.
+bool CutLine(std::string_view& text, std::string_view& line);
 // Deletes the file (or the link's own name) when it exists; a failure other than absence
 // throws, and so does a name that is a pipe, device, socket or folder.
 void DeleteFile(std::string_view name, int location);
@@ -98,9 +103,11 @@ class InFile {
   InFile() = default;
   // Opens name for reading; throws FileError when it cannot be opened.
   InFile(std::string_view name, int location);
+  // The same for a name the caller has resolved already (resolved is ResolveFile(name)).
+  InFile(std::string_view name, const Resolution& resolved, int location);
   // Reads from fd, which the InFile then owns, from byte offset on (so a caller may adopt
-  // dup(fd) of the same file again); name is used in messages. Throws FileError when fd cannot
-  // be read from there.
+  // dup(fd) of the same file again); name is used in messages. Throws FileError when fd is not
+  // open; a descriptor that cannot be read from there fails at the first read.
   static InFile Adopt(int fd, std::string name, int location, long long offset = 0);
   InFile(InFile&&) noexcept;
   InFile& operator=(InFile&&) noexcept;
@@ -122,19 +129,25 @@ class InFile {
   // where the file ends.
   size_t ReadAt(char* buf, size_t n, long long offset);
   long long Size() const;
+  // The size of a buffer to read the rest of the file by: most, or the rest when that is shorter
+  // (a page at least). A file that grows meanwhile is still read whole, in more pieces.
+  size_t BlockFor(size_t most) const;
   // The byte offset in the file just past what was handed out so far.
   long long Position() const;
-  // The open file's descriptor (still the InFile's own), -1 when none is open. Only meaningful
-  // before the first Read or ReadLine: the stream reads ahead of what it handed out.
+  // The open file's descriptor (still the InFile's own), -1 when none is open. The InFile reads
+  // at offsets of its own (pread): the descriptor's file offset is never moved.
   int Descriptor() const;
   const std::string& path() const { return path_; }
 
  private:
   friend bool CopyFile(std::string_view, std::string_view, int);
+  // Reads up to n bytes at offset_ in one call and moves on; 0 at the end, which then stays.
+  size_t ReadOnce(char* buf, size_t n);
   // Refills buf_ from the file; false at its end.
   bool Fill();
-  std::FILE* f_ = nullptr;
-  std::unique_ptr<char[]> stdioBuffer_;  // the stream's own buffer, sized by the program
+  int fd_ = -1;
+  long long offset_ = 0;  // where the next read from the file starts
+  bool atEnd_ = false;
   // Lines are cut out of this buffer a block at a time; Read takes what it still holds first.
   std::unique_ptr<char[]> buf_;
   size_t pos_ = 0, end_ = 0;
@@ -202,7 +215,8 @@ class OutFile {
 
  private:
   friend bool CopyFile(std::string_view, std::string_view, int);
-  void OpenReplacement();
+  // seen is what the resolver saw of path_ when it is a plain file, else null.
+  void OpenReplacement(const struct stat* seen);
   void OpenPrivate();
   int RewriteTarget();
   int SyncFolder();

@@ -113,10 +113,8 @@ void StartUp(App& p) {
   BindHotKeys(kit);
   kit.ClearScreen(7);
 
-  // DataFilePath gives the installed copy only when it found one; the name itself needs a look
-  // of its own (the installed path is not resolved again).
   for (const char* name : kRequiredFiles)
-    if (DataFilePath(name) == name && !FileExists(name)) Fatal(p, std::string(name) + " Not Found!");
+    if (!DataFileFound(name)) Fatal(p, std::string(name) + " Not Found!");
 
   const Result<> index = BuildDesignIndex(p.doc.headerList, p.doc.footerList);
   if (!index.ok()) Fatal(p, index.error().message);
@@ -489,7 +487,7 @@ int RunProgram(int argc, char** argv) {
   // somebody watches the terminal.
   // The banner of an orderly exit stands on a clean screen, not under what was there before.
   if (terminal && !automatic && status == 0 && !output.empty()) TerminalBackend::ClearPlainScreen();
-  if (!automatic || ::isatty(STDOUT_FILENO))
+  if (!output.empty() && (!automatic || ::isatty(STDOUT_FILENO)))
     for (const auto& l : output) std::printf("%s\n", l.c_str());
   for (const auto& l : errors) std::fprintf(stderr, "%s\n", l.c_str());
   return status;
