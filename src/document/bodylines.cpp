@@ -243,8 +243,9 @@ TextLook LookAtText(InFile& in) {
   // Read, not mapped: a file cut short while it is looked at ends the look early, where a
   // mapping would end the program.
   TextLooker look;
-  const auto buf = std::make_unique_for_overwrite<char[]>(kBlock);
-  while (size_t n = in.Read(buf.get(), kBlock)) look.Feed(buf.get(), n);
+  const size_t block = in.BlockFor(kBlock);
+  const auto buf = std::make_unique_for_overwrite<char[]>(block);
+  while (size_t n = in.Read(buf.get(), block)) look.Feed(buf.get(), n);
   return look.Result();
 }
 
