@@ -2,7 +2,7 @@
 """The runs of one folder taking turns, for one or more builds side by side:
 
     bench/turns.py PROGRAM... [--runs N] [--bulletins N] [--rounds N] [--jobs N[,N...]]
-                   [--folder DIR[,DIR...]] [--kinds loop,xargs,all]
+                   [--folder DIR[,DIR...]] [--kinds loop,xargs,all] [--target X]
 
 For each PROGRAM (a tesserak beside its data/ folder), in a fresh folder each time:
 - `loop`: N runs of `tesserak /ANEWS` one after another (a shell loop);
@@ -11,6 +11,9 @@ For each PROGRAM (a tesserak beside its data/ folder), in a fresh folder each ti
 - `/A*`: one `tesserak /A*` over N small bulletins (with --jobs N when given; with several
   numbers, one `/A*` for each, and the speed-up of each against the first).
 With several folders (say /dev/shm,/tmp) each round runs everything in each of them in turn.
+With two builds or more, each /A* of the last build is set against the first build's first
+/A* (its base), round by round, and held to --target; with loop and xargs, xargs -P4 is set
+against the loop.
 The builds and the kinds run in turn, ROUNDS times (A B A B ...); every round's wall time is
 printed, then the medians, with the load average before and after. Pin it with taskset, e.g.
 `taskset -c 4-7 bench/turns.py build/tesserak --kinds all --jobs 1,4 --folder /dev/shm,/tmp`."""
@@ -58,6 +61,8 @@ def main():
     ap.add_argument('--jobs', default='0', help='workers of /A* (comma-separated: one /A* for each)')
     ap.add_argument('--folder', default=None, help='where the folders are made (comma-separated: each in turn)')
     ap.add_argument('--kinds', default='loop,xargs,all', help='which of loop, xargs, all (comma-separated)')
+    ap.add_argument('--target', type=float, default=None,
+                    help='the speed-up the last build\'s /A* must reach against the first build\'s')
     args = ap.parse_args()
     programs = [os.path.abspath(p) for p in args.programs]
     jobs = [int(j) for j in args.jobs.split(',')]
@@ -102,6 +107,23 @@ def main():
                 ratios = [a / b for a, b in zip(times[top, p, alls[0]], times[top, p, k])]
                 print(f'{"":<50} {k} against {alls[0]}: {statistics.median(ratios):.2f} x '
                       f'({min(ratios):.2f}-{max(ratios):.2f}) by round')
+        if 'loop' in kinds and 'xargs -P4' in kinds:
+            for p in programs:
+                ratios = [x / l for l, x in zip(times[top, p, 'loop'], times[top, p, 'xargs -P4'])]
+                print(f'{p:<50} xargs -P4 against loop: {statistics.median(ratios):.2f} x '
+                      f'({min(ratios):.2f}-{max(ratios):.2f}) by round')
+        alls = [k for k in kinds if k.startswith('/A*')]
+        if len(programs) > 1 and alls:
+            # The last build's /A* runs against the first build's first /A* (the base's runs one
+            # at a time), round by round.
+            base, new = programs[0], programs[-1]
+            for k in alls:
+                ratios = [a / b for a, b in zip(times[top, base, alls[0]], times[top, new, k])]
+                m = statistics.median(ratios)
+                verdict = '' if args.target is None or k == alls[0] else '   target >= %.1f x   %s' % (
+                    args.target, 'ok' if m >= args.target else 'MISSED')
+                print(f'{new} {k} against {base} {alls[0]}: {m:.2f} x '
+                      f'({min(ratios):.2f}-{max(ratios):.2f}) by round{verdict}')
     print(f'medians (fastest-slowest) of {args.rounds} rounds; loop and xargs: {args.runs} runs of /ANEWS,'
           f' /A*: {args.bulletins} bulletins')
 
