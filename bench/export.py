@@ -46,6 +46,8 @@ def main():
         peak = int(out[2])
         print(f'{fmt:4} {lines} body lines: median {float(out[0]):.0f} ms, fastest {float(out[1]):.0f} ms, '
               f'peak {peak // 1024} MB ({peak} KB), file {size // 1024} KB')
+        if fmt == 'html':
+            print(f'html target: at most 16384 KB for any body ({"met" if peak <= 16384 else "missed"})')
     with open(os.path.join(where, 'BIG.png'), 'rb') as f:
         width, height = struct.unpack('>II', f.read(24)[16:24])
     limit = width * height // 1024 + 16 * 1024
