@@ -140,6 +140,26 @@ TEST_F(DesignLibrary, LookupFallsBackAndWritesTheNumberBack) {
   }
 }
 
+// The library the lists were read from is held open; cut short in place meanwhile, a lookup of a
+// record it no longer holds falls back as for any record outside the file, and one it still
+// holds is drawn as ever.
+TEST_F(DesignLibrary, AHeldLibraryCutShortFallsBackOnWhatItStillHolds) {
+  WriteLibrary("HH H");
+  DesignList header, footer;
+  ASSERT_TRUE(BuildDesignIndex(header, footer).ok());  // header list: records 1-4
+  std::filesystem::resize_file(kLibraryFile, 3 * kDesignRecordSize);
+  struct Case {
+    int16_t number;
+    std::string row;
+    int16_t numberAfter;
+  } cases[] = {{4, "2", 2}, {3, "3", 3}, {1, "1", 1}};
+  for (const auto& c : cases) {
+    int16_t number = c.number;
+    EXPECT_EQ(RowOf(LookupDesign(header, 'H', number, 2)), c.row) << c.number;
+    EXPECT_EQ(number, c.numberAfter) << c.number;
+  }
+}
+
 TEST_F(DesignLibrary, NoRecordToFallBackOnGivesAnEmptyDesign) {
   WriteLibrary("F");
   DesignList list;  // empty header list

@@ -153,7 +153,11 @@ std::string SerializeDesignRecord(const DesignRecord& record) {
 // 'H' out of the footer index, and any other record is in both. Only the size is read here:
 // every record is in one list at least, so a library holds a design when it holds a record.
 Result<> BuildDesignIndex(DesignList& header, DesignList& footer) {
-  auto library = std::make_shared<DesignLibrary>(OpenDataFile(kLibraryFile, loc::kLibraryIndex));
+  return BuildDesignIndex(OpenDataFile(kLibraryFile, loc::kLibraryIndex), header, footer);
+}
+
+Result<> BuildDesignIndex(InFile opened, DesignList& header, DesignList& footer) {
+  auto library = std::make_shared<DesignLibrary>(std::move(opened));
   const long long size = library->file.Size();
   if (size % kDesignRecordSize != 0) return Failure{kErrBadValue, "Corrupt Header File"};
   const long long n = size / kDesignRecordSize;
@@ -173,24 +177,37 @@ Result<> BuildDesignIndex(DesignList& header, DesignList& footer) {
 // kind 0, so the box draws no lines at all.
 DesignRecord LookupDesign(const DesignList& list, char kind, int16_t& designNumber,
                           int fallbackPosition) {
-  // The library the list was read from, held open since start-up, else opened here.
+  // The library the list was read from, held open since start-up, else opened here. The held
+  // one is taken to have the records it had when it was opened; only when a read finds fewer is
+  // its size asked again, and the lookup made for what it holds now.
   InFile own;
   if (!list.library()) own = OpenDataFile(kLibraryFile, loc::kLibraryLookup);
   InFile& in = list.library() ? *list.library() : own;
-  const long long n = in.Size() / kDesignRecordSize;
-  long long r = list.RecordAt(designNumber);
-  if (r < 1 || r > n) {
-    designNumber = static_cast<int16_t>(fallbackPosition);
-    r = list.RecordAt(fallbackPosition);
-    if (r < 1 || r > n) r = 2;
-  }
-  if (r > n) return EmptyDesign();
-  // Only the record asked for is read, and record 2 only when r is of the other kind.
-  try {
+  const int16_t asked = designNumber;
+  auto look = [&](long long n) {
+    designNumber = asked;
+    long long r = list.RecordAt(designNumber);
+    if (r < 1 || r > n) {
+      designNumber = static_cast<int16_t>(fallbackPosition);
+      r = list.RecordAt(fallbackPosition);
+      if (r < 1 || r > n) r = 2;
+    }
+    if (r > n) return EmptyDesign();
+    // Only the record asked for is read, and record 2 only when r is of the other kind.
     DesignRecord found = ReadRecordAt(in, r);
     const char other = UpperChar(kind) == 'F' ? 'H' : 'F';
     if (UpperChar(found.Kind) != other) return found;
     return n >= 2 ? ReadRecordAt(in, 2) : EmptyDesign();
+  };
+  try {
+    if (!list.library()) return look(in.Size() / kDesignRecordSize);
+    try {
+      return look(list.records());
+    } catch (const FileError&) {
+      const long long n = in.Size() / kDesignRecordSize;
+      if (n >= list.records()) throw;
+      return look(n);
+    }
   } catch (FileError& e) {
     e.location = loc::kLibraryLookup;  // the lookup's read, whichever opening of the file it used
     throw;

@@ -66,6 +66,8 @@ class DesignList {
   long long RecordAt(int position) const;
   // The open library file of a list of a library file (nullptr for a list made by hand).
   InFile* library() const { return library_ ? &library_->file : nullptr; }
+  // The records of that file when it was opened.
+  long long records() const { return records_; }
 
  private:
   static constexpr int kAll = 0x7fffffff;
@@ -99,6 +101,8 @@ std::string SerializeDesignRecord(const DesignRecord& record);
 // "Corrupt Header File" / "Corrupt Footer File", or "TESSERA2.TDL Holds No Designs!" for a
 // library without a single design. A library that cannot be read throws FileError.
 Result<> BuildDesignIndex(DesignList& header, DesignList& footer);
+// The same for the library file the caller opened (OpenDataFile(kLibraryFile, ...)).
+Result<> BuildDesignIndex(InFile library, DesignList& header, DesignList& footer);
 
 // Looks a design up by position in its list (kind 'H' or 'F'); the fall-back position
 // (2 for drawing, 1 for the browsers) is written back into designNumber when the entry

@@ -29,7 +29,8 @@ namespace tk {
 
 namespace {
 
-constexpr const char* kRequiredFiles[] = {kFormFile, kHelpFile, kLibraryFile};
+// The data files start-up needs, besides the library (checked after them, by opening it).
+constexpr const char* kRequiredFiles[] = {kFormFile, kHelpFile};
 constexpr const char* kRecoveryFile = "TESSERA2.SAV";
 
 // A condition that ends start-up: the line is printed on the plain screen; in automatic mode it
@@ -115,8 +116,16 @@ void StartUp(App& p) {
 
   for (const char* name : kRequiredFiles)
     if (!DataFileFound(name)) Fatal(p, std::string(name) + " Not Found!");
+  // Only a library that cannot be opened is asked whether it is there at all.
+  InFile library;
+  try {
+    library = OpenDataFile(kLibraryFile, loc::kLibraryIndex);
+  } catch (const FileError&) {
+    if (!DataFileFound(kLibraryFile)) Fatal(p, std::string(kLibraryFile) + " Not Found!");
+    throw;
+  }
 
-  const Result<> index = BuildDesignIndex(p.doc.headerList, p.doc.footerList);
+  const Result<> index = BuildDesignIndex(std::move(library), p.doc.headerList, p.doc.footerList);
   if (!index.ok()) Fatal(p, index.error().message);
   // An automatic run leaves the folder's body work file to the sysop's session.
   const bool keptBody = !WantsAutomatic(p.run.commandWords) && KeepLeftoverBody(p);
