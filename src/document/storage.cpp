@@ -21,7 +21,9 @@ void LoadSettings(Program& program) {
   // Only a name that leads to nothing at all is absent: a FIFO or a folder there is refused by
   // the read below, as ever.
   struct stat st;
-  const bool nothingThere = !config.found && ::lstat(config.path.c_str(), &st) != 0 && errno == ENOENT;
+  const bool nothingThere =
+      !config.found && (config.missing != 0 ? config.missing == ENOENT
+                                            : ::lstat(config.path.c_str(), &st) != 0 && errno == ENOENT);
   if (nothingThere || !FileExists(config)) {
     // An automatic run (its log opened before start-up) needs no file for the defaults and
     // leaves the folder as it found it; the interactive program creates it for its forms.
@@ -93,11 +95,12 @@ Result<LoadedBulletin> LoadBulletinFile(Program& program, const std::string& fil
   BulletinVersion version;
   // The file's own name, as the folder spells it, is the bulletin's name and the file its saves
   // write: a copy saves as itself.
-  const std::string resolved = ResolveName(path);
+  const Resolution found = ResolveFile(path);
+  const std::string& resolved = found.path;
   const std::string own = std::filesystem::path(resolved).filename().string();
   const std::string base = TrimRight(own.substr(0, own.size() - std::min<size_t>(own.size(), 3)));
   try {
-    InFile in(path, loc::kBulletinOpen);
+    InFile in(path, found, loc::kBulletinOpen);
     if (const std::optional<std::string> fault = BaseNameFault(base))
       return Failure{kErrBadFileName, "Load Failed - " + fileName + ": " + *fault +
                                           ", so it cannot be a bulletin's; rename the file"};

@@ -51,10 +51,22 @@ struct WrittenFile {
 
 bool Identify(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
 
+// The bulletin file just saved, asked about a display file seen with one link. An automatic save
+// keeps a descriptor of the file it renamed into place, which is the one file that display file
+// can then be; a bulletin file with other hard links was written over in place (its descriptor
+// is of the text written over it), and only its name tells which file it is.
+bool IdentifySaved(const App& program, const struct stat& display, struct stat& st) {
+  const PrivateBody& body = program.run.privateBody;
+  if (display.st_nlink == 1 && body.linesKept() && ::fstat(body.linesFd(), &st) == 0 && st.st_nlink > 0)
+    return true;
+  return Identify(ResolveName(BulletinFileName(program)), st);
+}
+
 // One display file. storedMode is the colour mode the bulletin file is saved with; written
 // gathers the display files this save wrote, so its second file is not asked about the first:
 // it is written in place of what the first wrote, after what the sysop kept of the old file.
-void GenerateOnce(App& program, char storedMode, std::vector<WrittenFile>& written) {
+// noteWritten: a display file of this save follows, which needs to know this one.
+void GenerateOnce(App& program, char storedMode, std::vector<WrittenFile>& written, bool noteWritten) {
   Bulletin& b = program.doc.bulletin;
   DesignRecord header = LookupDesign(program.doc.headerList, 'H', b.Header.DesignNumber, 2);
   DesignRecord footer = LookupDesign(program.doc.footerList, 'F', b.Footer.DesignNumber, 2);
@@ -97,8 +109,7 @@ void GenerateOnce(App& program, char storedMode, std::vector<WrittenFile>& writt
   // bulletin file just saved; so would a display file that is a link to it, or another name
   // of it (a hard link is rewritten in place).
   struct stat saved;
-  if (exists && Identify(ResolveName(BulletinFileName(program)), saved) &&
-      saved.st_dev == st.st_dev && saved.st_ino == st.st_ino)
+  if (exists && IdentifySaved(program, st, saved) && saved.st_dev == st.st_dev && saved.st_ino == st.st_ino)
     throw FileError(kErrFileExists, loc::kOutputWrite, fileName,
                     "the display file would replace the bulletin file; choose another extension");
   const auto own = std::find_if(written.begin(), written.end(), [&](const WrittenFile& w) {
@@ -134,7 +145,7 @@ void GenerateOnce(App& program, char storedMode, std::vector<WrittenFile>& writt
     WriteDisplay(program, header, footer, text, loc::kOutputBody);
   }
   out.Commit();
-  if (own == written.end() && Identify(ResolveName(fileName), st))
+  if (noteWritten && own == written.end() && Identify(ResolveName(fileName), st))
     written.push_back({st.st_dev, st.st_ino, before});
   program.NoteWritten(fileName);
   // The log of automatic mode keeps its lines; the sysop is told where the file went.
@@ -168,7 +179,7 @@ void SaveAndGenerate(App& program) {
   }
   std::vector<WrittenFile> written;
   if (UpperChar(b.ColorMode) != 'B') {
-    GenerateOnce(program, 0, written);
+    GenerateOnce(program, 0, written, false);
     return;
   }
   // A "B" bulletin: the plain file, then the coded one. The bulletin file says "B" both times
@@ -179,9 +190,9 @@ void SaveAndGenerate(App& program) {
     ~RestoreBoth() { b.ColorMode = 'B'; }
   } restore{b};
   b.ColorMode = 'N';
-  GenerateOnce(program, 'B', written);
+  GenerateOnce(program, 'B', written, true);
   b.ColorMode = 'Z';
-  GenerateOnce(program, 'B', written);
+  GenerateOnce(program, 'B', written, false);
 }
 
 }  // namespace tk
