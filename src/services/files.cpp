@@ -465,6 +465,7 @@ Resolution Resolve(std::string_view dosName) {
     r.found = true;
     return r;
   }
+  const int missing = errno;
   // When the folder part exists as given, only the last component is looked for; else every
   // component is, from the first. Where the walk starts, the exact spelling is known to be
   // missing: it is the name just tried.
@@ -506,6 +507,7 @@ Resolution Resolve(std::string_view dosName) {
     out += chosen;
     if (i + 1 < comps.size()) out += "/";
   }
+  if (out == exact) r.missing = missing;
   r.path = std::move(out);
   return r;
 }

@@ -41,6 +41,9 @@ struct Resolution {
   std::string path;
   bool found = false;
   struct stat st {};
+  // When not found: the errno of the lstat of path itself, when the resolver made it (0: it
+  // made none, path being another spelling than the name as given).
+  int missing = 0;
 };
 Resolution ResolveFile(std::string_view dosName);
 // What the resolver asks in place of a listing of the current folder ("."), for a name missing

@@ -101,13 +101,19 @@ void InstallEndSignals() {
   // A second end signal while the first is handled waits: the handler does not return.
   sigemptyset(&sa.sa_mask);
   for (int sig : kEndSignals) sigaddset(&sa.sa_mask, sig);
+  // A signal ignored by whoever started the program (nohup, a background job) stays ignored.
+  // Each handler is put in place as the old action is read, with the signals held meanwhile: one
+  // that was ignored gets its action back before it could be delivered, and putting it back
+  // discards it if it came in between.
+  sigset_t held, before;
+  sigemptyset(&held);
+  for (int sig : kEndSignals) sigaddset(&held, sig);
+  sigprocmask(SIG_BLOCK, &held, &before);
   for (int sig : kEndSignals) {
     struct sigaction old {};
-    sigaction(sig, nullptr, &old);
-    // A signal ignored by whoever started the program (nohup, a background job) stays ignored.
-    if (old.sa_handler == SIG_IGN) continue;
-    sigaction(sig, &sa, nullptr);
+    if (sigaction(sig, &sa, &old) == 0 && old.sa_handler == SIG_IGN) sigaction(sig, &old, nullptr);
   }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void RegisterTerminalRestore(int fd, const termios& modes, bool mouse) noexcept {
