@@ -32,13 +32,16 @@ def per_file(trace):
         if m and m.group(1) in inst:
             inst[m.group(2)] = inst[m.group(1)]
             continue
-        m = re.match(r'linkat\(AT_FDCWD, "/proc/self/fd/(\d+)", AT_FDCWD, "\.([^"]*)\.\w{6}"', line)
-        if m:
+        # An unnamed file takes its hidden name through /proc, or from its descriptor itself.
+        m = (re.match(r'linkat\(AT_FDCWD, "/proc/self/fd/(\d+)", AT_FDCWD, "\.([^"]*)\.\w{6}"', line) or
+             re.match(r'linkat\((\d+), "", AT_FDCWD, "\.([^"]*)\.\w{6}", AT_EMPTY_PATH\) *= 0', line))
+        if m and m.group(1) in inst:
             label[inst[m.group(1)]] = m.group(2)
             continue
-        m = re.match(r'(write|read)\((\d+), .*\) *= (\d+)', line)
+        m = re.match(r'(write|read|pread64|pwrite64)\((\d+), .*\) *= (\d+)', line)
         if m and m.group(2) in inst:
-            count(m.group(2), m.group(1), int(m.group(3)))
+            count(m.group(2), {'pread64': 'read', 'pwrite64': 'write'}.get(m.group(1), m.group(1)),
+                  int(m.group(3)))
             continue
         m = re.match(r'copy_file_range\((\d+), [^,]*, (\d+), .*\) *= (\d+)', line)
         if m:
