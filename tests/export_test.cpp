@@ -301,6 +301,15 @@ Picture Decode(const std::string& png) {
   return p;
 }
 
+// The picture of the cells, drawn without a complaint, eighty columns of nine pixels wide.
+Picture DrawnPicture(const CellGrid& grid, bool ice) {
+  std::string error;
+  Picture p = Decode(PngImage(grid, ice, error));
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(p.width, 80u * 9);
+  return p;
+}
+
 TEST(Picture, EightyColumnsOfNinePixelsRowsOfSixteenInThePcColours) {
   // Row 1: a full block in bright red, a blank on blue, a blinking blank on red, a full row;
   // row 2 blank; row 3 one character.
@@ -310,10 +319,7 @@ TEST(Picture, EightyColumnsOfNinePixelsRowsOfSixteenInThePcColours) {
   ASSERT_EQ(grid.rows(), 3u);
   for (bool ice : {false, true}) {
     SCOPED_TRACE(ice ? "iCE colours" : "blink");
-    std::string error;
-    const Picture p = Decode(PngImage(grid, ice, error));
-    EXPECT_EQ(error, "");
-    EXPECT_EQ(p.width, 80u * 9);
+    const Picture p = DrawnPicture(grid, ice);
     EXPECT_EQ(p.height, 3u * 16);
     if (p.rgb.empty()) continue;
     EXPECT_EQ(p.At(3, 8), 0xFF5555u) << "the block's foreground";
@@ -356,10 +362,7 @@ TEST(Picture, RowsStandInPlaceAcrossAPictureOfManyBands) {
                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
   for (bool ice : {false, true}) {
     SCOPED_TRACE(ice ? "iCE colours" : "blink");
-    std::string error;
-    const Picture p = Decode(PngImage(grid, ice, error));
-    EXPECT_EQ(error, "");
-    EXPECT_EQ(p.width, 80u * 9);
+    const Picture p = DrawnPicture(grid, ice);
     ASSERT_EQ(p.height, drawn * 16);
     for (size_t r = 0; r < drawn; ++r) {
       const png_uint_32 y = static_cast<png_uint_32>(r * 16 + 8), x = static_cast<png_uint_32>(r % 79 * 9);
