@@ -156,10 +156,6 @@ bool TakeBodyFromInput(Program& program, int location) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The body as it lies, for a reader that looks at it as it copies it (or has looked already).
 InFile OpenBodyAsIs(Program& program, int location) {
   PrivateBody& body = program.run.privateBody;
@@ -185,8 +181,8 @@ void SettleLook(Program& program, const TextLook& look, int location) {
     body.NoteLeads(look.leads);
     return;
   }
-  // Converted code page 437 can hold leads the UTF-8 did not (U+2190 becomes ESC), so none
-  // are noted for the converted body.
+  // Converted code page 437 can hold leads the UTF-8 did not (U+2190 becomes ESC): the
+  // converted body's own are noted by the copy that reads it next.
   const std::string name = body.name();
   const long long size = body.size();
   const bool borrowed = !body.own();
