@@ -412,7 +412,17 @@ TEST_F(CommandLines, KilledSavesLeaveTheOldFileOrTheNewOneAndNoTemporaryFile) {
 }
 
 // The interactive program and the board's automatic runs in one folder.
-class SharedFolder : public tk::testing::ShellFixture {};
+class SharedFolder : public tk::testing::ShellFixture {
+ protected:
+  // Whether the start-up message window, drawn again without the menu bar, shows text.
+  bool StartUpMessageShows(const std::string& text) {
+    kit.MenuBarOff();
+    kit.RedrawScreen();
+    for (int row = 9; row <= 16; ++row)
+      if (screen.RowText(row).find(text) != std::string::npos) return true;
+    return false;
+  }
+};
 
 TEST_F(SharedFolder, AutomaticRunsBesideTheSysopLeaveHerBodyAlone) {
   Write("RULES.TK", Bulletin21("RULES", 0, "The rules\r\n"));
@@ -518,12 +528,7 @@ TEST_F(SharedFolder, ABodyLeftByAnUnfinishedSessionIsKeptAndReported) {
   EXPECT_EQ(Run(""), -1);
   EXPECT_EQ(Read("TESSERA2.SAV"), "Unsaved work\r\n");
   EXPECT_FALSE(std::filesystem::exists("TESSERA2.DTA"));
-  kit.MenuBarOff();
-  kit.RedrawScreen();
-  bool shown = false;
-  for (int row = 9; row <= 16; ++row)
-    if (screen.RowText(row).find("Kept As TESSERA2.SAV") != std::string::npos) shown = true;
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(StartUpMessageShows("Kept As TESSERA2.SAV"));
 }
 
 // The editor's UTF-8 copy left by a session killed while the editor ran holds what the editor
@@ -535,12 +540,7 @@ TEST_F(SharedFolder, AnEditCopyLeftByAnUnfinishedSessionIsKeptAndReported) {
   EXPECT_EQ(Read("TESSERA2.USV"), "The edit caf\u00e9\r\n");
   EXPECT_EQ(Read("TESSERA2.SAV"), "The body as it was\r\n");
   EXPECT_FALSE(std::filesystem::exists("TESSERA2.UTF"));
-  kit.MenuBarOff();
-  kit.RedrawScreen();
-  bool shown = false;
-  for (int row = 9; row <= 16; ++row)
-    if (screen.RowText(row).find("Unsaved Edit Kept As TESSERA2.USV") != std::string::npos) shown = true;
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(StartUpMessageShows("Unsaved Edit Kept As TESSERA2.USV"));
 }
 
 TEST_F(SharedFolder, ALogLockedByOtherRunsEndsTheRunHavingWrittenNothing) {

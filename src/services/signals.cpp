@@ -43,8 +43,8 @@ bool GroupGone(pid_t group, int ms) {
     ::waitpid(group, &status, WNOHANG);
     if (::kill(-group, 0) != 0 && errno == ESRCH) return true;
     if (waited >= ms) return false;
-    timespec pause{0, kPollMs * 1000000L};
-    ::nanosleep(&pause, nullptr);
+    const timespec step{0, static_cast<long>(kPollMs) * 1'000'000};
+    ::nanosleep(&step, nullptr);
   }
 }
 
