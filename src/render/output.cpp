@@ -80,12 +80,13 @@ void GenerateOnce(App& program, char storedMode, std::vector<WrittenFile>& writt
   // Resolved once: a name that is not there yet costs a listing of its folder each time.
   const Resolution display = ResolveFile(fileName);
   const bool utf8 = program.doc.settings.CodeStyle == 6;
-  // An automatic run that copies the body into the bulletin file writes the display file's
-  // lines in the same pass: its new file is begun first, up to the body. Whatever goes wrong
-  // with it there only ends that, and the display file is then written after the save as ever.
+  // An automatic run that copies the body into the bulletin file writes the first display
+  // file's lines in the same pass: its new file is begun first, up to the body. Whatever goes
+  // wrong with it there only ends that, and the display file is then written after the save as
+  // ever. (The automatic run asks nothing, and a first display file keeps nothing of an old one.)
   std::optional<OutFile> begun;
   AlsoCopy also;
-  if (program.automatic() && !utf8 && !program.run.privateBody.linesKept()) {
+  if (program.automatic() && !utf8 && written.empty() && !program.run.privateBody.linesKept()) {
     try {
       begun.emplace(fileName, display, OutFile::Mode::Replace, loc::kOutputWrite);
       FileDisplayOut start(*begun, false);
@@ -127,7 +128,6 @@ void GenerateOnce(App& program, char storedMode, std::vector<WrittenFile>& writt
     else if (answer != 1) return;
   }
   const long long before = mode == OutFile::Mode::Append && exists ? st.st_size : 0;
-  if (begun && (asked || mode != OutFile::Mode::Replace || kept > 0)) begun.reset();
   OutFile out = begun ? std::move(*begun)
                 : asked ? OutFile(fileName, mode, loc::kOutputWrite)
                         : OutFile(fileName, display, mode, loc::kOutputWrite);
