@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <regex>
 #include <set>
@@ -17,6 +20,7 @@
 #include "render/gallery.h"
 #include "render/preview.h"
 #include "render_fixture.h"
+#include "tempfolder.h"
 
 namespace tk {
 namespace {
@@ -377,6 +381,37 @@ TEST(Picture, RowsStandInPlaceAcrossAPictureOfManyBands) {
   }
 }
 
+// The drawing program refuses what tesserak would never send it with a line on its standard
+// error and a status, and writes no picture.
+TEST(Picture, TheDrawingProgramRefusesABrokenTextWithOneLine) {
+  struct Case {
+    const char* args;
+    const char* input;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"", "", 2, "Usage: tesserak-draw [--ice] ROWS"},
+      {"0", "", 2, "Usage: tesserak-draw [--ice] ROWS"},
+      {"3 4", "", 2, "Usage: tesserak-draw [--ice] ROWS"},
+      {"3", "", 1, "the picture's text ended after 0 of its 3 rows"},
+      {"3", "x\n", 1, "the picture's text holds no band length where one begins"},
+      {"3", "9\nabc", 1, "the picture's text ends inside a band"},
+      {"40", "1\nA", 1, "the picture's text ended after 32 of its 40 rows"},
+  };
+  const std::string program = std::string(TK_BINARY_DIR) + "/tesserak-draw";
+  tk::testing::TempFolder folder("tk-draw");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.args) + " <" + c.input);
+    const std::string in = (folder.path() / "in").string(), out = (folder.path() / "out").string(),
+                      err = (folder.path() / "err").string();
+    autorun::Write(in, c.input);
+    const int status = std::system(("'" + program + "' " + c.args + " <'" + in + "' >'" + out + "' 2>'" + err + "'").c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status);
+    EXPECT_NE(autorun::Read(err).find(c.says), std::string::npos) << autorun::Read(err);
+    EXPECT_EQ(autorun::Read(out).find("IEND"), std::string::npos);
+  }
+}
+
 TEST_F(Export, TooLongForOnePictureIsCut) {
   std::string body;
   for (size_t i = 0; i < kPngMaxRows + 10; ++i) body += "line\r\n";
@@ -387,6 +422,28 @@ TEST_F(Export, TooLongForOnePictureIsCut) {
   const Picture p = Decode(ReadBytes("LONG.png"));
   EXPECT_EQ(p.height, kPngMaxRows * 16);
   EXPECT_NE(CutMessage(result).find("LONG.png"), std::string::npos);
+}
+
+// A picture that cannot be written while it comes back from the drawing program fails naming the
+// file; the drawing program is ended and waited for, and nothing is left of the picture.
+TEST_F(Export, APictureThatCannotBeWrittenEndsTheDrawingAndLeavesNoFile) {
+  std::string body;
+  for (size_t i = 0; i < 2000; ++i) body += "@0E@line " + std::to_string(i) + " of a long body\r\n";
+  WriteBytes(kBodyFile, body);
+  SetFaultHook([](FileOp op, const std::string& p) {
+    return op == FileOp::Write && p.find("FULL.png") != std::string::npos ? ENOSPC : 0;
+  });
+  try {
+    ExportBulletin(program, ExportFormat::Png, "FULL.png", false);
+    ADD_FAILURE() << "the export did not fail";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.file, "FULL.png");
+  }
+  SetFaultHook(nullptr);
+  EXPECT_FALSE(std::filesystem::exists("FULL.png"));
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "a drawing program was left behind";
+  EXPECT_EQ(errno, ECHILD);
 }
 
 // The captions of a gallery page, in page order.

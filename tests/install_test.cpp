@@ -42,7 +42,7 @@ TEST(Install, TheInstalledProgramFindsItsDataFilesAndTheFoldersOwnComeFirst) {
   ASSERT_EQ(Shell(std::string("'") + TK_CMAKE + "' --install '" + TK_BINARY_DIR + "' --prefix '" +
                 prefix.path().string() + "' >/dev/null"),
             0);
-  for (const char* installed : {"bin/tesserak", "share/tesserak/TESSERA2.API",
+  for (const char* installed : {"bin/tesserak", "lib/tesserak/tesserak-draw", "share/tesserak/TESSERA2.API",
                                 "share/tesserak/TESSERA2.HLP", "share/tesserak/TESSERA2.TDL",
                                 "share/man/man1/tesserak.1.gz", "share/man/man1/tk-dump.1.gz",
                                 "share/doc/tesserak/copyright"})
@@ -76,8 +76,32 @@ TEST(Install, TheInstalledProgramFindsItsDataFilesAndTheFoldersOwnComeFirst) {
       // The writable files stay in the bulletin's folder; nothing is copied there.
       EXPECT_TRUE(fs::exists(dir / "TESSERA2.LOG"));
       EXPECT_FALSE(fs::exists(dir / "TESSERA2.TDL"));
+      // The installed drawing program draws the picture.
+      EXPECT_EQ(Shell("cd '" + dir.string() + "' && '" + program + "' --export png NEWS </dev/null >/dev/null 2>'" +
+                      err + "'"),
+                0)
+          << Read(err);
+      EXPECT_EQ(Read(dir / "NEWS.png").substr(0, 4), "\x89PNG");
     }
   }
+}
+
+// A copy of the program taken away from its tree has no drawing program: the picture fails with
+// a line that names what is missing, and no picture file is left.
+TEST(Install, AProgramAwayFromItsDrawingProgramSaysSoAndWritesNoPicture) {
+  tk::testing::TempFolder folder("tk-lone");
+  const fs::path& dir = folder.path();
+  fs::copy_file(TK_PROGRAM, dir / "tesserak");
+  Write(dir / "NEWS.TK", autorun::Bulletin21("NEWS", 0, "Hello callers\r\n"));
+  for (const char* data : {"TESSERA2.API", "TESSERA2.HLP", "TESSERA2.TDL"})
+    fs::copy_file(fs::path(TK_DATA_DIR) / data, dir / data);
+  const std::string err = dir.string() + "/err.txt";
+  EXPECT_NE(Shell("cd '" + dir.string() + "' && ./tesserak --export png NEWS </dev/null >/dev/null 2>'" + err + "'"), 0);
+  EXPECT_NE(Read(err).find("NEWS.png: no picture drawn: the drawing program " + dir.string() +
+                           "/../lib/tesserak/tesserak-draw cannot be started (No such file or directory)"),
+            std::string::npos)
+      << Read(err);
+  EXPECT_FALSE(fs::exists(dir / "NEWS.png"));
 }
 
 }  // namespace

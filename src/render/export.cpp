@@ -1,19 +1,25 @@
 #include "render/export.h"
 
-#include <ansilove.h>
-#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <cerrno>
 #include <cstring>
-#include <exception>
 #include <functional>
+#include <system_error>
 #include <vector>
 
 #include "document/body.h"
 #include "services/cp437.h"
+#include "services/datafiles.h"
 #include "render/boxrender.h"
+#include "render/picture.h"
 #include "render/preview.h"
 
 namespace tk {
@@ -127,179 +133,7 @@ std::string HtmlPage(const CellGrid& grid, std::string_view title) {
   return page;
 }
 
-// The image library libansilove draws into (gd), reached through libansilove's handle; its
-// image record is opaque here.
-struct gdImageStruct;
-using GdImage = gdImageStruct*;
-
-// The drawing library and the dozens of image libraries it brings along are loaded only when a
-// picture is drawn: linked into the program, they were loaded by every automatic run, which then
-// took several times as long to start and three times the memory.
-struct Ansilove {
-  int (*init)(ansilove_ctx*, ansilove_options*) = nullptr;
-  int (*ansi)(ansilove_ctx*, ansilove_options*) = nullptr;
-  char* (*error)(ansilove_ctx*) = nullptr;
-  int (*clean)(ansilove_ctx*) = nullptr;
-  GdImage (*create)(int, int) = nullptr;                                      // gdImageCreate
-  GdImage (*readPng)(int, void*) = nullptr;                                   // gdImageCreateFromPngPtr
-  int (*allocate)(GdImage, int, int, int) = nullptr;                          // gdImageColorAllocate
-  void (*copy)(GdImage, GdImage, int, int, int, int, int, int) = nullptr;     // gdImageCopy
-  void (*writePng)(GdImage, FILE*) = nullptr;                                 // gdImagePng
-  void (*destroy)(GdImage) = nullptr;                                         // gdImageDestroy
-  std::string failure;  // why the library is not there, when it is not
-
-  static const Ansilove& Get() {
-    static const Ansilove library = Load();
-    return library;
-  }
-
- private:
-  template <typename F>
-  static void Find(void* handle, F& f, const char* name) {
-    f = reinterpret_cast<F>(::dlsym(handle, name));
-  }
-
-  static Ansilove Load() {
-    Ansilove a;
-    void* handle = ::dlopen("libansilove.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) handle = ::dlopen("libansilove.so", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* why = ::dlerror();
-      a.failure = std::string("the drawing library libansilove cannot be loaded (") +
-                  (why ? why : "not found") + "); install libansilove1";
-      return a;
-    }
-    Find(handle, a.init, "ansilove_init");
-    Find(handle, a.ansi, "ansilove_ansi");
-    Find(handle, a.error, "ansilove_error");
-    Find(handle, a.clean, "ansilove_clean");
-    // Looked up through libansilove's handle, they come from the gd it was built with.
-    Find(handle, a.create, "gdImageCreate");
-    Find(handle, a.readPng, "gdImageCreateFromPngPtr");
-    Find(handle, a.allocate, "gdImageColorAllocate");
-    Find(handle, a.copy, "gdImageCopy");
-    Find(handle, a.writePng, "gdImagePng");
-    Find(handle, a.destroy, "gdImageDestroy");
-    if (!a.init || !a.ansi || !a.error || !a.clean || !a.create || !a.readPng || !a.allocate ||
-        !a.copy || !a.writePng || !a.destroy)
-      a.failure = "the drawing library libansilove lacks the functions this program draws with";
-    return a;
-  }
-};
-
 namespace {
-
-constexpr int kRowPixels = 16;  // the IBM PC font of 80 x 25
-// The rows libansilove draws at a time. It keeps about 20 bytes for every character of its text
-// besides its own picture, so the picture is made in bands of this many rows, each drawn, read
-// back and copied into the one picture that is then compressed once: the peak is that picture
-// and one band (some 1.5 MB), not the picture, its text's table and its compressed copy.
-constexpr size_t kBandRows = 32;
-
-// Draws the ANSI text as a picture; its PNG bytes in png, or false with the library's message
-// in error.
-bool DrawAnsi(const Ansilove& library, std::string ansi, bool ice, std::string& png,
-              std::string& error) {
-  // An empty text is no picture to the library; one blank row is.
-  if (ansi.empty()) ansi = " ";
-  ansilove_ctx ctx;
-  ansilove_options options;
-  if (library.init(&ctx, &options) != 0) {
-    error = "the drawing library could not start";
-    return false;
-  }
-  ctx.buffer = reinterpret_cast<uint8_t*>(ansi.data());
-  ctx.length = ansi.size();
-  ctx.maplen = ansi.size();
-  options.columns = CellGrid::kCols;
-  options.font = ANSILOVE_FONT_CP437;
-  options.bits = 9;
-  options.icecolors = ice;
-  const bool drawn = library.ansi(&ctx, &options) == 0 && ctx.png.buffer && ctx.png.length > 0;
-  if (drawn) {
-    png.assign(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length));
-  } else {
-    const char* message = library.error(&ctx);
-    error = message ? message : "the drawing library failed";
-  }
-  // The text is ours; the library frees only what it made.
-  ctx.buffer = nullptr;
-  ctx.maplen = 0;
-  library.clean(&ctx);
-  return drawn;
-}
-
-// A PNG's width and height and its palette (RGB triples), read from its chunks; false when the
-// bytes are no PNG the library made.
-bool PngFacts(std::string_view png, int& width, int& height, std::string& palette) {
-  auto be32 = [&](size_t at) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(png[at]) << 24 |
-                                 static_cast<unsigned char>(png[at + 1]) << 16 |
-                                 static_cast<unsigned char>(png[at + 2]) << 8 |
-                                 static_cast<unsigned char>(png[at + 3]));
-  };
-  if (png.size() < 33 || png.substr(12, 4) != "IHDR") return false;
-  width = static_cast<int>(be32(16));
-  height = static_cast<int>(be32(20));
-  for (size_t at = 8; at + 8 <= png.size();) {
-    const size_t length = be32(at);
-    if (length > png.size() - at - 8) break;
-    if (png.substr(at + 4, 4) == "PLTE") palette.assign(png.substr(at + 8, length));
-    at += 12 + length;
-  }
-  return width > 0 && height > 0;
-}
-
-struct GdImageHolder {
-  const Ansilove& library;
-  GdImage image = nullptr;
-  ~GdImageHolder() {
-    if (image) library.destroy(image);
-  }
-};
-
-// Bytes written to a stdio stream go to a function (the picture's file or a string); a
-// failure to take them is kept for after gd has written its last byte.
-class StreamTo {
- public:
-  explicit StreamTo(const std::function<void(std::string_view)>& put) : put_(put) {
-    static const cookie_io_functions_t kFunctions{nullptr, &StreamTo::Write, nullptr, nullptr};
-    stream_ = ::fopencookie(this, "w", kFunctions);
-  }
-  ~StreamTo() {
-    if (stream_) std::fclose(stream_);
-  }
-  StreamTo(const StreamTo&) = delete;
-  StreamTo& operator=(const StreamTo&) = delete;
-  FILE* stream() const { return stream_; }
-  // Flushes the stream; rethrows what the function threw.
-  void Finish() {
-    if (stream_) std::fflush(stream_);
-    if (failure_) std::rethrow_exception(failure_);
-  }
-  // The last bytes taken (a PNG ends with its IEND chunk).
-  const std::string& tail() const { return tail_; }
-
- private:
-  static ssize_t Write(void* self, const char* bytes, size_t size) {
-    auto* s = static_cast<StreamTo*>(self);
-    if (s->failure_) return -1;
-    try {
-      s->put_(std::string_view(bytes, size));
-      s->tail_.append(bytes, size);
-      if (s->tail_.size() > 12) s->tail_.erase(0, s->tail_.size() - 12);
-    } catch (...) {
-      s->failure_ = std::current_exception();
-      return -1;
-    }
-    return static_cast<ssize_t>(size);
-  }
-
-  const std::function<void(std::string_view)>& put_;
-  FILE* stream_ = nullptr;
-  std::exception_ptr failure_;
-  std::string tail_;
-};
 
 // The cells' text for the picture, band by band, and the rows the picture shows.
 struct PictureText {
@@ -315,69 +149,170 @@ PictureText PictureTextOf(const CellGrid& grid) {
   return text;
 }
 
-// Draws the text as a picture and hands its PNG bytes to put as they are compressed; false
-// with the library's message in error. The bytes are those libansilove makes of the cells' whole
-// text: each band's text draws its rows as the whole does (every colour is set in full), the
-// picture is as tall as the rows up to the last one drawn on, and gd compresses it as
-// libansilove has it compress its own.
+// The drawing program: beside the program in its build tree, else in lib/tesserak of the tree the
+// program is installed in (bin/ and lib/ side by side, as share/ is for the data files); empty
+// when the program's own folder is unknown.
+const std::string& DrawProgramPath() {
+  static const std::string path = [] {
+    const std::string& folder = ProgramFolder();
+    if (folder.empty()) return std::string();
+    std::string beside = folder + "/" + kDrawProgram;
+    if (::access(beside.c_str(), X_OK) == 0) return beside;
+    return folder + "/../lib/tesserak/" + kDrawProgram;
+  }();
+  return path;
+}
+
+// A descriptor closed when it goes.
+struct Fd {
+  int fd = -1;
+  ~Fd() { Close(); }
+  void Close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+// Why the drawing program failed, from its status and what it said.
+std::string DrawFailure(const std::string& program, int status, std::string said) {
+  while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+  if (const size_t nl = said.rfind('\n'); nl != std::string::npos) said.erase(0, nl + 1);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && said.empty())
+    return "the drawing program " + program + " cannot be started; reinstall tesserak";
+  if (!said.empty()) return said;
+  if (WIFSIGNALED(status))
+    return "the drawing program " + program + " was ended by signal " + std::to_string(WTERMSIG(status));
+  return "the drawing program " + program + " ended with status " + std::to_string(WEXITSTATUS(status));
+}
+
+// Draws the text as a picture with the drawing program and hands its PNG bytes to put as they
+// come; false with the reason in error. put may throw: the drawing program is then ended and
+// waited for, and the exception goes on.
 bool DrawPicture(const PictureText& text, bool ice, const std::function<void(std::string_view)>& put,
                  std::string& error) {
-  const Ansilove& library = Ansilove::Get();
-  if (!library.failure.empty()) {
-    error = library.failure;
+  const std::string& program = DrawProgramPath();
+  if (program.empty()) {
+    error = "the drawing program cannot be found: the program's own path cannot be read";
     return false;
   }
-  const size_t rows = text.rows;
-  GdImageHolder picture{library};
-  int width = 0;
-  const int height = static_cast<int>(rows) * kRowPixels;
-  std::string png;
-  for (size_t first = 0; first < rows; first += kBandRows) {
-    const size_t end = std::min(rows, first + kBandRows);
-    if (!DrawAnsi(library, text.bands[first / kBandRows], ice, png, error)) return false;
-    int bandWidth = 0, bandHeight = 0;
-    std::string palette;
-    if (!PngFacts(png, bandWidth, bandHeight, palette)) {
-      error = "the drawing library made no picture it can read back";
-      return false;
+  // The text goes through a socket, written with MSG_NOSIGNAL: a drawing program that ended early
+  // is a failed write here, never a SIGPIPE that ends the program.
+  int inPair[2], outPipe[2], errPipe[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inPair) != 0) {
+    error = std::string("no socket for the drawing program: ") + std::strerror(errno);
+    return false;
+  }
+  Fd toDraw{inPair[0]}, drawIn{inPair[1]}, fromDraw, drawOut, saidByDraw, drawErr;
+  if (::pipe2(outPipe, O_CLOEXEC) != 0 || (fromDraw.fd = outPipe[0], drawOut.fd = outPipe[1],
+                                           ::pipe2(errPipe, O_CLOEXEC) != 0)) {
+    error = std::string("no pipe for the drawing program: ") + std::strerror(errno);
+    return false;
+  }
+  saidByDraw.fd = errPipe[0];
+  drawErr.fd = errPipe[1];
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, drawIn.fd, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, drawOut.fd, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, drawErr.fd, STDERR_FILENO);
+  // The program's signal handlers and held signals are not the drawing program's.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE}) sigaddset(&defaults, sig);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::string rows = std::to_string(text.rows);
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  if (ice) argv.push_back(const_cast<char*>("--ice"));
+  argv.push_back(rows.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) {
+    error = "the drawing program " + program + " cannot be started (" + std::strerror(spawned) +
+            "); reinstall tesserak";
+    return false;
+  }
+  drawIn.Close();
+  drawOut.Close();
+  drawErr.Close();
+  auto waitForIt = [&] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    GdImageHolder band{library, library.readPng(static_cast<int>(png.size()), png.data())};
-    png = std::string();
-    if (!band.image) {
-      error = "the drawing library made no picture it can read back";
-      return false;
-    }
-    if (!picture.image) {
-      // The picture has the palette of the library's, its ground (colour 0) black.
-      width = bandWidth;
-      picture.image = library.create(width, height);
-      if (!picture.image) {
-        error = "no memory for a picture of " + std::to_string(width) + " x " +
-                std::to_string(height) + " pixels";
-        return false;
+    return status;
+  };
+
+  // The bands go out as the picture comes back, so neither side waits on a full pipe.
+  std::string header;
+  size_t band = 0, sent = 0;
+  auto nextPiece = [&]() -> std::string_view {
+    if (band >= text.bands.size()) return {};
+    if (sent < header.size()) return std::string_view(header).substr(sent);
+    return std::string_view(text.bands[band]).substr(sent - header.size());
+  };
+  if (text.bands.empty()) toDraw.Close();
+  else header = std::to_string(text.bands[0].size()) + "\n";
+  std::string said;
+  char buffer[1 << 16];
+  try {
+    while (fromDraw.fd >= 0 || saidByDraw.fd >= 0) {
+      pollfd fds[3];
+      nfds_t count = 0;
+      if (toDraw.fd >= 0) fds[count++] = {toDraw.fd, POLLOUT, 0};
+      if (fromDraw.fd >= 0) fds[count++] = {fromDraw.fd, POLLIN, 0};
+      if (saidByDraw.fd >= 0) fds[count++] = {saidByDraw.fd, POLLIN, 0};
+      if (::poll(fds, count, -1) < 0) {
+        if (errno == EINTR) continue;
+        throw std::system_error(errno, std::generic_category(), "poll");
       }
-      for (size_t i = 0; i + 3 <= palette.size(); i += 3)
-        library.allocate(picture.image, static_cast<unsigned char>(palette[i]),
-                         static_cast<unsigned char>(palette[i + 1]), static_cast<unsigned char>(palette[i + 2]));
+      for (nfds_t i = 0; i < count; ++i) {
+        if (fds[i].revents == 0) continue;
+        if (fds[i].fd == toDraw.fd) {
+          const std::string_view piece = nextPiece();
+          const ssize_t n = ::send(toDraw.fd, piece.data(), piece.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+          if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+          if (n < 0) {
+            toDraw.Close();  // it stopped reading; what it says tells why
+            continue;
+          }
+          sent += static_cast<size_t>(n);
+          if (sent == header.size() + text.bands[band].size()) {
+            sent = 0;
+            if (++band < text.bands.size()) header = std::to_string(text.bands[band].size()) + "\n";
+            else toDraw.Close();
+          }
+        } else {
+          Fd& from = fds[i].fd == fromDraw.fd ? fromDraw : saidByDraw;
+          const ssize_t n = ::read(from.fd, buffer, sizeof buffer);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) {
+            from.Close();
+          } else if (&from == &fromDraw) {
+            put(std::string_view(buffer, static_cast<size_t>(n)));
+          } else if (said.size() < 4096) {
+            said.append(buffer, static_cast<size_t>(n));
+          }
+        }
+      }
     }
-    const int top = static_cast<int>(first) * kRowPixels;
-    const int tall = std::min({bandHeight, static_cast<int>(end - first) * kRowPixels, height - top});
-    const int wide = std::min(bandWidth, width);
-    // gd maps the band's colours to the picture's (the same, as the library draws them all).
-    library.copy(picture.image, band.image, 0, top, 0, 0, wide, tall);
+  } catch (...) {
+    ::kill(pid, SIGKILL);
+    waitForIt();
+    throw;
   }
-  StreamTo out(put);
-  if (!out.stream()) {
-    error = "no stream to write the picture through";
-    return false;
-  }
-  library.writePng(picture.image, out.stream());
-  out.Finish();
-  if (out.tail().size() < 12 || out.tail().compare(4, 4, "IEND") != 0) {
-    error = "the picture could not be compressed";
-    return false;
-  }
-  return true;
+  toDraw.Close();
+  const int status = waitForIt();
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  error = DrawFailure(program, status, said);
+  return false;
 }
 
 // Draws the text and writes the picture to outName (replaced whole, or left as it was).

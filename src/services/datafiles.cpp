@@ -56,10 +56,8 @@ bool& BuildTreeData() {
 
 void AllowBuildTreeData() { BuildTreeData() = true; }
 
-const std::string& InstalledDataFolder() {
-  // Found from the executable rather than fixed at build time: the Debian package, a
-  // `cmake --install --prefix` anywhere and an unpacked copy all keep bin/ and share/ side by
-  // side. /proc/self/exe names the program itself, links followed.
+const std::string& ProgramFolder() {
+  // /proc/self/exe names the program itself, links followed.
   static const std::string folder = [] {
     char path[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
@@ -67,7 +65,18 @@ const std::string& InstalledDataFolder() {
     std::string exe(path, static_cast<size_t>(n));
     size_t slash = exe.rfind('/');
     if (slash == std::string::npos) return std::string();
-    const std::string exeFolder = exe.substr(0, slash);
+    return exe.substr(0, slash);
+  }();
+  return folder;
+}
+
+const std::string& InstalledDataFolder() {
+  // Found from the executable rather than fixed at build time: the Debian package, a
+  // `cmake --install --prefix` anywhere and an unpacked copy all keep bin/ and share/ side by
+  // side.
+  static const std::string folder = [] {
+    const std::string& exeFolder = ProgramFolder();
+    if (exeFolder.empty()) return std::string();
     // A program in its build tree (CMake's cache beside it) reads the data files built there,
     // so build/tesserak works in a bulletin folder before anything is installed.
     struct stat st;

@@ -27,6 +27,9 @@ InFile OpenDataFile(std::string_view name, int location);
 // allowed it (AllowBuildTreeData, before the first call; the test programs in the build tree
 // do not).
 const std::string& InstalledDataFolder();
+// The folder that holds the program, links followed; empty when the program's path cannot be
+// read.
+const std::string& ProgramFolder();
 void AllowBuildTreeData();
 
 }  // namespace tk
