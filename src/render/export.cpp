@@ -166,6 +166,10 @@ const std::string& DrawProgramPath() {
 // A descriptor closed when it goes.
 struct Fd {
   int fd = -1;
+  Fd() = default;
+  explicit Fd(int f) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
   ~Fd() { Close(); }
   void Close() {
     if (fd >= 0) ::close(fd);
@@ -173,12 +177,79 @@ struct Fd {
   }
 };
 
-// Why the drawing program failed, from its status and what it said.
+// A running drawing program and the program's ends of its input, its output and its errors.
+struct DrawProcess {
+  pid_t pid = -1;
+  Fd in, out, said;
+
+  int Wait() {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+  }
+};
+
+// Starts the drawing program for a picture of rows rows; false with the reason in error.
+bool StartDrawProgram(const std::string& program, size_t rows, bool ice, DrawProcess& p,
+                      std::string& error) {
+  // The text goes through a socket, written with MSG_NOSIGNAL: a drawing program that ended early
+  // is a failed write here, never a SIGPIPE that ends the program.
+  int in[2], out[2], said[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) {
+    error = std::string("no socket for the drawing program: ") + std::strerror(errno);
+    return false;
+  }
+  p.in.fd = in[0];
+  Fd childIn(in[1]);
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    error = std::string("no pipe for the drawing program: ") + std::strerror(errno);
+    return false;
+  }
+  p.out.fd = out[0];
+  Fd childOut(out[1]);
+  if (::pipe2(said, O_CLOEXEC) != 0) {
+    error = std::string("no pipe for the drawing program: ") + std::strerror(errno);
+    return false;
+  }
+  p.said.fd = said[0];
+  Fd childSaid(said[1]);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, childIn.fd, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, childOut.fd, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, childSaid.fd, STDERR_FILENO);
+  // The program's signal handlers and held signals are not the drawing program's.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE}) sigaddset(&defaults, sig);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::string rowsWord = std::to_string(rows);
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  if (ice) argv.push_back(const_cast<char*>("--ice"));
+  argv.push_back(rowsWord.data());
+  argv.push_back(nullptr);
+  const int spawned = ::posix_spawn(&p.pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) {
+    error = "the drawing program " + program + " cannot be started (" + std::strerror(spawned) +
+            "); reinstall tesserak";
+    return false;
+  }
+  return true;
+}
+
+// Why the drawing program failed, from its status and the last line it said.
 std::string DrawFailure(const std::string& program, int status, std::string said) {
   while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
   if (const size_t nl = said.rfind('\n'); nl != std::string::npos) said.erase(0, nl + 1);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && said.empty())
-    return "the drawing program " + program + " cannot be started; reinstall tesserak";
   if (!said.empty()) return said;
   if (WIFSIGNALED(status))
     return "the drawing program " + program + " was ended by signal " + std::to_string(WTERMSIG(status));
@@ -195,121 +266,62 @@ bool DrawPicture(const PictureText& text, bool ice, const std::function<void(std
     error = "the drawing program cannot be found: the program's own path cannot be read";
     return false;
   }
-  // The text goes through a socket, written with MSG_NOSIGNAL: a drawing program that ended early
-  // is a failed write here, never a SIGPIPE that ends the program.
-  int inPair[2], outPipe[2], errPipe[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inPair) != 0) {
-    error = std::string("no socket for the drawing program: ") + std::strerror(errno);
-    return false;
-  }
-  Fd toDraw{inPair[0]}, drawIn{inPair[1]}, fromDraw, drawOut, saidByDraw, drawErr;
-  if (::pipe2(outPipe, O_CLOEXEC) != 0 || (fromDraw.fd = outPipe[0], drawOut.fd = outPipe[1],
-                                           ::pipe2(errPipe, O_CLOEXEC) != 0)) {
-    error = std::string("no pipe for the drawing program: ") + std::strerror(errno);
-    return false;
-  }
-  saidByDraw.fd = errPipe[0];
-  drawErr.fd = errPipe[1];
+  DrawProcess draw;
+  if (!StartDrawProgram(program, text.rows, ice, draw, error)) return false;
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, drawIn.fd, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, drawOut.fd, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, drawErr.fd, STDERR_FILENO);
-  // The program's signal handlers and held signals are not the drawing program's.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE}) sigaddset(&defaults, sig);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  std::string rows = std::to_string(text.rows);
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  if (ice) argv.push_back(const_cast<char*>("--ice"));
-  argv.push_back(rows.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) {
-    error = "the drawing program " + program + " cannot be started (" + std::strerror(spawned) +
-            "); reinstall tesserak";
-    return false;
-  }
-  drawIn.Close();
-  drawOut.Close();
-  drawErr.Close();
-  auto waitForIt = [&] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
-  };
-
-  // The bands go out as the picture comes back, so neither side waits on a full pipe.
-  std::string header;
+  // The bands go out as the picture comes back, so neither side waits on a full pipe: each band
+  // is its length on a line, then its bytes.
   size_t band = 0, sent = 0;
-  auto nextPiece = [&]() -> std::string_view {
-    if (band >= text.bands.size()) return {};
-    if (sent < header.size()) return std::string_view(header).substr(sent);
-    return std::string_view(text.bands[band]).substr(sent - header.size());
+  std::string header;
+  auto startBand = [&] {
+    sent = 0;
+    if (band < text.bands.size()) header = std::to_string(text.bands[band].size()) + "\n";
+    else draw.in.Close();
   };
-  if (text.bands.empty()) toDraw.Close();
-  else header = std::to_string(text.bands[0].size()) + "\n";
+  startBand();
   std::string said;
   char buffer[1 << 16];
   try {
-    while (fromDraw.fd >= 0 || saidByDraw.fd >= 0) {
+    while (draw.out.fd >= 0 || draw.said.fd >= 0) {
       pollfd fds[3];
       nfds_t count = 0;
-      if (toDraw.fd >= 0) fds[count++] = {toDraw.fd, POLLOUT, 0};
-      if (fromDraw.fd >= 0) fds[count++] = {fromDraw.fd, POLLIN, 0};
-      if (saidByDraw.fd >= 0) fds[count++] = {saidByDraw.fd, POLLIN, 0};
+      for (const Fd* f : {&draw.in, &draw.out, &draw.said})
+        if (f->fd >= 0) fds[count++] = {f->fd, static_cast<short>(f == &draw.in ? POLLOUT : POLLIN), 0};
       if (::poll(fds, count, -1) < 0) {
         if (errno == EINTR) continue;
         throw std::system_error(errno, std::generic_category(), "poll");
       }
       for (nfds_t i = 0; i < count; ++i) {
         if (fds[i].revents == 0) continue;
-        if (fds[i].fd == toDraw.fd) {
-          const std::string_view piece = nextPiece();
-          const ssize_t n = ::send(toDraw.fd, piece.data(), piece.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (fds[i].fd == draw.in.fd) {
+          const std::string_view piece = sent < header.size()
+                                             ? std::string_view(header).substr(sent)
+                                             : std::string_view(text.bands[band]).substr(sent - header.size());
+          const ssize_t n = ::send(draw.in.fd, piece.data(), piece.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
           if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
           if (n < 0) {
-            toDraw.Close();  // it stopped reading; what it says tells why
-            continue;
+            draw.in.Close();  // it stopped reading; what it says tells why
+          } else if ((sent += static_cast<size_t>(n)) == header.size() + text.bands[band].size()) {
+            ++band;
+            startBand();
           }
-          sent += static_cast<size_t>(n);
-          if (sent == header.size() + text.bands[band].size()) {
-            sent = 0;
-            if (++band < text.bands.size()) header = std::to_string(text.bands[band].size()) + "\n";
-            else toDraw.Close();
-          }
-        } else {
-          Fd& from = fds[i].fd == fromDraw.fd ? fromDraw : saidByDraw;
-          const ssize_t n = ::read(from.fd, buffer, sizeof buffer);
-          if (n < 0 && errno == EINTR) continue;
-          if (n <= 0) {
-            from.Close();
-          } else if (&from == &fromDraw) {
-            put(std::string_view(buffer, static_cast<size_t>(n)));
-          } else if (said.size() < 4096) {
-            said.append(buffer, static_cast<size_t>(n));
-          }
+          continue;
         }
+        Fd& from = fds[i].fd == draw.out.fd ? draw.out : draw.said;
+        const ssize_t n = ::read(from.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) from.Close();
+        else if (&from == &draw.out) put(std::string_view(buffer, static_cast<size_t>(n)));
+        else if (said.size() < 4096) said.append(buffer, static_cast<size_t>(n));
       }
     }
   } catch (...) {
-    ::kill(pid, SIGKILL);
-    waitForIt();
+    ::kill(draw.pid, SIGKILL);
+    draw.Wait();
     throw;
   }
-  toDraw.Close();
-  const int status = waitForIt();
+  draw.in.Close();
+  const int status = draw.Wait();
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
   error = DrawFailure(program, status, said);
   return false;
