@@ -6,13 +6,17 @@
 BUILD-DIR holds tesserak and, from a build with -DTK_BENCH=ON, bench/tk-bench-run, which gives
 the median wall time and the peak memory of the runs. Prints one line per format, then the
 picture's size and the memory it may take at most: its pixels (one byte each, as the drawing
-library's palette picture holds them) and 16 MB."""
+library's palette picture holds them) and 16 MB. The picture is drawn by a second program the
+first starts (tesserak-draw), so its line also gives the largest sum, sampled every 5 ms, of the
+proportional set sizes (each shared page counted once in all) of tesserak and the processes
+under it: the memory the export takes of the machine, held to the same limit."""
 import os
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tkfiles  # noqa: E402
 
@@ -22,6 +26,38 @@ def bulletin(name, lines):
     body = b''.join(b'@%X%X@Line %05d of the body @0F@with \xb0\xb1\xb2\xdb and <&> to escape\r\n'
                     % (i % 8, 15 - i % 8, i) for i in range(lines))
     return tkfiles.bulletin(body, name=name, header_lines=('WELCOME',))
+
+
+def pss(pid):
+    try:
+        with open(f'/proc/{pid}/smaps_rollup') as f:
+            for line in f:
+                if line.startswith('Pss:'):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def process_tree(pid):
+    try:
+        with open(f'/proc/{pid}/task/{pid}/children') as f:
+            children = [int(c) for c in f.read().split()]
+    except OSError:
+        children = []
+    return [pid] + [p for c in children for p in process_tree(c)]
+
+
+def tree_peak(command, cwd, env):
+    """The largest sum of the PSS of the command's process tree, in KB, and its parts."""
+    run = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    best, parts = 0, []
+    while run.poll() is None:
+        sizes = [pss(p) for p in process_tree(run.pid)]
+        if sum(sizes) > best:
+            best, parts = sum(sizes), sizes
+        time.sleep(0.005)
+    return best, parts
 
 
 def main():
@@ -53,6 +89,9 @@ def main():
     limit = width * height // 1024 + 16 * 1024
     print(f'png  picture {width} x {height} = {width * height} pixels: at most {limit} KB '
           f'({"met" if peak <= limit else "missed"})')
+    tree, parts = tree_peak([program, '--export', 'png', 'BIG'], where, env)
+    print(f'png  all its processes at once: {tree} KB of PSS ({" + ".join(str(p) for p in parts)}), '
+          f'at most {limit} KB ({"met" if tree <= limit else "missed"})')
     err = subprocess.run([program, '--export', 'png', 'BIG'], cwd=where, env=env,
                          capture_output=True, text=True).stderr.strip()
     print(f'png  message: {err}')
