@@ -97,7 +97,7 @@ TEST(Install, AProgramAwayFromItsDrawingProgramSaysSoAndWritesNoPicture) {
     fs::copy_file(fs::path(TK_DATA_DIR) / data, dir / data);
   const std::string err = dir.string() + "/err.txt";
   EXPECT_NE(Shell("cd '" + dir.string() + "' && ./tesserak --export png NEWS </dev/null >/dev/null 2>'" + err + "'"), 0);
-  EXPECT_NE(Read(err).find("NEWS.png: no picture drawn: the drawing program " + dir.string() +
+  EXPECT_NE(Read(err).find("NEWS.png: no picture drawn: the drawing program " + fs::canonical(dir).string() +
                            "/../lib/tesserak/tesserak-draw cannot be started (No such file or directory)"),
             std::string::npos)
       << Read(err);
