@@ -1,8 +1,8 @@
 #include "services/signals.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -43,8 +43,8 @@ bool GroupGone(pid_t group, int ms) {
     ::waitpid(group, &status, WNOHANG);
     if (::kill(-group, 0) != 0 && errno == ESRCH) return true;
     if (waited >= ms) return false;
-    const timespec step{0, static_cast<long>(kPollMs) * 1'000'000};
-    ::nanosleep(&step, nullptr);
+    // A wait on no descriptors is a sleep that a signal handler may take.
+    ::poll(nullptr, 0, kPollMs);
   }
 }
 
@@ -73,7 +73,7 @@ void EndOutsideProgram(int sig) {
 // A terminal that is gone takes nothing more; the program ends anyway.
 void WriteAll(int fd, const char* text) { tk::WriteAll(fd, text, std::strlen(text)); }
 
-// Everything here is async-signal-safe: kill(2), waitpid(2), nanosleep(2), sigaction(2),
+// Everything here is async-signal-safe: kill(2), waitpid(2), poll(2), sigaction(2),
 // tcsetpgrp(3), write(2), tcsetattr(3), _exit(2) and the removal of the temporary files, which
 // is written for this use.
 extern "C" void EndOnSignal(int sig) {
