@@ -178,9 +178,6 @@ void ForgetPending(int& slot) {
   slot = -1;
 }
 
-// Gives a file a new hidden name beside the target ("dir/.BASE.xxxxxx"): make(name) creates
-// or links it and returns 0 or its errno, and a name already taken is tried again with
-// another. The name is in the table before it exists.
 // The process's id, asked once (and again in a forked child): it only varies the hidden names.
 std::atomic<pid_t> g_pid{0};
 void ForgetPid() { g_pid.store(0); }
@@ -194,6 +191,9 @@ pid_t ProcessId() {
   return pid;
 }
 
+// Gives a file a new hidden name beside the target ("dir/.BASE.xxxxxx"): make(name) creates
+// or links it and returns 0 or its errno, and a name already taken is tried again with
+// another. The name is in the table before it exists.
 template <typename Make>
 int TakeHiddenName(const std::string& prefix, std::string& name, int& slot, Make make) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
