@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "render/picture.h"
+#include "services/files.h"
 
 namespace {
 
@@ -65,16 +66,6 @@ class Input {
   size_t at_ = 0, size_ = 0;
 };
 
-bool WriteAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 int Fail(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   return 1;
@@ -107,7 +98,7 @@ int main(int argc, char** argv) {
       rows, ice,
       [&](std::string& band) { return input.NextBand(band, inputError); },
       [&](std::string_view png) {
-        if (writeError == 0 && !WriteAll(png)) writeError = errno ? errno : EIO;
+        if (writeError == 0) writeError = tk::WriteAll(STDOUT_FILENO, png.data(), png.size());
       },
       error);
   if (!drawn) return Fail(inputError.empty() ? error : inputError);
